@@ -1,0 +1,44 @@
+# The user's entry points: `make` builds, `make test` tests, `make run IMAGE=...` extracts.
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
+WERROR ?= $(if $(CI),ON,OFF)
+CMAKE_FLAGS ?=
+
+TOOL := $(abspath $(BUILD_DIR))/d88extract
+SAMPLE_IMAGE := $(abspath $(BUILD_DIR))/sample.d88
+SAMPLE_OUT := $(BUILD_DIR)/sample-out
+
+.PHONY: all build configure test run clean
+
+all: build
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+configure: $(BUILD_DIR)/CMakeCache.txt
+
+# The inner build gets a clean make environment: no "Entering directory" noise, its own -j.
+build: configure
+	MAKEFLAGS= MAKELEVEL= cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# With IMAGE: extracts that image into the current directory. Without: writes a sample image
+# (a program disk and a data disk) and extracts it into $(SAMPLE_OUT).
+run: build
+ifdef IMAGE
+	"$(TOOL)" "$(IMAGE)"
+else
+	"$(abspath $(BUILD_DIR))/d88sample" "$(SAMPLE_IMAGE)"
+	mkdir -p $(SAMPLE_OUT)
+	cd $(SAMPLE_OUT) && "$(TOOL)" "$(SAMPLE_IMAGE)"
+	@echo "Extracted into $(SAMPLE_OUT):"
+	@ls -l $(SAMPLE_OUT)
+	@echo "Run it on your own image with: make run IMAGE=path/to/image.d88"
+endif
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,66 @@
+// D88 floppy-disk image layout: sizes, field offsets and the little-endian field readers.
+//
+// An image file is a plain concatenation of disks. Each disk starts with a 688-byte header:
+//
+//   offset  size     field
+//        0    17     disk name, NUL-padded (byte 16 is a terminator)
+//       17     9     reserved
+//       26     1     write-protect flag
+//       27     1     media type
+//       28     4     disk size in bytes, header included (the next disk starts right after)
+//       32   164x4   track offset table: offset of each track from the start of the disk, 0 = absent
+//
+// A track is a run of sector records, each a 16-byte sector header followed by its data:
+//
+//   offset  size     field
+//        0     1     C: cylinder
+//        1     1     H: head
+//        2     1     R: sector number
+//        3     1     N: size code, nominal data size 128 << N
+//        4     2     number of sectors in this track
+//        6     1     density
+//        7     1     deleted-data mark
+//        8     1     status
+//        9     5     reserved
+//       14     2     data size: the number of data bytes that follow this header
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kDiskHeaderSize = 688;
+constexpr int32_t kSectorHeaderSize = 16;
+constexpr int32_t kTrackSlots = 164;
+constexpr int32_t kMaxDisks = 64;
+
+// Disk header fields.
+constexpr int32_t kDiskNameOffset = 0;
+constexpr int32_t kDiskNameLength = 16;  // byte 16 of the field is a terminator, never copied
+constexpr int32_t kMediaTypeOffset = 27;
+constexpr int32_t kDiskSizeOffset = 28;
+constexpr int32_t kTrackTableOffset = 32;
+
+// Sector header fields.
+constexpr int32_t kSectorCylinderOffset = 0;
+constexpr int32_t kSectorHeadOffset = 1;
+constexpr int32_t kSectorNumberOffset = 2;
+constexpr int32_t kSectorSizeCodeOffset = 3;
+constexpr int32_t kSectorCountOffset = 4;
+constexpr int32_t kSectorDataSizeOffset = 14;
+
+// No real track holds more than a few dozen sector records. A walk along a track stops after this
+// many, so that records which disagree on the track's sector count cannot send every lookup
+// through the rest of the file.
+constexpr int32_t kMaxSectorRecords = 256;
+
+// Reads a little-endian 16-bit field byte by byte: independent of host byte order and alignment.
+constexpr int32_t readLe16(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8);
+}
+
+// Reads a little-endian 32-bit field as a signed value (00 00 00 80 is INT32_MIN).
+constexpr int32_t readLe32(const uint8_t* p)
+{
+    // Widen before shifting: p[3] << 24 on a plain int is a signed overflow.
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}

@@ -1,0 +1,234 @@
+// D88Image: disk scan, disk selection and sector reads over one buffered file handle.
+#include "image/d88_image.h"
+
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#define D88_FSTAT _fstat64
+#define D88_STAT_STRUCT struct _stat64
+#define D88_FILENO _fileno
+#define D88_IS_REGULAR(mode) (((mode) & _S_IFMT) == _S_IFREG)
+#else
+#define D88_FSTAT fstat
+#define D88_STAT_STRUCT struct stat
+#define D88_FILENO fileno
+#define D88_IS_REGULAR(mode) S_ISREG(mode)
+#endif
+
+namespace {
+
+// True when `file` is a regular file. A directory opens for reading on some systems and then reads
+// as an empty image; a pipe or device may block or never end. Neither is a disk image.
+bool isRegularFile(std::FILE* file)
+{
+    D88_STAT_STRUCT info;
+    return D88_FSTAT(D88_FILENO(file), &info) == 0 && D88_IS_REGULAR(info.st_mode);
+}
+
+// Seeks to an absolute position given as a 64-bit sum, which must lie in 0..INT32_MAX: the format's
+// offsets are signed 32-bit, and a corrupt one must never turn into a read from wherever the file
+// happened to be.
+bool seekTo(std::FILE* file, int64_t position)
+{
+    if (position < 0 || position > INT32_MAX)
+        return false;
+    return std::fseek(file, long(position), SEEK_SET) == 0;
+}
+
+bool skipForward(std::FILE* file, int32_t count)
+{
+    return count == 0 || std::fseek(file, long(count), SEEK_CUR) == 0;
+}
+
+}  // namespace
+
+D88Image::D88Image()
+    : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}
+{
+}
+
+D88Image::~D88Image()
+{
+    close();
+}
+
+void D88Image::close()
+{
+    if (file != nullptr)
+        std::fclose(file);
+    file = nullptr;
+    diskTotal = 0;
+    mediaCode = -1;
+}
+
+bool D88Image::open(const char* path)
+{
+    close();
+    if (path == nullptr)
+        return true;
+
+    file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    if (!isRegularFile(file)) {
+        close();
+        return false;
+    }
+    scanDisks();
+    return true;
+}
+
+void D88Image::scanDisks()
+{
+    uint8_t header[kDiskHeaderSize];
+    int32_t offset = 0;
+    diskTotal = 0;
+    while (diskTotal < kMaxDisks) {
+        diskOffsets[diskTotal] = offset;
+        if (!seekTo(file, offset) || std::fread(header, 1, sizeof header, file) != sizeof header)
+            return;
+        diskTotal += 1;
+        // A size of 0 finds the same header again, up to the disk limit. A size that would carry
+        // the next disk before the file's start or past the signed 32-bit range ends the scan.
+        const int64_t next = int64_t(offset) + readLe32(header + kDiskSizeOffset);
+        if (next < 0 || next > INT32_MAX) {
+            if (diskTotal < kMaxDisks)
+                diskOffsets[diskTotal] = -1;
+            return;
+        }
+        offset = int32_t(next);
+    }
+}
+
+bool D88Image::selectDisk(int32_t index)
+{
+    if (file == nullptr)
+        return false;
+
+    diskBase = -1;
+    mediaCode = -1;
+    diskSize = 0;
+    diskNameBuf[0] = '\0';
+    if (index < 0 || index >= diskTotal)
+        return false;
+
+    uint8_t header[kDiskHeaderSize];
+    if (!seekTo(file, diskOffsets[index]) || std::fread(header, 1, sizeof header, file) != sizeof header)
+        return false;
+
+    for (int32_t k = 0; k < kTrackSlots; ++k)
+        trackOffsets[k] = readLe32(header + kTrackTableOffset + 4 * k);
+    diskBase = diskOffsets[index];
+    mediaCode = header[kMediaTypeOffset];
+    diskSize = readLe32(header + kDiskSizeOffset);
+    int32_t length = 0;
+    while (length < kDiskNameLength && header[kDiskNameOffset + length] != 0)
+        ++length;
+    std::memcpy(diskNameBuf, header + kDiskNameOffset, size_t(length));
+    std::memset(diskNameBuf + length, 0, sizeof diskNameBuf - size_t(length));
+    return true;
+}
+
+void D88Image::setSectorRange(int32_t first, int32_t last)
+{
+    firstSector = first;
+    lastSector = last;
+}
+
+bool D88Image::seekToTrack(int32_t track)
+{
+    if (file == nullptr || diskBase < 0 || track < 0 || track >= kTrackSlots)
+        return false;
+    const int32_t entry = trackOffsets[track];
+    // An entry equal to the disk size passes: it names an empty track at the disk's very end.
+    if (entry == 0 || entry > diskSize)
+        return false;
+    return seekTo(file, int64_t(diskBase) + entry);
+}
+
+int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                             int32_t capacity)
+{
+    if (!seekToTrack(track))
+        return 0;
+
+    uint8_t header[kSectorHeaderSize];
+    for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
+        if (std::fread(header, 1, sizeof header, file) != sizeof header)
+            return 0;
+        const int32_t sectorCount = readLe16(header + kSectorCountOffset);
+        const int32_t dataSize = readLe16(header + kSectorDataSizeOffset);
+        if (sectorCount == 0)
+            return 0;
+        if (header[kSectorCylinderOffset] == c && header[kSectorHeadOffset] == h &&
+            header[kSectorNumberOffset] == r && header[kSectorSizeCodeOffset] == n) {
+            const int32_t wanted = capacity < dataSize ? capacity : dataSize;
+            if (wanted <= 0)
+                return 0;
+            // A sector cut short by the end of the file counts only the bytes that arrived.
+            return int32_t(std::fread(buffer, 1, size_t(wanted), file));
+        }
+        if (!skipForward(file, dataSize))
+            return 0;
+        // The end test uses this record's own count: records that agree end the walk there.
+        if (i == sectorCount - 1)
+            return 0;
+    }
+    return 0;
+}
+
+int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                              int32_t length)
+{
+    // 128 << n must stay a positive 32-bit value.
+    if (n < 0 || n > 23)
+        return 0;
+    int32_t total = 0;
+    int32_t chunk = 128 << n;
+    while (total < length) {
+        if (chunk > length - total)
+            chunk = length - total;
+        if (readSector(track, c, h, r, n, buffer + total, chunk) < chunk)
+            return total;
+        total += chunk;
+        if (r == lastSector) {
+            track += 1;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                c += 1;
+            }
+            r = firstSector;
+        } else {
+            r += 1;
+        }
+    }
+    return total;
+}
+
+int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
+{
+    if (!seekToTrack(track))
+        return 0;
+
+    uint8_t header[kSectorHeaderSize];
+    int32_t result = 0;
+    for (int32_t i = 0; i < kMaxSectorRecords && capacity - result >= 4; ++i) {
+        if (std::fread(header, 1, sizeof header, file) != sizeof header)
+            break;
+        std::memcpy(buffer + result, header, 4);
+        result += 4;
+        if (!skipForward(file, readLe16(header + kSectorDataSizeOffset)))
+            break;
+        // A count of 0 never ends the listing: it runs on until the capacity or the file ends.
+        if (i == readLe16(header + kSectorCountOffset) - 1)
+            break;
+    }
+    return result;
+}

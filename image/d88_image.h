@@ -1,0 +1,78 @@
+// D88Image: opens a D88 image file, finds the disks in it, makes one current and reads its sectors.
+//
+// The reader prints nothing and allocates nothing: the disk and track tables are fixed-size arrays,
+// and every read goes through one buffered file handle. Results are return values only: true/false
+// for open and select, a byte count for reads (0 means nothing was read).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "image/d88_format.h"
+
+class D88Image {
+public:
+    D88Image();
+    ~D88Image();
+    D88Image(const D88Image&) = delete;
+    D88Image& operator=(const D88Image&) = delete;
+
+    // With a path: opens the image (closing any image already open) and scans its disk headers.
+    // False only when the file cannot be opened for reading, or is not a regular file; an image
+    // holding no disk is still a success. No disk is current afterwards.
+    // With a null path: closes the image; always true.
+    bool open(const char* path);
+
+    // Makes disk `index` (0-based, file order) current: loads its size, name, media byte and track
+    // table. False when no image is open, the index is out of range or the header cannot be read
+    // again; the object is then left with no current disk.
+    bool selectDisk(int32_t index);
+
+    int32_t diskCount() const { return diskTotal; }
+
+    // Sector numbers of a track's first and last sector, used by readSectors to step to the next
+    // track. Stored as given.
+    void setSectorRange(int32_t first, int32_t last);
+
+    // The current disk's name, NUL-terminated, at most 16 bytes; empty when no disk is current.
+    const char* diskName() const { return diskNameBuf; }
+
+    // The current disk's media byte 0..255, or -1 when no disk is current.
+    int32_t mediaType() const { return mediaCode; }
+
+    // Copies the data of the first sector of `track` whose ID is (c, h, r, n) into `buffer`, at
+    // most `capacity` bytes. Returns the number of bytes delivered: min(data size, capacity), or
+    // fewer when the image ends inside the sector's data; 0 when the sector is not found.
+    int32_t readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                       int32_t capacity);
+
+    // Reads `length` bytes of consecutive sectors into `buffer`, starting at sector (c, h, r, n) of
+    // `track`. After the last sector of a track the run goes on at the first sector of the next
+    // track index: the other head of the same cylinder, or head 0 of the next cylinder. Returns the
+    // bytes read in whole, successful steps; a missing or short sector ends the run. Bytes past the
+    // returned count are unspecified (a failed step may have written part of its sector).
+    int32_t readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                        int32_t length);
+
+    // Stores the ID (C, H, R, N) of each sector record of `track`, four bytes each, in stored
+    // order, as many as fit in `capacity` bytes. Returns 4 x the number of IDs stored.
+    int32_t readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity);
+
+private:
+    void close();
+    void scanDisks();
+    bool seekToTrack(int32_t track);
+
+    std::FILE* file;
+    int32_t diskTotal;
+    int32_t firstSector;
+    int32_t lastSector;
+    int32_t diskOffsets[kMaxDisks];
+    int32_t diskSize;
+    int32_t diskBase;
+    int32_t trackOffsets[kTrackSlots];
+    int32_t mediaCode;
+    char diskNameBuf[kDiskNameLength + 1];
+
+    friend class D88ImageInspector;  // lets unit tests look at the tables
+};

@@ -1,0 +1,83 @@
+// Builds D88 images in memory for tests: disks, tracks and sector records, every field settable.
+//
+//   Disk disk = Disk::standard2D(1);            // 40 cylinders, 2 heads, R 1..16 of 256 bytes
+//   disk.track(42).remove(7);                   // the fault a test is about
+//   disk.track(1).sector(3).truncateTo(128);
+//   Bytes image = Image{}.add(disk).bytes();
+//
+// Standard sector data says where it came from: byte 0 is the disk's tag, byte 1 the track index,
+// byte 2 R, and the rest a pattern of all three, so a wrong read shows in the first bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes sectorData(int tag, int track, int r, size_t size);
+
+struct Sector {
+    uint8_t c = 0, h = 0, r = 1, n = 1;
+    int32_t count = 16;                       // the record's number-of-sectors field
+    std::optional<int32_t> dataSizeField;      // stored data size; the data's length unless set
+    Bytes data;
+
+    Sector& truncateTo(size_t size);
+    Sector& setDataSizeField(int32_t size);
+    Sector& setCount(int32_t sectors);
+};
+
+struct Track {
+    std::vector<Sector> sectors;  // in stored order
+
+    Sector& sector(int r);  // the first record with this R
+    Track& remove(int r);   // removes the first record with this R
+    Track& add(const Sector& sector);
+    Track& setCount(int32_t sectors);  // every record's count field
+    Track& reorder(const std::vector<int>& rs);  // stores the records in this R order
+};
+
+struct Disk {
+    std::string name;  // up to 17 bytes are stored
+    uint8_t media = 0;
+    std::map<int, Track> tracks;               // present tracks by index
+    std::vector<int> storeOrder;               // order the tracks are stored in; by index unless set
+    std::map<int, int32_t> trackOffsetField;   // table entries that override the computed ones
+    std::optional<int32_t> sizeField;          // disk size field; the real size unless set
+    Bytes trailer;                             // bytes stored after the last track
+
+    // 40 cylinders x 2 heads x R 1..16, N 1, 256 bytes each, data from sectorData(tag, ...).
+    static Disk standard2D(int tag = 0, int cylinders = 40);
+    static Disk blank();  // a header and no tracks
+
+    Track& track(int index);
+    // Writes `text` (17 bytes) into bytes 1..17 of the boot sector (track 0, R 1).
+    Disk& signature(const char* text);
+    Bytes bytes() const;
+};
+
+constexpr char kProgramSignature[] = "BaseBall     Sys ";
+constexpr char kDataSignature[] = "BaseBall DataSys ";
+
+Disk programDisk(int tag = 1);
+Disk dataDisk(int tag = 2);
+
+struct Image {
+    Bytes content;
+
+    Image& add(const Disk& disk);
+    Image& append(const Bytes& raw);
+    Bytes bytes() const { return content; }
+};
+
+void putLe16(uint8_t* p, int32_t value);
+void putLe32(uint8_t* p, int32_t value);
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);
+
+}  // namespace fixture

@@ -1,0 +1,17 @@
+// Test access to D88Image's tables.
+#pragma once
+
+#include "image/d88_image.h"
+
+class D88ImageInspector {
+public:
+    explicit D88ImageInspector(const D88Image& image) : image(image) {}
+    int32_t diskOffset(int32_t index) const { return image.diskOffsets[index]; }
+    int32_t diskBase() const { return image.diskBase; }
+    int32_t diskSize() const { return image.diskSize; }
+    int32_t trackOffset(int32_t track) const { return image.trackOffsets[track]; }
+    bool isOpen() const { return image.file != nullptr; }
+
+private:
+    const D88Image& image;
+};

@@ -1,0 +1,50 @@
+// Runs the built d88extract in a directory of its own and captures what it did.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/d88_builder.h"
+
+struct ToolRun {
+    int status = -1;
+    std::string out;  // standard output, as bytes
+    std::string err;  // standard error, as bytes
+};
+
+// A fresh empty directory named after the running test, removed again on destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    // A path beside the working directory, for inputs that must not show up among the outputs.
+    std::string aside(const std::string& name) const { return base + "/" + name; }
+    // Every regular file in the directory (not below it) with its content.
+    std::map<std::string, fixture::Bytes> files() const;
+    // Names of every entry in the directory, files or not.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string base;  // holds `dir` and the captured streams
+    std::string dir;
+};
+
+// Runs the tool with `args` (argv[0] first) in `workDir`; the streams are captured outside it,
+// unless `stdoutPath` names where standard output goes instead.
+ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir,
+                const std::string& stdoutPath = "");
+
+// Runs the tool as `<path> image` in `workDir`.
+ToolRun runToolOn(const std::string& image, const ScratchDir& workDir);
+
+// The tool's binary.
+std::string toolPath();
+
+// A message line as the platform's text streams write it: "\n" becomes the platform's line end.
+std::string textLines(const std::string& text);

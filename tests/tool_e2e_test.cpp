@@ -1,0 +1,468 @@
+// End-to-end runs of the built d88extract: standard output, standard error, exit status and every
+// file it leaves, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/d88_builder.h"
+#include "tests/process.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Image;
+
+namespace {
+
+const std::string kOpenFailed =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC"
+    "\x82\xB9\x82\xF1.\n";
+const std::string kProgramLine = "Program Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+const std::string kDataLine = "Data Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+
+struct CatalogueRow {
+    const char* name;
+    int track;
+    int r;
+    int length;
+};
+
+// What the tool cuts, in the order it writes the files.
+const CatalogueRow kProgramFiles[] = {
+    {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},  {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
+    {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
+};
+const CatalogueRow kDataFiles[] = {
+    {"VOICE2", 29, 5, 1024}, {"MUS201F", 29, 9, 1024}, {"MUS202F", 29, 16, 256}};
+
+// The bytes of a run of 256-byte sectors as the fixture stored them: R 1..16 per track, then the
+// next track index. A sector the disk lacks reads as zeros from there on.
+Bytes expectedRun(Disk disk, int track, int r, int length)
+{
+    Bytes out;
+    while (int(out.size()) < length) {
+        const auto found = disk.tracks.find(track);
+        if (found == disk.tracks.end())
+            break;
+        const fixture::Track& t = found->second;
+        const fixture::Sector* sector = nullptr;
+        for (const fixture::Sector& s : t.sectors)
+            if (s.r == r && s.c == (track >> 1) && s.h == (track & 1) && s.n == 1) {
+                sector = &s;
+                break;
+            }
+        if (sector == nullptr || sector->data.size() < 256)
+            break;
+        out.insert(out.end(), sector->data.begin(), sector->data.begin() + 256);
+        if (r == 16) {
+            ++track;
+            r = 1;
+        } else {
+            ++r;
+        }
+    }
+    out.resize(size_t(length), 0);
+    return out;
+}
+
+std::string cuttingLine(const std::string& name)
+{
+    return "cutting ... " + name + "\n";
+}
+
+// The files and output of one recognised disk.
+void addProgramDisk(const Disk& disk, std::map<std::string, Bytes>& files, std::string& out)
+{
+    out += kProgramLine;
+    for (const CatalogueRow& row : kProgramFiles) {
+        out += cuttingLine(row.name);
+        files[row.name] = expectedRun(disk, row.track, row.r, row.length);
+    }
+}
+
+void addDataDisk(const Disk& disk, std::map<std::string, Bytes>& files, std::string& out)
+{
+    out += kDataLine;
+    for (const CatalogueRow& row : kDataFiles) {
+        out += cuttingLine(row.name);
+        files[row.name] = expectedRun(disk, row.track, row.r, row.length);
+    }
+}
+
+void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err)
+{
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out, textLines(out));
+    EXPECT_EQ(run.err, textLines(err));
+}
+
+void expectFiles(const ScratchDir& dir, const std::map<std::string, Bytes>& expected)
+{
+    const std::map<std::string, Bytes> actual = dir.files();
+    std::vector<std::string> actualNames, expectedNames;
+    for (const auto& entry : actual)
+        actualNames.push_back(entry.first);
+    for (const auto& entry : expected)
+        expectedNames.push_back(entry.first);
+    ASSERT_EQ(actualNames, expectedNames);
+    for (const auto& entry : expected)
+        EXPECT_TRUE(actual.at(entry.first) == entry.second) << entry.first << " differs";
+}
+
+ToolRun runOnImage(const ScratchDir& dir, const Bytes& image)
+{
+    fixture::writeFile(dir.aside("image.d88"), image);
+    return runToolOn(dir.aside("image.d88"), dir);
+}
+
+}  // namespace
+
+TEST(CommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
+{
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk()).bytes());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string usage;
+    };
+    const Case cases[] = {
+        {"no argument", {toolPath()}, "Usage: " + toolPath() + " [d88file]\n"},
+        {"two arguments", {"./renamed-tool", dir.aside("image.d88"), dir.aside("image.d88")},
+         "Usage: ./renamed-tool [d88file]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRun(runTool(c.args, dir), 1, "", c.usage);
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(CommandLine, ImageThatCannotBeOpened)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.aside("a-directory.d88"));
+    for (const std::string& path : {dir.aside("missing.d88"), dir.aside("a-directory.d88")}) {
+        SCOPED_TRACE(path);
+        expectRun(runToolOn(path, dir), 1, "", kOpenFailed);
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(CommandLine, ImagesWithoutARecognisedDiskSucceedSilently)
+{
+    Disk named = Disk::standard2D(1, 2);
+    named.name = "NOT A GAME DISK";
+    const struct {
+        const char* name;
+        Bytes image;
+    } cases[] = {
+        {"empty file", {}},
+        {"shorter than a disk header", Bytes(500, 0x41)},
+        {"three plain disks", Image{}.add(named).add(Disk::blank()).add(Disk::standard2D(2)).bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        expectRun(runOnImage(dir, c.image), 0, "", "");
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(Extraction, RecognisedDisksInAnyOrder)
+{
+    const Disk program = fixture::programDisk(1);
+    const Disk data = fixture::dataDisk(2);
+    const Disk programAgain = fixture::programDisk(3);
+    const Disk other = Disk::standard2D(4);
+    struct Case {
+        const char* name;
+        std::vector<const Disk*> disks;
+    };
+    const Case cases[] = {
+        {"program disk alone", {&program}},
+        {"data disk alone", {&data}},
+        {"program then data", {&program, &data}},
+        {"data, another disk, then program", {&data, &other, &program}},
+        {"the program disk twice: the second one's data wins", {&program, &programAgain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::map<std::string, Bytes> files;
+        std::string out;
+        for (const Disk* disk : c.disks) {
+            image.add(*disk);
+            if (disk == &program || disk == &programAgain)
+                addProgramDisk(*disk, files, out);
+            else if (disk == &data)
+                addDataDisk(*disk, files, out);
+        }
+        ScratchDir dir;
+        expectRun(runOnImage(dir, image.bytes()), 0, out, "");
+        expectFiles(dir, files);
+    }
+}
+
+TEST(Extraction, ReplacesExistingLargerFiles)
+{
+    ScratchDir dir;
+    for (const char* name : {"OP", "VOICE", "MUS103F", "VOICE2", "MUS202F"})
+        fixture::writeFile(dir.file(name), Bytes(20000, 0xCC));
+    const Disk program = fixture::programDisk(1);
+    const Disk data = fixture::dataDisk(2);
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    addDataDisk(data, files, out);
+    expectRun(runOnImage(dir, Image{}.add(program).add(data).bytes()), 0, out, "");
+    expectFiles(dir, files);
+}
+
+TEST(Extraction, SignatureMustMatchBytes1To17Exactly)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(Bytes& boot);
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"byte 17 is not a space", [](Bytes& b) { b[17] = '_'; }, false},
+        {"lower-case letter", [](Bytes& b) { b[1] = 'b'; }, false},
+        {"signature one byte early", [](Bytes& b) { std::copy(b.begin() + 1, b.begin() + 18, b.begin()); }, false},
+        {"byte 0 and bytes past 17 hold anything",
+         [](Bytes& b) {
+             b[0] = 0xFF;
+             std::fill(b.begin() + 18, b.end(), 0x00);
+         },
+         true},
+        {"boot sector of exactly 18 bytes", [](Bytes& b) { b.resize(18); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk disk = fixture::programDisk(1);
+        c.shape(disk.track(0).sector(1).data);
+        std::map<std::string, Bytes> files;
+        std::string out;
+        if (c.recognised)
+            addProgramDisk(disk, files, out);
+        ScratchDir dir;
+        expectRun(runOnImage(dir, disk.bytes()), 0, out, "");
+        expectFiles(dir, files);
+    }
+}
+
+TEST(Extraction, LayoutDoesNotChangeTheFiles)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(Disk&);
+    };
+    const Case cases[] = {
+        {"sectors stored interleaved",
+         [](Disk& d) {
+             for (auto& entry : d.tracks)
+                 entry.second.reorder({1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3, 16, 13, 10, 7, 4});
+         }},
+        {"tracks stored in reverse order",
+         [](Disk& d) {
+             for (auto it = d.tracks.rbegin(); it != d.tracks.rend(); ++it)
+                 d.storeOrder.push_back(it->first);
+         }},
+        {"only the tracks the catalogue names",
+         [](Disk& d) {
+             for (auto it = d.tracks.begin(); it != d.tracks.end();)
+                 it = (it->first <= 3 || it->first == 29 || it->first == 42 || it->first == 43) ? std::next(it)
+                                                                                              : d.tracks.erase(it);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk program = fixture::programDisk(1);
+        Disk data = fixture::dataDisk(2);
+        c.shape(program);
+        c.shape(data);
+        std::map<std::string, Bytes> files;
+        std::string out;
+        addProgramDisk(program, files, out);
+        addDataDisk(data, files, out);
+        ScratchDir dir;
+        expectRun(runOnImage(dir, Image{}.add(program).add(data).bytes()), 0, out, "");
+        expectFiles(dir, files);
+    }
+}
+
+TEST(Extraction, StaleStagingBytesNeverRecogniseADisk)
+{
+    // The program disk's last file (track 3, R 1..7) leaves the data-disk signature at bytes 1..17
+    // of the staging buffer. The next disk has no readable boot sector of its own.
+    Disk program = fixture::programDisk(1);
+    std::copy(fixture::kDataSignature, fixture::kDataSignature + 17, program.track(3).sector(1).data.begin() + 1);
+    Disk noBootSector = Disk::standard2D(2);
+    noBootSector.track(0).remove(1);
+    Disk shortBootSector = fixture::dataDisk(3);
+    shortBootSector.track(0).sector(1).truncateTo(17);
+    Disk bootTrackMissing = Disk::standard2D(4);
+    bootTrackMissing.tracks.erase(0);
+
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    ScratchDir dir;
+    const Bytes image = Image{}.add(program).add(noBootSector).add(program).add(shortBootSector).add(program)
+                            .add(bootTrackMissing).bytes();
+    expectRun(runOnImage(dir, image), 0, out + out + out, "");
+    expectFiles(dir, files);
+}
+
+TEST(Extraction, UnreadableSectorsAreWrittenAsZerosAndReported)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(Disk&);
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a missing sector inside OP", [](Disk& d) { d.track(43).remove(3); },
+         "OP: 3584 of 8192 bytes could not be read; written as zeros\n"},
+        {"a short sector inside VOICE", [](Disk& d) { d.track(1).sector(2).truncateTo(100); },
+         "VOICE: 768 of 1024 bytes could not be read; written as zeros\n"},
+        {"a missing first sector", [](Disk& d) { d.track(1).remove(13); },
+         "MUS103F: 256 of 256 bytes could not be read; written as zeros\n"},
+        {"a missing track", [](Disk& d) { d.tracks.erase(2); },
+         "MUS100P: 1280 of 1280 bytes could not be read; written as zeros\n"
+         "MUS100F: 2048 of 2048 bytes could not be read; written as zeros\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk program = fixture::programDisk(1);
+        c.shape(program);
+        const Disk data = fixture::dataDisk(2);
+        std::map<std::string, Bytes> files;
+        std::string out;
+        addProgramDisk(program, files, out);
+        addDataDisk(data, files, out);
+        ScratchDir dir;
+        expectRun(runOnImage(dir, Image{}.add(program).add(data).bytes()), 1, out, c.err);
+        expectFiles(dir, files);
+    }
+}
+
+TEST(Extraction, ImageEndingInsideAWantedSector)
+{
+    Disk data = fixture::dataDisk(2);
+    // Cut the image 56 bytes into MUS202F's sector (track 29, R 16), the last wanted sector.
+    for (auto it = data.tracks.begin(); it != data.tracks.end();)
+        it = it->first > 29 ? data.tracks.erase(it) : std::next(it);
+    Bytes image = data.bytes();
+    image.resize(image.size() - 200);
+    data.track(29).sector(16).truncateTo(56);
+
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addDataDisk(data, files, out);
+    ScratchDir dir;
+    expectRun(runOnImage(dir, image), 1, out, "MUS202F: 256 of 256 bytes could not be read; written as zeros\n");
+    expectFiles(dir, files);
+}
+
+TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRestGoesOn)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("VOICE"));
+    const Disk program = fixture::programDisk(1);
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    files.erase("VOICE");
+    const ToolRun run = runOnImage(dir, Image{}.add(program).bytes());
+    expectRun(run, 1, out, "VOICE: cannot write: Is a directory\n");
+    expectFiles(dir, files);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("VOICE")));
+}
+
+TEST(Extraction, StandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk(1)).bytes());
+    const ToolRun run = runTool({toolPath(), dir.aside("image.d88")}, dir, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.entries().size(), 8u);
+}
+
+// Published disk images, copied with a signature written into their boot sector: the files must
+// hold exactly the sectors the catalogue names, found by an independent walk of the image bytes.
+namespace {
+
+// Offset of the data of the sector with this ID in the first disk of `image`, or 0.
+size_t findSector(const Bytes& image, int track, int c, int h, int r, int n)
+{
+    size_t pos = size_t(image[32 + 4 * track]) | size_t(image[33 + 4 * track]) << 8 |
+                 size_t(image[34 + 4 * track]) << 16 | size_t(image[35 + 4 * track]) << 24;
+    if (pos == 0)
+        return 0;
+    while (pos + 16 <= image.size()) {
+        const uint8_t* h16 = &image[pos];
+        const size_t count = size_t(h16[4]) | size_t(h16[5]) << 8;
+        const size_t size = size_t(h16[14]) | size_t(h16[15]) << 8;
+        if (h16[0] == c && h16[1] == h && h16[2] == r && h16[3] == n)
+            return pos + 16;
+        pos += 16 + size;
+        if (count == 0)
+            return 0;
+    }
+    return 0;
+}
+
+Bytes sectorsFrom(const Bytes& image, int track, int r, int length)
+{
+    Bytes out;
+    while (int(out.size()) < length) {
+        const size_t at = findSector(image, track, track >> 1, track & 1, r, 1);
+        if (at == 0)
+            ADD_FAILURE() << "the image lacks track " << track << " R " << r;
+        if (at == 0)
+            return out;
+        out.insert(out.end(), image.begin() + long(at), image.begin() + long(at) + 256);
+        if (r == 16) {
+            ++track;
+            r = 1;
+        } else {
+            ++r;
+        }
+    }
+    out.resize(size_t(length));
+    return out;
+}
+
+}  // namespace
+
+TEST(RealImages, ExtractExactlyTheCataloguedSectors)
+{
+    const char* names[] = {"d88dmp_CPM_Format_2D_turboCPM_X1turbo.d88", "d88dmp_HuBASIC_Format_2D.d88",
+                           "sosweb_SOS_TEST.d88"};
+    for (const char* name : names) {
+        const Bytes published = fixture::readFile(std::string(D88_REAL_IMAGES_DIR) + "/" + name);
+        const size_t boot = findSector(published, 0, 0, 0, 1, 1);
+        ASSERT_NE(boot, 0u) << name;
+        for (const bool isProgram : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (isProgram ? " as program disk" : " as data disk"));
+            Bytes copy = published;
+            const char* signature = isProgram ? fixture::kProgramSignature : fixture::kDataSignature;
+            std::copy(signature, signature + 17, copy.begin() + long(boot) + 1);
+
+            std::map<std::string, Bytes> files;
+            std::string out = isProgram ? kProgramLine : kDataLine;
+            for (const CatalogueRow& row : isProgram ? std::vector<CatalogueRow>(std::begin(kProgramFiles),
+                                                                                 std::end(kProgramFiles))
+                                                     : std::vector<CatalogueRow>(std::begin(kDataFiles),
+                                                                                 std::end(kDataFiles))) {
+                out += cuttingLine(row.name);
+                files[row.name] = sectorsFrom(copy, row.track, row.r, row.length);
+            }
+            ScratchDir dir;
+            expectRun(runOnImage(dir, copy), 0, out, "");
+            expectFiles(dir, files);
+        }
+    }
+}

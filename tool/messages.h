@@ -1,0 +1,25 @@
+// The tool's message texts. The Japanese words are Shift_JIS bytes, written unconverted: they read
+// correctly on a terminal that shows Shift_JIS (iconv -f SHIFT_JIS -t UTF-8 converts them).
+#pragma once
+
+// Standard error, wrong argument count; %s is the program name as invoked.
+constexpr char kUsageMessage[] = "Usage: %s [d88file]\n";
+
+// Standard error: "the file cannot be opened".
+constexpr char kOpenFailedMessage[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC"
+    "\x82\xB9\x82\xF1.\n";
+
+// Standard output: "Program Disk recognised" and "Data Disk recognised".
+constexpr char kProgramDiskMessage[] =
+    "Program Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+constexpr char kDataDiskMessage[] = "Data Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+
+// Standard output, before each output file is written; %s is the file name.
+constexpr char kCuttingMessage[] = "cutting ... %s\n";
+
+// Standard error: part of a file's sectors could not be read; the gap was written as zeros.
+constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read; written as zeros\n";
+
+// Standard error: an output file could not be created, written or closed in full.
+constexpr char kWriteFailedMessage[] = "%s: cannot write: %s\n";
