@@ -42,3 +42,11 @@ endif
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Benchmarks (bench/): the tool against the floor of its job and a Python script, in a release
+# build of their own. Installs what is missing (Google Benchmark, strace, hyperfine, valgrind, gdb).
+BENCH_DIR ?= build-bench
+
+.PHONY: bench
+bench:
+	bench/run.sh $(BENCH_DIR)

@@ -1,0 +1,150 @@
+// Times whole processes in alternating rounds: each round runs every command once, in an order that
+// rotates from round to round, so that a change in the machine's load falls on all of them alike.
+// Prints for each command the median wall time (fork to reaped exit) with its 10th-90th percentile
+// spread, its median paired ratio to the first command (the ratio taken within each round, then
+// the median of those), and the same two for the CPU time the process used (user + system), which
+// the load of other processes disturbs less than the wall time.
+//
+//   alternate ROUNDS WORKDIR -- NAME PROGRAM ARGS... [-- NAME PROGRAM ARGS...]...
+//
+// Each command runs in WORKDIR/NAME (which must exist) with standard output sent to /dev/null.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWarmupRounds = 5;
+
+struct Command {
+    std::string name;
+    std::vector<char*> argv;  // null-terminated
+    std::string workDir;
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+};
+
+struct Timing {
+    double wall;  // negative when the command failed
+    double cpu;
+};
+
+double now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
+}
+
+Timing runOnce(const Command& command)
+{
+    const double start = now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return Timing{-1, 0};
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 1) < 0 || chdir(command.workDir.c_str()) != 0)
+            _exit(126);
+        execvp(command.argv[0], command.argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    const double elapsed = now() - start;
+    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Timing{succeeded ? elapsed : -1, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// The value below which `fraction` of the sorted `values` lie (nearest rank).
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(fraction * double(values.size() - 1) + 0.5);
+    return values[rank];
+}
+
+// "median (p10..p90)" of `values` in milliseconds, then of their ratios to `reference`, round by round.
+void printSummary(const std::vector<double>& values, const std::vector<double>& reference)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < values.size(); ++r)
+        ratios.push_back(values[r] / reference[r]);
+    std::printf(" %8.3f (%7.3f..%-7.3f) %6.3f (%5.3f..%-5.3f)", 1e3 * percentile(values, 0.5),
+                1e3 * percentile(values, 0.1), 1e3 * percentile(values, 0.9), percentile(ratios, 0.5),
+                percentile(ratios, 0.1), percentile(ratios, 0.9));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
+        std::fprintf(stderr, "Usage: %s ROUNDS WORKDIR -- NAME PROGRAM ARGS... [-- NAME PROGRAM ARGS...]...\n",
+                     argc > 0 ? argv[0] : "alternate");
+        return 2;
+    }
+    const int rounds = std::atoi(argv[1]);
+    const std::string workDir = argv[2];
+    std::vector<Command> commands;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "a command needs a name and a program\n");
+                return 2;
+            }
+            commands.push_back(Command{argv[i + 1], {}, workDir + "/" + argv[i + 1], {}, {}});
+            i += 1;
+            continue;
+        }
+        commands.back().argv.push_back(argv[i]);
+    }
+    for (Command& command : commands)
+        command.argv.push_back(nullptr);
+
+    const size_t count = commands.size();
+    for (int round = 0; round < kWarmupRounds + rounds; ++round) {
+        for (size_t k = 0; k < count; ++k) {
+            Command& command = commands[(size_t(round) + k) % count];
+            const Timing timing = runOnce(command);
+            if (timing.wall < 0) {
+                std::fprintf(stderr, "%s failed\n", command.name.c_str());
+                return 1;
+            }
+            if (round >= kWarmupRounds) {
+                command.seconds.push_back(timing.wall);
+                command.cpuSeconds.push_back(timing.cpu);
+            }
+        }
+    }
+
+    std::printf("%d rounds; medians, (10th..90th percentile), ratios to %s taken round by round\n", rounds,
+                commands[0].name.c_str());
+    std::printf("%-14s %8s %18s %6s %13s %8s %18s %6s %13s\n", "", "wall ms", "", "ratio", "", "cpu ms", "", "ratio",
+                "");
+    for (const Command& command : commands) {
+        std::printf("%-14s", command.name.c_str());
+        printSummary(command.seconds, commands[0].seconds);
+        printSummary(command.cpuSeconds, commands[0].cpuSeconds);
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# make bench: builds d88extract and the yardsticks in release, then measures a run of the tool against
+# the floor of its job (floor.c) and a Python script (extract.py) on two images from the fixture
+# builder. Usage: bench/run.sh [BUILD_DIR]. ROUNDS (default 300) sets the alternating rounds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(mkdir -p "${1:-$root/build-bench}" && cd "${1:-$root/build-bench}" && pwd)
+rounds=${ROUNDS:-300}
+python_rounds=${PYTHON_ROUNDS:-15}
+
+# What a fresh Debian machine lacks, from Debian's packages.
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+command -v strace >/dev/null || need+=(strace)
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v valgrind >/dev/null || need+=(valgrind)
+command -v gdb >/dev/null || need+=(gdb)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88_BUILD_BENCH=ON -DD88_BUILD_TESTS=OFF >/dev/null
+MAKEFLAGS= MAKELEVEL= cmake --build "$build" -j "$(nproc)" --target d88bench_all >/dev/null
+tool=$build/d88extract
+floor=$build/bench/d88bench_floor
+python_script=$root/bench/extract.py
+bin=$build/bench
+
+# Images and outputs on tmpfs where there is one: the files a run writes then cost the same for every
+# command and do not wait on a disk's journal.
+work=$(mktemp -d /dev/shm/d88bench.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work"' EXIT
+two=$work/two.d88
+many=$work/many.d88
+"$bin/d88bench_images" "$two" "$many"
+
+section() { printf '\n== %s\n' "$*"; }
+load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); busiest other processes:"; ps -eo pcpu=,nice=,comm= --sort=-pcpu | head -n 3; }
+
+section "Images"
+echo "two-disk image (program disk + data disk, 2D): $(stat -c %s "$two") bytes"
+echo "64-disk image (2HD-sized disks, none recognised): $(stat -c %s "$many") bytes"
+
+section "The three programs write the same output"
+for image in "$two" "$many"; do
+  for name in floor tool python; do
+    mkdir -p "$work/check-$name"
+    rm -f "$work/check-$name"/*
+  done
+  (cd "$work/check-floor" && "$floor" "$image" >stdout)
+  (cd "$work/check-tool" && "$tool" "$image" >stdout)
+  (cd "$work/check-python" && python3 "$python_script" "$image" >stdout)
+  diff -r "$work/check-floor" "$work/check-tool"
+  diff -r "$work/check-floor" "$work/check-python"
+  echo "$(basename "$image"): $(ls "$work/check-floor" | grep -vc '^stdout$') files, identical"
+done
+
+section "What d88extract links and loads at start"
+if readelf -d "$tool" | grep -q NEEDED; then
+  readelf -d "$tool" | awk '/NEEDED/ {print "  needs", $NF}'
+else
+  echo "  statically linked: no shared library, no dynamic loader"
+fi
+size "$tool" | tail -n 1 | awk '{printf "  text %s, data %s, bss %s bytes\n", $1, $2, $3}'
+
+for name in floor tool python empty-static empty-dynamic empty-libstdc++; do mkdir -p "$work/$name"; done
+alternate() { "$bin/d88bench_alternate" "$@"; }
+
+section "Process start-up: empty programs (and the two-disk run for scale)"
+load
+alternate "$rounds" "$work" -- empty-static "$bin/d88bench_empty_static" \
+  -- empty-dynamic "$bin/d88bench_empty_dynamic" -- empty-libstdc++ "$bin/d88bench_empty_libstdcxx" \
+  -- floor "$floor" "$two" -- tool "$tool" "$two"
+
+section "Two-disk image: d88extract against the floor"
+load
+alternate "$rounds" "$work" -- floor "$floor" "$two" -- tool "$tool" "$two"
+alternate "$python_rounds" "$work" -- floor "$floor" "$two" -- tool "$tool" "$two" \
+  -- python "python3" "$python_script" "$two"
+
+section "64-disk image: d88extract against the floor"
+load
+alternate "$rounds" "$work" -- floor "$floor" "$many" -- tool "$tool" "$many"
+alternate "$python_rounds" "$work" -- floor "$floor" "$many" -- tool "$tool" "$many" \
+  -- python "python3" "$python_script" "$many"
+
+section "hyperfine (consecutive, not alternating), for comparison"
+for image in "$two" "$many"; do
+  (cd "$work/tool" && hyperfine -N --style basic --warmup 20 --runs "$rounds" \
+    -n "floor $(basename "$image")" "$floor $image" -n "tool $(basename "$image")" "$tool $image" 2>&1 |
+    grep -E 'Benchmark|Time|Range|faster' || true)
+done
+
+section "System calls of one run (strace -c -f), and the bytes read from the image"
+for image in "$two" "$many"; do
+  for name in floor tool python; do
+    case $name in
+      floor) command=("$floor" "$image") ;;
+      tool) command=("$tool" "$image") ;;
+      python) command=(python3 "$python_script" "$image") ;;
+    esac
+    (cd "$work/$name" && strace -f -c -o "$work/strace-c.txt" "${command[@]}" >/dev/null)
+    (cd "$work/$name" && strace -f -y -e trace=read,pread64,lseek -o "$work/strace-io.txt" "${command[@]}" >/dev/null)
+    calls=$(awk '$NF == "total" {print $4}' "$work/strace-c.txt")
+    bytes=$(grep -F "<$image>" "$work/strace-io.txt" | grep -E '^[0-9]+ +(read|pread64)\(' |
+      sed 's/.*= //' | awk '$1 > 0 {sum += $1} END {print sum + 0}')
+    seeks=$(grep -F "<$image>" "$work/strace-io.txt" | grep -cE '^[0-9]+ +lseek\(' || true)
+    printf '%-9s %-7s %5s system calls, %9s bytes read from the image, %4s lseeks on it\n' \
+      "$(basename "$image")" "$name" "$calls" "$bytes" "$seeks"
+    if [ "$name" != python ]; then
+      awk 'NR > 2 && $1 ~ /^[0-9.]+$/ && $NF != "total" {printf "%s %s, ", $NF, $4}' "$work/strace-c.txt" |
+        sed 's/, $//' | fold -s -w 96 | sed 's/^/      /'
+      echo
+    fi
+  done
+done
+
+section "User-space instructions of one run (callgrind), which no load disturbs"
+for image in "$two" "$many"; do
+  for name in floor tool; do
+    if [ $name = floor ]; then program=$floor; else program=$tool; fi
+    instructions=$(cd "$work/$name" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" "$image" 2>&1 >/dev/null |
+      awk '/Collected :/ {print $NF}')
+    printf '%-9s %-7s %12s instructions\n' "$(basename "$image")" "$name" "$instructions"
+  done
+done
+
+section "Heap allocations in one run"
+# Valgrind counts the allocations of a dynamically linked program; in a statically linked one it
+# cannot replace malloc, so there breakpoints on malloc, calloc and realloc count the calls.
+cat >"$work/heap.gdb" <<'GDB'
+set pagination off
+set confirm off
+break malloc
+commands
+silent
+continue
+end
+break calloc
+commands
+silent
+continue
+end
+break realloc
+commands
+silent
+continue
+end
+run
+info breakpoints
+GDB
+heap_count() {
+  if readelf -d "$1" | grep -q NEEDED; then
+    valgrind "$@" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p'
+  else
+    gdb -q -batch -x "$work/heap.gdb" --args "$@" 2>/dev/null | awk '
+      /^[0-9]+ +breakpoint/ {what = $NF; gsub(/[<>]/, "", what)}
+      /already hit/ {hits[what] = $4}
+      END {printf "malloc %d, calloc %d, realloc %d calls (static binary)\n", hits["malloc"], hits["calloc"], hits["realloc"]}'
+  fi
+}
+for image in "$two" "$many"; do
+  for name in floor tool; do
+    if [ $name = floor ]; then program=$floor; else program=$tool; fi
+    printf '%-9s %-7s %s\n' "$(basename "$image")" "$name" "$(cd "$work/$name" && heap_count "$program" "$image")"
+  done
+done
+
+section "Google Benchmark: open of the 64-disk image, readSectors over two tracks, extractDisk"
+mkdir -p "$work/micro"
+"$bin/d88bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$two" "$many" "$work/micro"
+
+section "Load at the end"
+load
