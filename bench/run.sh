@@ -26,7 +26,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88_BUILD_BENCH=ON -DD88_BUILD_TESTS=OFF >/dev/null
 MAKEFLAGS= MAKELEVEL= cmake --build "$build" -j "$(nproc)" --target d88bench_all >/dev/null
-tool=$build/d88extract
+tool=${TOOL:-$build/d88extract}  # TOOL=path measures another build of the tool
 floor=$build/bench/d88bench_floor
 python_script=$root/bench/extract.py
 bin=$build/bench
