@@ -32,11 +32,11 @@ struct OpenImage {
     }
 };
 
-Bytes run(const Disk& disk, const std::vector<std::pair<int, int>>& trackAndR)
+Bytes run(Disk disk, const std::vector<std::pair<int, int>>& trackAndR)
 {
     Bytes out;
     for (const auto& [track, r] : trackAndR) {
-        const Bytes& data = const_cast<Disk&>(disk).track(track).sector(r).data;
+        const Bytes& data = disk.track(track).sector(r).data;
         out.insert(out.end(), data.begin(), data.end());
     }
     return out;
