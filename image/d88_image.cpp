@@ -48,7 +48,8 @@ bool skipForward(std::FILE* file, int32_t count)
 
 D88Image::D88Image()
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{},
+      streamBuffer{}
 {
 }
 
@@ -79,6 +80,7 @@ bool D88Image::open(const char* path)
         close();
         return false;
     }
+    std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     scanDisks();
     return true;
 }

@@ -59,6 +59,12 @@ public:
     int32_t readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity);
 
 private:
+    // The image stream's buffer, given to it with setvbuf: the C library would otherwise allocate
+    // one from the heap, after an fstat to size it. 4 KB: each seek away from the buffered block
+    // refills the whole buffer, and a larger one made the scan of a file of many large disks read
+    // several times more bytes without making the walks along a track any faster.
+    static constexpr int32_t kStreamBufferSize = 4096;
+
     void close();
     void scanDisks();
     bool seekToTrack(int32_t track);
@@ -73,6 +79,7 @@ private:
     int32_t trackOffsets[kTrackSlots];
     int32_t mediaCode;
     char diskNameBuf[kDiskNameLength + 1];
+    char streamBuffer[kStreamBufferSize];
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

@@ -100,6 +100,9 @@ bool cutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, i
         reportWriteFailure(name, errno);
         return false;
     }
+    // The file is written in one block: a stream buffer, which the C library would allocate from
+    // the heap, would only copy it on its way.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     errno = 0;
     const bool written = std::fwrite(stagingBuffer + offset, 1, size_t(length), out) == size_t(length);
     int error = errno;
