@@ -80,14 +80,14 @@ alternate "$rounds" "$work" -- empty-static "$bin/d88bench_empty_static" \
 section "Two-disk image: d88extract against the floor"
 load
 alternate "$rounds" "$work" -- floor "$floor" "$two" -- tool "$tool" "$two"
-alternate "$python_rounds" "$work" -- floor "$floor" "$two" -- tool "$tool" "$two" \
-  -- python "python3" "$python_script" "$two"
+echo "The Python script, fewer rounds (its ratio here is to d88extract):"
+alternate "$python_rounds" "$work" -- tool "$tool" "$two" -- python python3 "$python_script" "$two"
 
 section "64-disk image: d88extract against the floor"
 load
 alternate "$rounds" "$work" -- floor "$floor" "$many" -- tool "$tool" "$many"
-alternate "$python_rounds" "$work" -- floor "$floor" "$many" -- tool "$tool" "$many" \
-  -- python "python3" "$python_script" "$many"
+echo "The Python script, fewer rounds (its ratio here is to d88extract):"
+alternate "$python_rounds" "$work" -- tool "$tool" "$many" -- python python3 "$python_script" "$many"
 
 section "hyperfine (consecutive, not alternating), for comparison"
 for image in "$two" "$many"; do
