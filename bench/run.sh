@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: builds d88extract and the yardsticks in release, then measures a run of the tool against
 # the floor of its job (floor.c) and a Python script (extract.py) on two images from the fixture
-# builder. Usage: bench/run.sh [BUILD_DIR]. ROUNDS (default 300) sets the alternating rounds.
+# builder. Usage: bench/run.sh [BUILD_DIR]. ROUNDS (default 300) sets the alternating rounds,
+# PYTHON_ROUNDS (default 15) those with the Python script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build-bench}" && cd "${1:-$root/build-bench}" && pwd)
@@ -26,7 +27,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88_BUILD_BENCH=ON -DD88_BUILD_TESTS=OFF >/dev/null
 MAKEFLAGS= MAKELEVEL= cmake --build "$build" -j "$(nproc)" --target d88bench_all >/dev/null
-tool=${TOOL:-$build/d88extract}  # TOOL=path measures another build of the tool
+tool=${BENCH_TOOL:-$build/d88extract}  # BENCH_TOOL=path measures another build of the tool
 floor=$build/bench/d88bench_floor
 python_script=$root/bench/extract.py
 bin=$build/bench
