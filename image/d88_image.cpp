@@ -48,8 +48,7 @@ bool skipForward(std::FILE* file, int32_t count)
 
 D88Image::D88Image()
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{},
-      streamBuffer{}
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, streamBuffer{}
 {
 }
 

@@ -3,12 +3,8 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define D88_ISATTY _isatty
-#define D88_FILENO _fileno
 #else
 #include <unistd.h>
-#define D88_ISATTY isatty
-#define D88_FILENO fileno
 #endif
 
 #include "tool/walk.h"
@@ -16,15 +12,27 @@
 namespace {
 
 // Standard output's buffer. Without one of its own the C library allocates one from the heap at the
-// first message (and stats the stream to size it); a run prints a few hundred bytes at most.
+// first message, after a stat of the stream to size it.
 char outputBuffer[4096];
+
+// Buffers standard output as the C library would, but in outputBuffer: in full when it is redirected;
+// by line on a terminal, so that progress and error lines appear there in the order they happen.
+void bufferStandardOutput()
+{
+#ifdef _WIN32
+    // The Windows C library has no line buffering (_IOLBF buffers in full): on a console its own
+    // buffering stands.
+    if (!_isatty(_fileno(stdout)))
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+#else
+    std::setvbuf(stdout, outputBuffer, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, sizeof outputBuffer);
+#endif
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The buffering the C library would choose: by line on a terminal, so that progress and errors
-    // appear in order there, and in full otherwise.
-    std::setvbuf(stdout, outputBuffer, D88_ISATTY(D88_FILENO(stdout)) ? _IOLBF : _IOFBF, sizeof outputBuffer);
+    bufferStandardOutput();
     return runTool(argc, argv);
 }
