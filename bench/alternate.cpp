@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -52,25 +53,27 @@ double seconds(const timeval& time)
     return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
 }
 
+// Starts the command with posix_spawn, as hyperfine does: a fork would copy this process's page
+// tables first and add that to every run. The working directory is changed around the spawn.
 Timing runOnce(const Command& command)
 {
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid < 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (chdir(command.workDir.c_str()) != 0)
         return Timing{-1, 0};
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, 1) < 0 || chdir(command.workDir.c_str()) != 0)
-            _exit(126);
-        execvp(command.argv[0], command.argv.data());
-        _exit(127);
-    }
+
+    const double start = now();
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(), environ);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (error == 0 && wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const double elapsed = now() - start;
-    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    posix_spawn_file_actions_destroy(&actions);
+    const bool succeeded = error == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return Timing{succeeded ? elapsed : -1, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
@@ -103,7 +106,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    const std::string workDir = argv[2];
+    // Absolute, as the working directory changes from command to command.
+    char* absoluteWorkDir = realpath(argv[2], nullptr);
+    if (absoluteWorkDir == nullptr) {
+        std::perror(argv[2]);
+        return 2;
+    }
+    const std::string workDir = absoluteWorkDir;
+    std::free(absoluteWorkDir);
     std::vector<Command> commands;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
