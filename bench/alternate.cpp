@@ -1,6 +1,6 @@
 // Times whole processes in alternating rounds: each round runs every command once, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
-// Prints for each command the median wall time (fork to reaped exit) with its 10th-90th percentile
+// Prints for each command the median wall time (spawn to reaped exit) with its 10th-90th percentile
 // spread, its median paired ratio to the first command (the ratio taken within each round, then
 // the median of those), and the same two for the CPU time the process used (user + system), which
 // the load of other processes disturbs less than the wall time.
