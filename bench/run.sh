@@ -41,7 +41,7 @@ many=$work/many.d88
 "$bin/d88bench_images" "$two" "$many"
 
 section() { printf '\n== %s\n' "$*"; }
-load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); busiest other processes:"; ps -eo pcpu=,nice=,comm= --sort=-pcpu | head -n 3; }
+load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); busiest other processes (%cpu, nice, name):"; ps -eo pcpu=,nice=,comm= --sort=-pcpu | grep -v ' ps$' | head -n 3 || true; }
 
 section "Images"
 echo "two-disk image (program disk + data disk, 2D): $(stat -c %s "$two") bytes"
