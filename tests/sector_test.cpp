@@ -122,8 +122,9 @@ TEST(ReadSector, TrackRecordsThatBendTheRules)
         uint8_t buffer[300];
         std::memset(buffer, kUntouched, sizeof buffer);
         ASSERT_EQ(open.image.readSector(2, 1, 0, c.r, 1, buffer, 300), c.expected);
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(firstBytes(buffer, size_t(c.expected)), c.expectedData);
+        }
         EXPECT_EQ(buffer[c.expected], kUntouched);
     }
 }

@@ -376,16 +376,18 @@ TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRestGoesOn)
     addProgramDisk(program, files, out);
     files.erase("VOICE");
     const ToolRun run = runOnImage(dir, Image{}.add(program).bytes());
-    expectRun(run, 1, out, "VOICE: cannot write: Is a directory\n");
+    expectRun(run, 1, out, "VOICE: cannot write: " + directoryWriteError() + "\n");
     expectFiles(dir, files);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("VOICE")));
 }
 
 TEST(Extraction, StandardOutputThatCannotBeWrittenFailsTheRun)
 {
+    if (fullDevicePath().empty())
+        GTEST_SKIP() << "this system has no device that always reports a full disk";
     ScratchDir dir;
     fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk(1)).bytes());
-    const ToolRun run = runTool({toolPath(), dir.aside("image.d88")}, dir, "/dev/full");
+    const ToolRun run = runTool({toolPath(), dir.aside("image.d88")}, dir, fullDevicePath());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(dir.entries().size(), 8u);
 }
