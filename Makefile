@@ -9,6 +9,8 @@ CMAKE_FLAGS ?=
 TOOL := $(abspath $(BUILD_DIR))/d88extract
 SAMPLE_IMAGE := $(abspath $(BUILD_DIR))/sample.d88
 SAMPLE_OUT := $(BUILD_DIR)/sample-out
+# `make -C project run IMAGE=...` still extracts into the directory it was called from.
+RUN_DIR ?= $(if $(wildcard $(PWD)),$(PWD),$(CURDIR))
 
 .PHONY: all build configure test run clean
 
@@ -30,7 +32,7 @@ test: build
 # (a program disk and a data disk) and extracts it into $(SAMPLE_OUT).
 run: build
 ifdef IMAGE
-	"$(TOOL)" "$(IMAGE)"
+	cd "$(RUN_DIR)" && "$(TOOL)" "$(IMAGE)"
 else
 	"$(abspath $(BUILD_DIR))/d88sample" "$(SAMPLE_IMAGE)"
 	mkdir -p $(SAMPLE_OUT)

@@ -1,6 +1,7 @@
 // Finding sectors by ID, runs across heads and cylinders, and listing a track's IDs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -32,11 +33,11 @@ struct OpenImage {
     }
 };
 
-Bytes run(const Disk& disk, const std::vector<std::pair<int, int>>& trackAndR)
+Bytes run(Disk disk, const std::vector<std::pair<int, int>>& trackAndR)
 {
     Bytes out;
     for (const auto& [track, r] : trackAndR) {
-        const Bytes& data = const_cast<Disk&>(disk).track(track).sector(r).data;
+        const Bytes& data = disk.track(track).sector(r).data;
         out.insert(out.end(), data.begin(), data.end());
     }
     return out;
@@ -151,6 +152,19 @@ TEST(ReadSector, AbsentTracksReadNothing)
         EXPECT_EQ(open.image.readTrackIds(c.track, buffer, 256), 0);
         EXPECT_EQ(buffer[0], kUntouched);
     }
+    EXPECT_EQ(open.image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+}
+
+TEST(ReadSector, TrackPositionPastTheSigned32BitRangeIsAbsent)
+{
+    // Disk 1 starts at 688; its size field admits an entry whose sum with that base overflows.
+    Disk second = Disk::standard2D(2, 1);
+    second.sizeField = INT32_MAX;
+    second.trackOffsetField[1] = INT32_MAX - 100;
+    OpenImage open(Image{}.add(Disk::blank()).add(second).bytes(), 1);
+    uint8_t buffer[256];
+    EXPECT_EQ(open.image.readSector(1, 0, 1, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(open.image.readTrackIds(1, buffer, 256), 0);
     EXPECT_EQ(open.image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
 }
 
