@@ -194,10 +194,11 @@ TEST(Messages, ShiftJisBytesAndLineEndsAsWritten)
     const std::string lineEnd = textLines("\n");
     const std::string recognised = "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x2E";
     const std::string runLines[] = {
-        "Program Disk " + recognised, "cutting ... OP",      "cutting ... VOICE",   "cutting ... MUS100P",
-        "cutting ... MUS100F",        "cutting ... MUS101F", "cutting ... MUS102F", "cutting ... MUS103F",
-        "cutting ... MUS104F",        "Data Disk " + recognised, "cutting ... VOICE2", "cutting ... MUS201F",
-        "cutting ... MUS202F",
+        "Program Disk " + recognised,
+        "cutting ... OP", "cutting ... VOICE", "cutting ... MUS100P", "cutting ... MUS100F",
+        "cutting ... MUS101F", "cutting ... MUS102F", "cutting ... MUS103F", "cutting ... MUS104F",
+        "Data Disk " + recognised,
+        "cutting ... VOICE2", "cutting ... MUS201F", "cutting ... MUS202F",
     };
     std::string out;
     for (const std::string& line : runLines)
