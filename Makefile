@@ -43,7 +43,7 @@ else
 endif
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)
 
 # Benchmarks (bench/): the tool against the floor of its job and a Python script, in a release
 # build of their own. Installs what is missing (Google Benchmark, strace, hyperfine, valgrind, gdb).
@@ -52,3 +52,20 @@ BENCH_DIR ?= build-bench
 .PHONY: bench
 bench:
 	bench/run.sh $(BENCH_DIR)
+
+# Windows: `make windows` cross-builds $(WINDOWS_BUILD_DIR)/d88extract.exe and the tests with
+# MinGW-w64; `make windows-test` runs the tests under Wine, in a Wine prefix inside that directory.
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_CMAKE_FLAGS ?=
+
+.PHONY: windows windows-test
+
+$(WINDOWS_BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
+	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(WINDOWS_CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD_DIR)/CMakeCache.txt
+	MAKEFLAGS= MAKELEVEL= cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -1,11 +1,16 @@
-// Process and directory helpers of the end-to-end tests (POSIX).
+// Process and directory helpers of the end-to-end tests, for POSIX systems and for Windows.
 #include "tests/process.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -31,11 +36,20 @@ std::string testName()
     return name;
 }
 
+long processId()
+{
+#ifdef _WIN32
+    return long(GetCurrentProcessId());
+#else
+    return long(getpid());
+#endif
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir()
 {
-    base = (fs::temp_directory_path() / ("d88test-" + testName() + "-" + std::to_string(getpid()))).string();
+    base = (fs::temp_directory_path() / ("d88test-" + testName() + "-" + std::to_string(processId()))).string();
     fs::remove_all(base);
     dir = base + "/work";
     fs::create_directories(dir);
@@ -70,9 +84,141 @@ std::string toolPath()
     return D88EXTRACT_PATH;
 }
 
+ToolRun runToolOn(const std::string& image, const ScratchDir& workDir)
+{
+    return runTool({toolPath(), image}, workDir);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Quotes an argument so that the C runtime's command-line parser hands it back unchanged:
+// backslashes are literal except in a run that ends at a quote, where each one is doubled.
+std::string quoteArgument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+        return arg;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char ch : arg) {
+        if (ch == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(ch == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted += ch;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+// The program name is parsed by other rules: it ends at the first space outside quotes, and
+// backslashes never escape. A quote cannot be part of it.
+std::string quoteProgramName(const std::string& name)
+{
+    if (name.find('"') != std::string::npos)
+        throw std::invalid_argument("a program name cannot hold a quote: " + name);
+    return name.find_first_of(" \t") == std::string::npos ? name : "\"" + name + "\"";
+}
+
+// An inheritable handle, closed on destruction.
+class InheritedFile {
+public:
+    InheritedFile(const std::string& path, DWORD access, DWORD disposition)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + path + " for the tool's streams");
+    }
+    ~InheritedFile() { CloseHandle(handle); }
+    InheritedFile(const InheritedFile&) = delete;
+    InheritedFile& operator=(const InheritedFile&) = delete;
+
+    HANDLE handle;
+};
+
+bool runningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+std::string textLines(const std::string& text)
+{
+    std::string lines;
+    for (const char ch : text)
+        lines += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return lines;
+}
+
+std::string directoryWriteError()
+{
+    return "Permission denied";
+}
+
+std::string fullDevicePath()
+{
+    // Wine shows the host's file system as drive Z:, devices included.
+    return runningUnderWine() ? "Z:/dev/full" : "";
+}
+
+ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir, const std::string& stdoutPath)
+{
+    const std::string outPath = stdoutPath.empty() ? workDir.path() + "/../stdout" : stdoutPath;
+    const std::string errPath = workDir.path() + "/../stderr";
+    std::string commandLine;
+    for (size_t i = 0; i < args.size(); ++i)
+        commandLine += i == 0 ? quoteProgramName(args[i]) : " " + quoteArgument(args[i]);
+
+    const InheritedFile in("NUL", GENERIC_READ, OPEN_EXISTING);
+    const InheritedFile out(outPath, GENERIC_WRITE, stdoutPath.empty() ? CREATE_ALWAYS : OPEN_ALWAYS);
+    const InheritedFile err(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.handle;
+    startup.hStdOutput = out.handle;
+    startup.hStdError = err.handle;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(toolPath().c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                        workDir.path().c_str(), &startup, &process))
+        throw std::runtime_error("cannot start " + toolPath() + ": error " + std::to_string(GetLastError()));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    const bool gotExitCode = GetExitCodeProcess(process.hProcess, &exitCode) != 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!gotExitCode)
+        throw std::runtime_error("cannot get the tool's exit status");
+
+    ToolRun run;
+    run.status = int(exitCode);
+    run.out = stdoutPath.empty() ? readText(outPath) : std::string();
+    run.err = readText(errPath);
+    return run;
+}
+
+#else
+
 std::string textLines(const std::string& text)
 {
     return text;
+}
+
+std::string directoryWriteError()
+{
+    return "Is a directory";
+}
+
+std::string fullDevicePath()
+{
+    return "/dev/full";
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir, const std::string& stdoutPath)
@@ -106,7 +252,4 @@ ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir,
     return run;
 }
 
-ToolRun runToolOn(const std::string& image, const ScratchDir& workDir)
-{
-    return runTool({toolPath(), image}, workDir);
-}
+#endif

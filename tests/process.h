@@ -1,4 +1,5 @@
-// Runs the built d88extract in a directory of its own and captures what it did.
+// Runs the built d88extract in a directory of its own and captures what it did. Everything in which
+// the end-to-end tests differ between POSIX systems and Windows is here.
 #pragma once
 
 #include <map>
@@ -35,8 +36,9 @@ private:
     std::string dir;
 };
 
-// Runs the tool with `args` (argv[0] first) in `workDir`; the streams are captured outside it,
-// unless `stdoutPath` names where standard output goes instead.
+// Runs the tool with `args` (argv[0] first, passed as given) in `workDir`; the streams are
+// captured outside it, unless `stdoutPath` names a file or device that standard output goes to
+// instead (opened without truncating it).
 ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir,
                 const std::string& stdoutPath = "");
 
@@ -46,5 +48,12 @@ ToolRun runToolOn(const std::string& image, const ScratchDir& workDir);
 // The tool's binary.
 std::string toolPath();
 
-// A message line as the platform's text streams write it: "\n" becomes the platform's line end.
+// Message lines as the platform's text streams write them: each "\n" becomes the platform's line
+// end, CR LF on Windows; every other byte stays as it is.
 std::string textLines(const std::string& text);
+
+// The system's reason (strerror text) why a directory cannot be opened as a file for writing.
+std::string directoryWriteError();
+
+// A device on which every write fails because it is full, or "" where the system has none.
+std::string fullDevicePath();

@@ -130,6 +130,7 @@ TEST(CommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
         {"no argument", {toolPath()}, "Usage: " + toolPath() + " [d88file]\n"},
         {"two arguments", {"./renamed-tool", dir.aside("image.d88"), dir.aside("image.d88")},
          "Usage: ./renamed-tool [d88file]\n"},
+        {"a program name with spaces", {"my tools/d88extract"}, "Usage: my tools/d88extract [d88file]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,11 +143,28 @@ TEST(CommandLine, ImageThatCannotBeOpened)
 {
     ScratchDir dir;
     std::filesystem::create_directory(dir.aside("a-directory.d88"));
-    for (const std::string& path : {dir.aside("missing.d88"), dir.aside("a-directory.d88")}) {
+    for (const std::string& path :
+         {dir.aside("missing.d88"), dir.aside("no such image.d88"), dir.aside("a-directory.d88")}) {
         SCOPED_TRACE(path);
         expectRun(runToolOn(path, dir), 1, "", kOpenFailed);
         EXPECT_TRUE(dir.entries().empty());
     }
+}
+
+TEST(CommandLine, ImagePathWithSpaces)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.aside("disk images"));
+    const std::string path = dir.aside("disk images/program and data.d88");
+    const Disk program = fixture::programDisk(1);
+    const Disk data = fixture::dataDisk(2);
+    fixture::writeFile(path, Image{}.add(program).add(data).bytes());
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    addDataDisk(data, files, out);
+    expectRun(runToolOn(path, dir), 0, out, "");
+    expectFiles(dir, files);
 }
 
 TEST(CommandLine, ImagesWithoutARecognisedDiskSucceedSilently)
@@ -166,6 +184,48 @@ TEST(CommandLine, ImagesWithoutARecognisedDiskSucceedSilently)
         ScratchDir dir;
         expectRun(runOnImage(dir, c.image), 0, "", "");
         EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+// Every message as bytes: the Shift_JIS words pass through unconverted, and the line feed ending
+// each line comes out as the platform's line end (CR LF on Windows) and nothing else changes.
+TEST(Messages, ShiftJisBytesAndLineEndsAsWritten)
+{
+    const std::string lineEnd = textLines("\n");
+    const std::string recognised = "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x2E";
+    const std::string runLines[] = {
+        "Program Disk " + recognised,
+        "cutting ... OP", "cutting ... VOICE", "cutting ... MUS100P", "cutting ... MUS100F",
+        "cutting ... MUS101F", "cutting ... MUS102F", "cutting ... MUS103F", "cutting ... MUS104F",
+        "Data Disk " + recognised,
+        "cutting ... VOICE2", "cutting ... MUS201F", "cutting ... MUS202F",
+    };
+    std::string out;
+    for (const std::string& line : runLines)
+        out += line + lineEnd;
+    const std::string openFailed = "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
+                                   "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E";
+
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk(1)).add(fixture::dataDisk(2)).bytes());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"program and data disk", {toolPath(), dir.aside("image.d88")}, 0, out, ""},
+        {"missing image", {toolPath(), dir.aside("missing.d88")}, 1, "", openFailed + lineEnd},
+        {"no argument", {"d88extract"}, 1, "", "Usage: d88extract [d88file]" + lineEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool(c.args, dir);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
@@ -376,16 +436,18 @@ TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRestGoesOn)
     addProgramDisk(program, files, out);
     files.erase("VOICE");
     const ToolRun run = runOnImage(dir, Image{}.add(program).bytes());
-    expectRun(run, 1, out, "VOICE: cannot write: Is a directory\n");
+    expectRun(run, 1, out, "VOICE: cannot write: " + directoryWriteError() + "\n");
     expectFiles(dir, files);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("VOICE")));
 }
 
 TEST(Extraction, StandardOutputThatCannotBeWrittenFailsTheRun)
 {
+    if (fullDevicePath().empty())
+        GTEST_SKIP() << "this system has no device that always reports a full disk";
     ScratchDir dir;
     fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk(1)).bytes());
-    const ToolRun run = runTool({toolPath(), dir.aside("image.d88")}, dir, "/dev/full");
+    const ToolRun run = runTool({toolPath(), dir.aside("image.d88")}, dir, fullDevicePath());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(dir.entries().size(), 8u);
 }
