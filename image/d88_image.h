@@ -12,7 +12,7 @@
 
 class D88Image {
 public:
-    D88Image();
+    D88Image() noexcept;
     ~D88Image();
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
@@ -73,6 +73,9 @@ private:
     int32_t trackOffsets[kTrackSlots];
     int32_t mediaCode;
     char diskNameBuf[kDiskNameLength + 1];
+    // Sector headers read by readSector and readTrackIds since the last open with a path: the
+    // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
+    int64_t headersRead;
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };
