@@ -9,22 +9,12 @@
 
 namespace {
 
-struct CatalogueFile {
-    const char* name;
-    int32_t length;
-};
-
 struct DiskKind {
     const char* line;  // the recognition line on standard output
-    std::vector<CatalogueFile> files;  // in the order the tool cuts them
+    const std::vector<CatalogueFile>& files;
 };
 
-const DiskKind kKinds[] = {
-    {kProgramDiskMessage,
-     {{"OP", 8192}, {"VOICE", 1024}, {"MUS100P", 1280}, {"MUS100F", 2048}, {"MUS101F", 1024},
-      {"MUS102F", 1024}, {"MUS103F", 256}, {"MUS104F", 1792}}},
-    {kDataDiskMessage, {{"VOICE2", 1024}, {"MUS201F", 1024}, {"MUS202F", 256}}},
-};
+const DiskKind kKinds[] = {{kProgramDiskMessage, programFiles()}, {kDataDiskMessage, dataFiles()}};
 
 constexpr char kCuttingPrefix[] = "cutting ... ";
 constexpr char kShortReadMiddle[] = " of ";
@@ -167,10 +157,26 @@ std::string checkFiles(const ToolOutcome& outcome, const std::vector<Cut>& cuts)
 
 }  // namespace
 
+const std::vector<CatalogueFile>& programFiles()
+{
+    static const std::vector<CatalogueFile> files = {
+        {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},   {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
+        {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
+    };
+    return files;
+}
+
+const std::vector<CatalogueFile>& dataFiles()
+{
+    static const std::vector<CatalogueFile> files = {
+        {"VOICE2", 29, 5, 1024}, {"MUS201F", 29, 9, 1024}, {"MUS202F", 29, 16, 256}};
+    return files;
+}
+
 int64_t maxSectorLookupsPerDisk()
 {
     int64_t lookups = 1;  // the boot sector
-    for (const CatalogueFile& file : kKinds[0].files)
+    for (const CatalogueFile& file : programFiles())
         lookups += (file.length + 255) / 256;
     return lookups;
 }

@@ -5,8 +5,21 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/d88_builder.h"
+
+// One output file: a run of 256-byte sectors from sector `r` of track index `track` on.
+struct CatalogueFile {
+    const char* name;
+    int32_t track;
+    int32_t r;
+    int32_t length;
+};
+
+// The files of the program disk and of the data disk, in the order the tool cuts them.
+const std::vector<CatalogueFile>& programFiles();
+const std::vector<CatalogueFile>& dataFiles();
 
 struct ToolOutcome {
     int status = -1;
