@@ -41,7 +41,9 @@ std::vector<std::string> splitLines(const std::string& text, std::string& proble
             problem = "output ends inside a line";
             return lines;
         }
-        lines.push_back(text.substr(start, end - start));
+        // A text stream on Windows ends its lines with CR LF.
+        const size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, lineEnd - start));
         start = end + 1;
     }
     return lines;
