@@ -18,8 +18,9 @@ public:
     D88Image& operator=(const D88Image&) = delete;
 
     // With a path: opens the image (closing any image already open) and scans its disk headers.
-    // False only when the file cannot be opened for reading, or is not a regular file; an image
-    // holding no disk is still a success. No disk is current afterwards.
+    // False only when the file cannot be opened for reading, or is not a regular file (a FIFO is
+    // refused at once, without waiting for a writer); an image holding no disk is still a success.
+    // No disk is current afterwards.
     // With a null path: closes the image; always true.
     bool open(const char* path);
 
