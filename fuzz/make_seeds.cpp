@@ -56,14 +56,7 @@ Bytes header(int32_t size)
 Disk amplifying(int junk)
 {
     Disk disk = program();
-    std::vector<Sector> records;
-    for (int k = 0; k < junk; ++k) {
-        Sector s;
-        s.c = 0xEE;
-        s.r = uint8_t(k);
-        s.count = 0xFFFF;
-        records.push_back(s);
-    }
+    const std::vector<Sector> records = fixture::endlessRecords(junk);
     fixture::Track& track = disk.track(42);
     track.sectors.insert(track.sectors.begin(), records.begin(), records.end());
     return disk;

@@ -152,13 +152,7 @@ Bytes junkAheadOfTracks(int junk)
     const int tracks[] = {1, 2, 3, 42, 43};
     Disk disk = fixture::programDisk(1);
     fixture::Track shared;
-    for (int k = 0; k < junk; ++k) {
-        Sector s;
-        s.c = 0xEE;
-        s.r = uint8_t(k);
-        s.count = 0xFFFF;
-        shared.add(s);
-    }
+    shared.sectors = fixture::endlessRecords(junk);
     for (int track : tracks)
         for (const Sector& s : disk.track(track).sectors)
             shared.add(s);
