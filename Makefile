@@ -43,7 +43,7 @@ else
 endif
 
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR)
 
 # Benchmarks (bench/): the tool against the floor of its job and a Python script, in a release
 # build of their own. Installs what is missing (Google Benchmark, strace, hyperfine, valgrind, gdb).
@@ -69,3 +69,28 @@ windows: $(WINDOWS_BUILD_DIR)/CMakeCache.txt
 
 windows-test: windows
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# ---- Hardening: sanitizers, fuzzing, static analysis --------------------------------------------
+# `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs the whole test suite there; `make fuzz` fuzzes both targets for
+# FUZZ_SECONDS each (fuzz/run-fuzzers); `make lint` runs clang-tidy and cppcheck (.ci/lint).
+ASAN_DIR ?= build-asan
+FUZZ_SECONDS ?= 180
+# A sanitizer report fails the run with a status no test expects, and names its cause.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+
+.PHONY: sanitize fuzz lint
+
+$(ASAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DD88_SANITIZE=ON -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+sanitize: $(ASAN_DIR)/CMakeCache.txt
+	MAKEFLAGS= MAKELEVEL= cmake --build $(ASAN_DIR) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+fuzz:
+	fuzz/run-fuzzers $(FUZZ_SECONDS)
+
+lint:
+	.ci/lint

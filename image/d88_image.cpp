@@ -8,25 +8,45 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define D88_FSTAT _fstat64
-#define D88_STAT_STRUCT struct _stat64
-#define D88_FILENO _fileno
-#define D88_IS_REGULAR(mode) (((mode) & _S_IFMT) == _S_IFREG)
 #else
-#define D88_FSTAT fstat
-#define D88_STAT_STRUCT struct stat
-#define D88_FILENO fileno
-#define D88_IS_REGULAR(mode) S_ISREG(mode)
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-// True when `file` is a regular file. A directory opens for reading on some systems and then reads
-// as an empty image; a pipe or device may block or never end. Neither is a disk image.
-bool isRegularFile(std::FILE* file)
+// Opens `path` for binary reading when it names a regular file; null otherwise. A directory opens
+// for reading on some systems and then reads as an empty image; a pipe or device may block or never
+// end. Neither is a disk image. The check is made on the opened handle, so the file tested is the
+// file read.
+std::FILE* openRegularFile(const char* path)
 {
-    D88_STAT_STRUCT info;
-    return D88_FSTAT(D88_FILENO(file), &info) == 0 && D88_IS_REGULAR(info.st_mode);
+#ifdef _WIN32
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return nullptr;
+    struct _stat64 info;
+    if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+#else
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type
+    // could be looked at. Reads from a regular file never block, so the flag is harmless there.
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr)
+        ::close(descriptor);
+    return file;
+#endif
 }
 
 // Seeks to an absolute position given as a 64-bit sum, which must lie in 0..INT32_MAX: the format's
@@ -46,9 +66,9 @@ bool skipForward(std::FILE* file, int32_t count)
 
 }  // namespace
 
-D88Image::D88Image()
+D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, streamBuffer{}
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, streamBuffer{}, headersRead(0)
 {
 }
 
@@ -72,14 +92,11 @@ bool D88Image::open(const char* path)
     if (path == nullptr)
         return true;
 
-    file = std::fopen(path, "rb");
+    file = openRegularFile(path);
     if (file == nullptr)
         return false;
-    if (!isRegularFile(file)) {
-        close();
-        return false;
-    }
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
+    headersRead = 0;
     scanDisks();
     return true;
 }
@@ -122,8 +139,9 @@ bool D88Image::selectDisk(int32_t index)
     if (!seekTo(file, diskOffsets[index]) || std::fread(header, 1, sizeof header, file) != sizeof header)
         return false;
 
-    for (int32_t k = 0; k < kTrackSlots; ++k)
-        trackOffsets[k] = readLe32(header + kTrackTableOffset + 4 * k);
+    const uint8_t* entry = header + kTrackTableOffset;
+    for (int32_t k = 0; k < kTrackSlots; ++k, entry += 4)
+        trackOffsets[k] = readLe32(entry);
     diskBase = diskOffsets[index];
     mediaCode = header[kMediaTypeOffset];
     diskSize = readLe32(header + kDiskSizeOffset);
@@ -162,6 +180,7 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
     for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
         if (std::fread(header, 1, sizeof header, file) != sizeof header)
             return 0;
+        ++headersRead;
         const int32_t sectorCount = readLe16(header + kSectorCountOffset);
         const int32_t dataSize = readLe16(header + kSectorDataSizeOffset);
         if (sectorCount == 0)
@@ -223,6 +242,7 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
     for (int32_t i = 0; i < kMaxSectorRecords && capacity - result >= 4; ++i) {
         if (std::fread(header, 1, sizeof header, file) != sizeof header)
             break;
+        ++headersRead;
         std::memcpy(buffer + result, header, 4);
         result += 4;
         if (!skipForward(file, readLe16(header + kSectorDataSizeOffset)))

@@ -12,14 +12,15 @@
 
 class D88Image {
 public:
-    D88Image();
+    D88Image() noexcept;
     ~D88Image();
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
 
     // With a path: opens the image (closing any image already open) and scans its disk headers.
-    // False only when the file cannot be opened for reading, or is not a regular file; an image
-    // holding no disk is still a success. No disk is current afterwards.
+    // False only when the file cannot be opened for reading, or is not a regular file (a FIFO is
+    // refused at once, without waiting for a writer); an image holding no disk is still a success.
+    // No disk is current afterwards.
     // With a null path: closes the image; always true.
     bool open(const char* path);
 
@@ -80,6 +81,9 @@ private:
     int32_t mediaCode;
     char diskNameBuf[kDiskNameLength + 1];
     char streamBuffer[kStreamBufferSize];
+    // Sector headers read by readSector and readTrackIds since the last open with a path: the
+    // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
+    int64_t headersRead;
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

@@ -80,6 +80,17 @@ Track& Track::reorder(const std::vector<int>& rs)
     return *this;
 }
 
+std::vector<Sector> endlessRecords(int count)
+{
+    std::vector<Sector> records(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        records[size_t(k)].c = 0xEE;
+        records[size_t(k)].r = uint8_t(k);
+        records[size_t(k)].count = 0xFFFF;
+    }
+    return records;
+}
+
 Disk Disk::standard2D(int tag, int cylinders)
 {
     Disk disk;

@@ -42,6 +42,10 @@ struct Track {
     Track& reorder(const std::vector<int>& rs);  // stores the records in this R order
 };
 
+// `count` sector records that match no ID the tool asks for (C 0xEE) and never end a walk along a
+// track (each claims 65535 sectors and holds no data): the stuff of amplification tests.
+std::vector<Sector> endlessRecords(int count);
+
 struct Disk {
     std::string name;  // up to 17 bytes are stored
     uint8_t media = 0;

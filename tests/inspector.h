@@ -11,6 +11,8 @@ public:
     int32_t diskSize() const { return image.diskSize; }
     int32_t trackOffset(int32_t track) const { return image.trackOffsets[track]; }
     bool isOpen() const { return image.file != nullptr; }
+    // Sector headers read by readSector and readTrackIds since the image was opened.
+    int64_t headersRead() const { return image.headersRead; }
 
 private:
     const D88Image& image;

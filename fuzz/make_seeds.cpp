@@ -1,0 +1,139 @@
+// Writes the fuzz targets' seed corpus: small images, built with the test fixture builder, that hold
+// only the tracks the tool reads, intact and with the faults the reader must survive.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/d88_builder.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Image;
+using fixture::Sector;
+
+namespace {
+
+// The program disk's files come from tracks 0..3, 42 and 43; the data disk's from tracks 0 and 29.
+const std::set<int> kProgramTracks = {0, 1, 2, 3, 42, 43};
+const std::set<int> kDataTracks = {0, 29};
+
+Disk keepTracks(Disk disk, const std::set<int>& keep)
+{
+    for (auto it = disk.tracks.begin(); it != disk.tracks.end();)
+        it = keep.count(it->first) != 0 ? std::next(it) : disk.tracks.erase(it);
+    return disk;
+}
+
+Disk program(int tag = 1)
+{
+    return keepTracks(fixture::programDisk(tag), kProgramTracks);
+}
+
+Disk data(int tag = 2)
+{
+    return keepTracks(fixture::dataDisk(tag), kDataTracks);
+}
+
+Disk programWith(const std::function<void(Disk&)>& fault)
+{
+    Disk disk = program();
+    fault(disk);
+    return disk;
+}
+
+Bytes header(int32_t size)
+{
+    Bytes bytes(688, 0);
+    fixture::putLe32(bytes.data() + 28, size);
+    return bytes;
+}
+
+// Track 42 starts with `junk` records that never match and never end the walk, then its sectors.
+Disk amplifying(int junk)
+{
+    Disk disk = program();
+    const std::vector<Sector> records = fixture::endlessRecords(junk);
+    fixture::Track& track = disk.track(42);
+    track.sectors.insert(track.sectors.begin(), records.begin(), records.end());
+    return disk;
+}
+
+struct Seed {
+    const char* name;
+    Bytes bytes;
+};
+
+std::vector<Seed> seeds()
+{
+    Disk plain = keepTracks(Disk::standard2D(3), {0, 1});
+    plain.name = "PLAIN DISK";
+    Disk stale = program();
+    std::copy(fixture::kDataSignature, fixture::kDataSignature + 17, stale.track(3).sector(1).data.begin() + 1);
+    Disk noBoot = keepTracks(Disk::standard2D(4), {0});
+    noBoot.track(0).remove(1);
+    Disk endsEarly = data();
+    Bytes cut = endsEarly.bytes();
+    cut.resize(cut.size() - 200);
+
+    return {
+        {"empty", {}},
+        {"short-header", Bytes(500, 0x41)},
+        {"size-0-chain", header(0)},
+        {"negative-size", Image{}.append(header(-1)).append(header(688)).bytes()},
+        {"past-int32-max", Image{}.append(header(688)).append(header(INT32_MAX)).bytes()},
+        {"program", program().bytes()},
+        {"data", data().bytes()},
+        {"program-data", Image{}.add(program()).add(data()).bytes()},
+        {"data-plain-program", Image{}.add(data()).add(plain).add(program(5)).bytes()},
+        {"stale-signature", Image{}.add(stale).add(noBoot).bytes()},
+        {"missing-sector", programWith([](Disk& d) { d.track(43).remove(3); }).bytes()},
+        {"short-sector", programWith([](Disk& d) { d.track(1).sector(2).truncateTo(100); }).bytes()},
+        {"missing-track", programWith([](Disk& d) { d.tracks.erase(2); }).bytes()},
+        {"interleaved", programWith([](Disk& d) {
+             for (auto& entry : d.tracks)
+                 entry.second.reorder({1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3, 16, 13, 10, 7, 4});
+         }).bytes()},
+        {"count-0", programWith([](Disk& d) { d.track(2).sector(1).setCount(0); }).bytes()},
+        {"count-too-small", programWith([](Disk& d) { d.track(42).setCount(3); }).bytes()},
+        {"duplicate-id", programWith([](Disk& d) {
+             Sector copy = d.track(1).sector(6);
+             copy.data = Bytes(256, 0x66);
+             d.track(1).sectors.insert(d.track(1).sectors.begin(), copy);
+         }).bytes()},
+        {"long-sector", programWith([](Disk& d) { d.track(42).sector(16).data.resize(512, 0x55); }).bytes()},
+        {"data-size-field-lies", programWith([](Disk& d) { d.track(2).sector(4).setDataSizeField(0xFFFF); }).bytes()},
+        {"boot-18-bytes", programWith([](Disk& d) { d.track(0).sector(1).truncateTo(18); }).bytes()},
+        {"boot-17-bytes", programWith([](Disk& d) { d.track(0).sector(1).truncateTo(17); }).bytes()},
+        {"track-entries-odd", programWith([](Disk& d) {
+             const int32_t size = int32_t(d.bytes().size());
+             d.trackOffsetField[1] = size;
+             d.trackOffsetField[2] = -16;
+             d.trackOffsetField[3] = size + 1;
+         }).bytes()},
+        {"ends-inside-sector", cut},
+        {"amplifying-track", amplifying(300).bytes()},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: %s DIRECTORY\n", argc > 0 ? argv[0] : "d88seeds");
+        return 2;
+    }
+    try {
+        std::filesystem::create_directories(argv[1]);
+        for (const Seed& seed : seeds())
+            fixture::writeFile(std::string(argv[1]) + "/" + seed.name + ".d88", seed.bytes);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
+    return 0;
+}

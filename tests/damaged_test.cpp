@@ -1,0 +1,452 @@
+// Damaged and hostile inputs, one table row each: the exit status, standard output, standard error
+// and files of the built tool, the same again from an in-process run, the run invariants, and a
+// bound on the reader's work.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image/d88_format.h"
+#include "tests/d88_builder.h"
+#include "tests/inspector.h"
+#include "tests/process.h"
+#include "tests/tool_invariants.h"
+#include "tool/extract.h"
+#include "tool/messages.h"
+#include "tool/walk.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define D88_DUP _dup
+#define D88_DUP2 _dup2
+#define D88_CLOSE _close
+#define D88_OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY)
+#define D88_OPEN _open
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#define D88_DUP dup
+#define D88_DUP2 dup2
+#define D88_CLOSE close
+#define D88_OPEN_FLAGS (O_WRONLY | O_CREAT | O_TRUNC)
+#define D88_OPEN open
+#endif
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Image;
+using fixture::Sector;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a row hands to the tool as its image.
+enum class Input { Image, Missing, Directory, Fifo, Device };
+
+struct Row {
+    const char* name;
+    Input input = Input::Image;
+    Bytes image;
+    int status = 0;
+    std::string out;
+    std::map<std::string, Bytes> files;
+    std::string err;
+    int64_t maxHeadersRead = -1;  // a tighter bound than the invariant's, where the row is about work
+};
+
+Row imageRow(const char* name, const Bytes& image, int status = 0)
+{
+    Row row;
+    row.name = name;
+    row.image = image;
+    row.status = status;
+    return row;
+}
+
+// A row whose input cannot be opened as an image.
+Row unopenableRow(const char* name, Input input)
+{
+    Row row;
+    row.name = name;
+    row.input = input;
+    row.status = 1;
+    row.err = kOpenFailedMessage;
+    return row;
+}
+
+// The bytes of an intact run from a standard disk: 256-byte sectors R 1..16, track after track.
+Bytes sectorRun(int tag, int track, int r, int length)
+{
+    Bytes out;
+    while (int(out.size()) < length) {
+        const Bytes sector = fixture::sectorData(tag, track, r, 256);
+        out.insert(out.end(), sector.begin(), sector.end());
+        if (r == 16) {
+            ++track;
+            r = 1;
+        } else {
+            ++r;
+        }
+    }
+    out.resize(size_t(length));
+    return out;
+}
+
+std::string shortRead(const std::string& name, int missing, int length)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, kShortReadMessage, name.c_str(), long(missing), long(length));
+    return line;
+}
+
+// Adds what one recognised standard disk with tag `tag` produces; `missing` names the files whose
+// last bytes could not be read, and how many.
+void expectDisk(Row& row, bool program, int tag, const std::map<std::string, int>& missing = {})
+{
+    row.out += program ? kProgramDiskMessage : kDataDiskMessage;
+    for (const CatalogueFile& file : program ? programFiles() : dataFiles()) {
+        row.out += std::string("cutting ... ") + file.name + "\n";
+        Bytes bytes = sectorRun(tag, file.track, file.r, file.length);
+        const auto gap = missing.find(file.name);
+        if (gap != missing.end()) {
+            std::fill(bytes.end() - gap->second, bytes.end(), 0);
+            row.err += shortRead(file.name, gap->second, file.length);
+        }
+        row.files[file.name] = bytes;
+    }
+}
+
+std::map<std::string, int> everythingMissing(bool program)
+{
+    std::map<std::string, int> missing;
+    for (const CatalogueFile& file : program ? programFiles() : dataFiles())
+        missing[file.name] = file.length;
+    return missing;
+}
+
+Bytes header(int32_t size)
+{
+    Bytes bytes(kDiskHeaderSize, 0);
+    fixture::putLe32(bytes.data() + kDiskSizeOffset, size);
+    return bytes;
+}
+
+// A program disk whose tracks 1..3, 42 and 43 all start at one stretch of `junk` sector records
+// that never match and never end a walk (count 65535, no data), followed by those tracks' own
+// sectors. Without a bound on a walk, each of the program disk's 65 sector lookups reads the whole
+// stretch.
+Bytes junkAheadOfTracks(int junk)
+{
+    const int tracks[] = {1, 2, 3, 42, 43};
+    Disk disk = fixture::programDisk(1);
+    fixture::Track shared;
+    shared.sectors = fixture::endlessRecords(junk);
+    for (int track : tracks)
+        for (const Sector& s : disk.track(track).sectors)
+            shared.add(s);
+    for (auto it = disk.tracks.begin(); it != disk.tracks.end();)
+        it = it->first == 0 ? std::next(it) : disk.tracks.erase(it);
+    disk.tracks[100] = shared;
+    const Bytes laidOut = disk.bytes();
+    const int32_t start = readLe32(laidOut.data() + kTrackTableOffset + 4 * 100);
+    for (int track : tracks)
+        disk.trackOffsetField[track] = start;
+    disk.trackOffsetField[100] = 0;
+    return disk.bytes();
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> table;
+    table.push_back(unopenableRow("the image does not exist", Input::Missing));
+    table.push_back(unopenableRow("the image is a directory", Input::Directory));
+#ifndef _WIN32
+    table.push_back(unopenableRow("the image is a FIFO with no writer (must not wait for one)", Input::Fifo));
+    table.push_back(unopenableRow("the image is a device (/dev/null)", Input::Device));
+#endif
+    table.push_back(imageRow("an empty file", {}));
+    table.push_back(imageRow("shorter than a disk header", Bytes(687, 0x41)));
+
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.sizeField = 0;
+        table.push_back(
+            imageRow("a program disk whose size is 0: 64 disks of no size, no track inside them", disk.bytes()));
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.sizeField = -1;
+        table.push_back(imageRow("a program disk of negative size", disk.bytes()));
+    }
+    {
+        Row row = imageRow("a second disk whose size carries past INT32_MAX",
+                           Image{}.add(fixture::programDisk(1)).append(header(INT32_MAX)).bytes());
+        expectDisk(row, true, 1);
+        table.push_back(row);
+    }
+    {
+        Row row = imageRow("a data disk followed by 700 stray bytes",
+                           Image{}.add(fixture::dataDisk(2)).append(Bytes(700, 0x07)).bytes());
+        expectDisk(row, false, 2);
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        const int32_t size = int32_t(disk.bytes().size());
+        disk.trackOffsetField[42] = -16;           // before the disk
+        disk.trackOffsetField[43] = INT32_MAX;     // far past it
+        disk.trackOffsetField[1] = size + 1;       // just past it
+        disk.trackOffsetField[2] = INT32_MIN;
+        Row row = imageRow("track offsets outside the disk", disk.bytes(), 1);
+        expectDisk(row, true, 1,
+                   {{"OP", 8192}, {"VOICE", 1024}, {"MUS100P", 1280}, {"MUS100F", 2048}, {"MUS101F", 1024},
+                    {"MUS102F", 1024}, {"MUS103F", 256}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(0).sector(1).setCount(0);
+        table.push_back(imageRow("a boot sector record with a sector count of 0", disk.bytes()));
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(0).sector(1).n = 2;
+        table.push_back(imageRow("a boot sector of another size code", disk.bytes()));
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(1).sector(3).setDataSizeField(0xFFFF);  // its successors are skipped over
+        Row row = imageRow("a data size that leaps past the rest of the track", disk.bytes(), 1);
+        // R 3 itself is still read (256 of its claimed 65535 bytes); R 4 onward are lost.
+        expectDisk(row, true, 1,
+                   {{"VOICE", 256}, {"MUS101F", 1024}, {"MUS102F", 1024}, {"MUS103F", 256}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        for (auto it = disk.tracks.begin(); it != disk.tracks.end();)
+            it = it->first > 43 ? disk.tracks.erase(it) : std::next(it);
+        Bytes bytes = disk.bytes();
+        bytes.resize(bytes.size() - 100);  // track 43, R 16 keeps 156 of its 256 bytes
+        Row row = imageRow("the image ends inside OP's last sector", bytes, 1);
+        expectDisk(row, true, 1, {{"OP", 256}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        for (auto& entry : disk.tracks)
+            entry.second.setCount(0xFFFF);  // no record ends a walk: only the bound and the file do
+        disk.track(43).remove(9);
+        Row row = imageRow("records that all claim 65535 sectors, and a missing sector", disk.bytes(), 1);
+        expectDisk(row, true, 1, {{"OP", 8192 - 24 * 256}});
+        table.push_back(row);
+    }
+    {
+        Row row = imageRow("20000 junk records ahead of every wanted sector: the walk gives up after the bound",
+                           junkAheadOfTracks(20000), 1);
+        expectDisk(row, true, 1, everythingMissing(true));
+        // The boot sector is the first record of track 0; each file's first lookup gives up after
+        // kMaxSectorRecords records and ends its run. Unbounded, 65 lookups would read 20000+ each.
+        row.maxHeadersRead = 1 + 8 * int64_t(kMaxSectorRecords);
+        table.push_back(row);
+    }
+    {
+        // The last wanted record is then record 179 of the walk, inside the bound.
+        Row row = imageRow("100 junk records ahead of every wanted sector: still found", junkAheadOfTracks(100));
+        expectDisk(row, true, 1);
+        table.push_back(row);
+    }
+    {
+        // The program disk's last file leaves the data-disk signature in the staging buffer; the next
+        // disk's boot sector is gone, and its stale bytes must not recognise it.
+        Disk program = fixture::programDisk(1);
+        std::copy(fixture::kDataSignature, fixture::kDataSignature + 17,
+                  program.track(3).sector(1).data.begin() + 1);
+        Disk noBoot = Disk::standard2D(2);
+        noBoot.track(0).remove(1);
+        Row row = imageRow("a disk without a boot sector after the program disk",
+                           Image{}.add(program).add(noBoot).bytes());
+        expectDisk(row, true, 1);
+        row.files["MUS104F"] = sectorRun(1, 3, 1, 1792);
+        std::copy(fixture::kDataSignature, fixture::kDataSignature + 17, row.files["MUS104F"].begin() + 1);
+        table.push_back(row);
+    }
+    return table;
+}
+
+// Runs the tool in this process, as the fuzz harness does, with its streams sent to files.
+ToolOutcome runInProcess(const std::string& image, const ScratchDir& dir)
+{
+    ToolOutcome outcome;
+    const std::string outPath = dir.aside("inprocess-stdout");
+    const std::string errPath = dir.aside("inprocess-stderr");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = D88_DUP(1);
+    const int savedErr = D88_DUP(2);
+    const int out = D88_OPEN(outPath.c_str(), D88_OPEN_FLAGS, 0644);
+    const int err = D88_OPEN(errPath.c_str(), D88_OPEN_FLAGS, 0644);
+    const fs::path previous = fs::current_path();
+    if (savedOut < 0 || savedErr < 0 || out < 0 || err < 0 || D88_DUP2(out, 1) < 0 || D88_DUP2(err, 2) < 0) {
+        ADD_FAILURE() << "cannot redirect the standard streams";
+        return outcome;
+    }
+    fs::current_path(dir.path());
+    std::memset(stagingBuffer, 0xA5, sizeof stagingBuffer);  // stale bytes must never reach a file
+
+    std::string imageArgument = image;
+    char programName[] = "d88extract";
+    char* argv[] = {programName, imageArgument.data(), nullptr};
+    outcome.status = runTool(2, argv);
+    outcome.disks = diskImage.diskCount();
+    outcome.headersRead = D88ImageInspector(diskImage).headersRead();
+    diskImage.open(nullptr);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    fs::current_path(previous);
+    D88_DUP2(savedOut, 1);
+    D88_DUP2(savedErr, 2);
+    for (const int fd : {savedOut, savedErr, out, err})
+        D88_CLOSE(fd);
+    const Bytes outBytes = fixture::readFile(outPath);
+    const Bytes errBytes = fixture::readFile(errPath);
+    outcome.out.assign(outBytes.begin(), outBytes.end());
+    outcome.err.assign(errBytes.begin(), errBytes.end());
+    outcome.files = dir.files();
+    return outcome;
+}
+
+void expectRow(const Row& row, int status, const std::string& out, const std::string& err,
+               const std::map<std::string, Bytes>& files)
+{
+    EXPECT_EQ(status, row.status);
+    EXPECT_EQ(out, textLines(row.out));
+    EXPECT_EQ(err, textLines(row.err));
+    std::set<std::string> names, expectedNames;
+    for (const auto& entry : files)
+        names.insert(entry.first);
+    for (const auto& entry : row.files)
+        expectedNames.insert(entry.first);
+    ASSERT_EQ(names, expectedNames);
+    for (const auto& entry : row.files)
+        EXPECT_TRUE(files.at(entry.first) == entry.second) << entry.first << " differs";
+}
+
+#ifndef _WIN32
+// Runs the tool on a FIFO. Should its open ever wait for a writer again, a writer turns up after
+// ten seconds, so that the test fails instead of hanging.
+ToolRun runOnFifo(const std::string& fifo, const ScratchDir& dir)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> waited{false};
+    std::thread rescue([&] {
+        for (int k = 0; k < 100 && !done; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only with a reader
+        if (writer >= 0) {
+            waited = true;
+            ::close(writer);
+        }
+    });
+    ToolRun run = runToolOn(fifo, dir);
+    done = true;
+    rescue.join();
+    EXPECT_FALSE(waited) << "opening a FIFO waited for a writer";
+    return run;
+}
+#endif
+
+}  // namespace
+
+TEST(DamagedImages, EachRowKeepsItsStatusOutputAndFilesWithinTheInvariants)
+{
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        ScratchDir dir;
+        std::string path = dir.aside("image.d88");
+        switch (row.input) {
+        case Input::Image:
+            fixture::writeFile(path, row.image);
+            break;
+        case Input::Missing:
+            break;
+        case Input::Directory:
+            fs::create_directory(path);
+            break;
+        case Input::Fifo:
+#ifndef _WIN32
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+#endif
+            break;
+        case Input::Device:
+            path = "/dev/null";
+            break;
+        }
+
+#ifndef _WIN32
+        const ToolRun run = row.input == Input::Fifo ? runOnFifo(path, dir) : runToolOn(path, dir);
+#else
+        const ToolRun run = runToolOn(path, dir);
+#endif
+        expectRow(row, run.status, run.out, run.err, dir.files());
+        EXPECT_TRUE(dir.entries().size() == row.files.size()) << "the run left entries that are not files";
+        if (row.input != Input::Image)
+            continue;
+
+        // The same run in-process, where the reader's work can be counted.
+        for (const std::string& name : dir.entries())
+            fs::remove_all(dir.file(name));
+        const ToolOutcome outcome = runInProcess(path, dir);
+        expectRow(row, outcome.status, outcome.out, outcome.err, outcome.files);
+        EXPECT_EQ(checkToolInvariants(outcome), "");
+        if (row.maxHeadersRead >= 0) {
+            EXPECT_LE(outcome.headersRead, row.maxHeadersRead);
+        }
+    }
+}
+
+TEST(DamagedImages, ReaderWalksStopAtTheRecordBound)
+{
+    // One track of 1000 records that never match and never end a walk: the odd ones' count of 7
+    // would end a walk at index 6, but index 6 holds an even one.
+    Disk disk = Disk::blank();
+    for (int k = 0; k < 1000; ++k) {
+        Sector s;
+        s.r = uint8_t(k);
+        s.c = 0xEE;
+        s.count = k % 2 == 0 ? 0xFFFF : 7;
+        disk.track(0).add(s);
+    }
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("image.d88"), disk.bytes());
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.aside("image.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    const D88ImageInspector inspect(image);
+    uint8_t buffer[4 * 1000];
+
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(inspect.headersRead(), kMaxSectorRecords);
+
+    EXPECT_EQ(image.readTrackIds(0, buffer, sizeof buffer), 4 * kMaxSectorRecords);
+    EXPECT_EQ(inspect.headersRead(), 2 * kMaxSectorRecords);
+
+    std::vector<uint8_t> run(8192);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, run.data(), 8192), 0);
+    EXPECT_EQ(inspect.headersRead(), 3 * kMaxSectorRecords);
+}

@@ -1,0 +1,220 @@
+// Invariants of a whole run of the tool, checked against an independent copy of the catalogue.
+#include "tests/tool_invariants.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "image/d88_format.h"
+#include "tool/messages.h"
+
+namespace {
+
+struct DiskKind {
+    const char* line;  // the recognition line on standard output
+    const std::vector<CatalogueFile>& files;
+};
+
+const DiskKind kKinds[] = {{kProgramDiskMessage, programFiles()}, {kDataDiskMessage, dataFiles()}};
+
+constexpr char kCuttingPrefix[] = "cutting ... ";
+constexpr char kShortReadMiddle[] = " of ";
+constexpr char kShortReadEnd[] = " bytes could not be read; written as zeros";
+
+struct Cut {
+    std::string name;
+    int32_t length;
+    int64_t missing = 0;  // from standard error; 0 when the cut was complete
+};
+
+bool startsWith(const std::string& text, size_t at, const std::string& prefix)
+{
+    return text.compare(at, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> splitLines(const std::string& text, std::string& problem)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            problem = "output ends inside a line";
+            return lines;
+        }
+        // A text stream on Windows ends its lines with CR LF.
+        const size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, lineEnd - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Reads the digits at `at`, advancing it; false when there are none or too many.
+bool readNumber(const std::string& text, size_t& at, int64_t& value)
+{
+    const size_t first = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 12)
+        value = value * 10 + (text[at++] - '0');
+    return at > first && (at == text.size() || text[at] < '0' || text[at] > '9');
+}
+
+// "NAME: M of L bytes could not be read; written as zeros"
+bool parseShortRead(const std::string& line, std::string& name, int64_t& missing, int64_t& length)
+{
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    name = line.substr(0, colon);
+    size_t at = colon + 2;
+    if (!readNumber(line, at, missing) || !startsWith(line, at, kShortReadMiddle))
+        return false;
+    at += sizeof kShortReadMiddle - 1;
+    if (!readNumber(line, at, length))
+        return false;
+    return line.compare(at, std::string::npos, kShortReadEnd) == 0;
+}
+
+// Parses standard output into the cuts it announces; returns "" or what is wrong with it.
+std::string parseCuts(const std::string& out, int32_t disks, std::vector<Cut>& cuts)
+{
+    std::string problem;
+    const std::vector<std::string> lines = splitLines(out, problem);
+    if (!problem.empty())
+        return "standard output: " + problem;
+    size_t k = 0;
+    int32_t blocks = 0;
+    while (k < lines.size()) {
+        const DiskKind* kind = nullptr;
+        for (const DiskKind& candidate : kKinds)
+            if (lines[k] + "\n" == candidate.line)
+                kind = &candidate;
+        if (kind == nullptr)
+            return "standard output line " + std::to_string(k + 1) + " is not a recognition line: " + lines[k];
+        ++k;
+        if (++blocks > disks)
+            return "more recognised disks than the image has disks";
+        for (const CatalogueFile& file : kind->files) {
+            if (k >= lines.size() || lines[k] != std::string(kCuttingPrefix) + file.name)
+                return "standard output lacks the line cutting ... " + std::string(file.name) + " at line " +
+                       std::to_string(k + 1);
+            cuts.push_back({file.name, file.length});
+            ++k;
+        }
+    }
+    return "";
+}
+
+std::string attributeShortReads(const std::string& err, std::vector<Cut>& cuts)
+{
+    std::string problem;
+    const std::vector<std::string> lines = splitLines(err, problem);
+    if (!problem.empty())
+        return "standard error: " + problem;
+    size_t next = 0;  // the first cut that a further line may belong to
+    for (const std::string& line : lines) {
+        std::string name;
+        int64_t missing = 0;
+        int64_t length = 0;
+        if (!parseShortRead(line, name, missing, length))
+            return "standard error line is not a short-read report: " + line;
+        while (next < cuts.size() && cuts[next].name != name)
+            ++next;
+        if (next == cuts.size())
+            return "standard error reports " + name + ", which was not cut at that point";
+        Cut& cut = cuts[next++];
+        if (length != cut.length)
+            return "standard error gives " + name + " a length of " + std::to_string(length);
+        if (missing < 1 || missing > length)
+            return "standard error gives " + name + " " + std::to_string(missing) + " missing bytes";
+        cut.missing = missing;
+    }
+    return "";
+}
+
+std::string checkFiles(const ToolOutcome& outcome, const std::vector<Cut>& cuts)
+{
+    std::map<std::string, const Cut*> lastCut;
+    for (const Cut& cut : cuts)
+        lastCut[cut.name] = &cut;
+    for (const auto& entry : outcome.files)
+        if (lastCut.count(entry.first) == 0)
+            return "file " + entry.first + " was left without a cut announcing it";
+    for (const auto& entry : lastCut) {
+        const auto file = outcome.files.find(entry.first);
+        if (file == outcome.files.end())
+            return "announced file " + entry.first + " is missing";
+        const fixture::Bytes& bytes = file->second;
+        const Cut& cut = *entry.second;
+        if (int64_t(bytes.size()) != cut.length)
+            return "file " + entry.first + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+                   std::to_string(cut.length);
+        for (size_t k = bytes.size() - size_t(cut.missing); k < bytes.size(); ++k)
+            if (bytes[k] != 0)
+                return "file " + entry.first + " has a non-zero byte at " + std::to_string(k) +
+                       " inside its unreadable tail";
+    }
+    return "";
+}
+
+}  // namespace
+
+const std::vector<CatalogueFile>& programFiles()
+{
+    static const std::vector<CatalogueFile> files = {
+        {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},   {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
+        {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
+    };
+    return files;
+}
+
+const std::vector<CatalogueFile>& dataFiles()
+{
+    static const std::vector<CatalogueFile> files = {
+        {"VOICE2", 29, 5, 1024}, {"MUS201F", 29, 9, 1024}, {"MUS202F", 29, 16, 256}};
+    return files;
+}
+
+int64_t maxSectorLookupsPerDisk()
+{
+    int64_t lookups = 1;  // the boot sector
+    for (const CatalogueFile& file : programFiles())
+        lookups += (file.length + 255) / 256;
+    return lookups;
+}
+
+std::string checkToolInvariants(const ToolOutcome& outcome)
+{
+    if (outcome.status != 0 && outcome.status != 1)
+        return "exit status " + std::to_string(outcome.status);
+    if (outcome.disks < 0 || outcome.disks > kMaxDisks)
+        return "disk count " + std::to_string(outcome.disks);
+
+    std::vector<Cut> cuts;
+    if (outcome.outDiscarded) {
+        // The announcements are lost; the files still say which cuts ran. Every cut writes a line.
+        if (!outcome.files.empty() && outcome.status != 1)
+            return "standard output failed after files were cut, yet the status is 0";
+        if (outcome.files.empty() && outcome.err.empty() && outcome.status != 0)
+            return "nothing was written anywhere, yet the status is 1";
+    } else {
+        std::string problem = parseCuts(outcome.out, outcome.disks, cuts);
+        if (problem.empty())
+            problem = attributeShortReads(outcome.err, cuts);
+        if (problem.empty())
+            problem = checkFiles(outcome, cuts);
+        if (!problem.empty())
+            return problem;
+        if (outcome.status != (outcome.err.empty() ? 0 : 1))
+            return "exit status " + std::to_string(outcome.status) + " with standard error " +
+                   (outcome.err.empty() ? "empty" : "not empty");
+    }
+
+    if (outcome.headersRead >= 0) {
+        const int64_t bound = int64_t(outcome.disks) * maxSectorLookupsPerDisk() * kMaxSectorRecords;
+        if (outcome.headersRead > bound)
+            return "the reader read " + std::to_string(outcome.headersRead) + " sector headers, more than " +
+                   std::to_string(bound);
+    }
+    return "";
+}

@@ -1,0 +1,49 @@
+// What must hold after any run of the tool on any image: checked by the damaged-image tests and by
+// the whole-tool fuzz target. Knows the catalogue independently of the tool's own tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/d88_builder.h"
+
+// One output file: a run of 256-byte sectors from sector `r` of track index `track` on.
+struct CatalogueFile {
+    const char* name;
+    int32_t track;
+    int32_t r;
+    int32_t length;
+};
+
+// The files of the program disk and of the data disk, in the order the tool cuts them.
+const std::vector<CatalogueFile>& programFiles();
+const std::vector<CatalogueFile>& dataFiles();
+
+struct ToolOutcome {
+    int status = -1;
+    std::string out;                            // standard output, as bytes
+    std::string err;                            // standard error, as bytes
+    bool outDiscarded = false;                  // standard output went to a stream that fails writes
+    std::map<std::string, fixture::Bytes> files;  // every regular file the run left, by name
+    int32_t disks = 0;                          // disks the image holds (diskCount after open)
+    int64_t headersRead = -1;                   // sector headers the reader read; -1 when unknown
+};
+
+// The invariants, for a run in a fresh, writable directory with one image argument:
+//  - the status is 0 or 1, and 1 exactly when standard error says something (or when standard
+//    output was discarded after the tool wrote to it);
+//  - standard output is a series of blocks, a recognition line followed by that disk's "cutting"
+//    lines in catalogue order, at most one block per disk;
+//  - the files are exactly the ones announced, each of its catalogue length;
+//  - standard error holds only short-read lines, one per announced cut at most, in order, each with
+//    1..length missing bytes; a file whose last cut reported n missing bytes ends in n zero bytes;
+//  - the reader read at most kMaxSectorRecords sector headers per sector lookup that the catalogue
+//    can cause.
+// Returns an empty string when every invariant holds, otherwise what broke.
+std::string checkToolInvariants(const ToolOutcome& outcome);
+
+// The most sector lookups that one disk can cause: the boot sector plus one lookup per 256-byte
+// sector of the program disk's files (the program disk's catalogue is the larger one).
+int64_t maxSectorLookupsPerDisk();
