@@ -1,4 +1,4 @@
-// D88Image: disk scan, disk selection and sector reads over one buffered file handle.
+// D88Image: disk scan, disk selection and sector reads through one block of the image file.
 #include "image/d88_image.h"
 
 #include <climits>
@@ -49,26 +49,12 @@ std::FILE* openRegularFile(const char* path)
 #endif
 }
 
-// Seeks to an absolute position given as a 64-bit sum, which must lie in 0..INT32_MAX: the format's
-// offsets are signed 32-bit, and a corrupt one must never turn into a read from wherever the file
-// happened to be.
-bool seekTo(std::FILE* file, int64_t position)
-{
-    if (position < 0 || position > INT32_MAX)
-        return false;
-    return std::fseek(file, long(position), SEEK_SET) == 0;
-}
-
-bool skipForward(std::FILE* file, int32_t count)
-{
-    return count == 0 || std::fseek(file, long(count), SEEK_CUR) == 0;
-}
-
 }  // namespace
 
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, streamBuffer{}, headersRead(0)
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, headersRead(0), block{},
+      blockStart(0), blockLength(0), position(0), filePosition(-1)
 {
 }
 
@@ -95,7 +81,12 @@ bool D88Image::open(const char* path)
     file = openRegularFile(path);
     if (file == nullptr)
         return false;
-    std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
+    // The block is the buffer: a stream buffer of the C library's own would only copy the bytes
+    // once more, and would be allocated from the heap.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    blockLength = 0;
+    position = 0;
+    filePosition = 0;
     headersRead = 0;
     scanDisks();
     return true;
@@ -108,7 +99,7 @@ void D88Image::scanDisks()
     diskTotal = 0;
     while (diskTotal < kMaxDisks) {
         diskOffsets[diskTotal] = offset;
-        if (!seekTo(file, offset) || std::fread(header, 1, sizeof header, file) != sizeof header)
+        if (!seekTo(offset) || readBytes(header, kDiskHeaderSize) != kDiskHeaderSize)
             return;
         diskTotal += 1;
         // A size of 0 finds the same header again, up to the disk limit. A size that would carry
@@ -136,7 +127,7 @@ bool D88Image::selectDisk(int32_t index)
         return false;
 
     uint8_t header[kDiskHeaderSize];
-    if (!seekTo(file, diskOffsets[index]) || std::fread(header, 1, sizeof header, file) != sizeof header)
+    if (!seekTo(diskOffsets[index]) || readBytes(header, kDiskHeaderSize) != kDiskHeaderSize)
         return false;
 
     const uint8_t* entry = header + kTrackTableOffset;
@@ -167,7 +158,73 @@ bool D88Image::seekToTrack(int32_t track)
     // An entry equal to the disk size passes: it names an empty track at the disk's very end.
     if (entry == 0 || entry > diskSize)
         return false;
-    return seekTo(file, int64_t(diskBase) + entry);
+    return seekTo(int64_t(diskBase) + entry);
+}
+
+// Positions are signed 32-bit in the format: one outside 0..INT32_MAX is a failed seek, never a
+// read from wherever the file happened to be.
+bool D88Image::seekTo(int64_t target)
+{
+    if (target < 0 || target > INT32_MAX)
+        return false;
+    position = target;
+    return true;
+}
+
+bool D88Image::skipForward(int32_t count)
+{
+    return seekTo(position + count);
+}
+
+// Copies `count` bytes from `position` on and advances past them. Returns the bytes delivered,
+// fewer than `count` only where the file ends.
+int32_t D88Image::readBytes(uint8_t* destination, int32_t count)
+{
+    int32_t done = 0;
+    while (done < count) {
+        const int64_t inBlock = position - blockStart;
+        if (inBlock >= 0 && inBlock < blockLength) {
+            const int32_t available = blockLength - int32_t(inBlock);
+            const int32_t take = count - done < available ? count - done : available;
+            std::memcpy(destination + done, block + inBlock, size_t(take));
+            done += take;
+            position += take;
+            continue;
+        }
+        if (count - done >= kDirectReadSize) {
+            const int32_t got = readFromFile(position, destination + done, count - done);
+            done += got;
+            position += got;
+            break;
+        }
+        blockStart = position;
+        blockLength = readFromFile(position, block, kBlockSize);
+        if (blockLength == 0)
+            break;
+    }
+    return done;
+}
+
+int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
+{
+    if (at > INT32_MAX)
+        return 0;
+    if (filePosition != at) {
+        if (std::fseek(file, long(at), SEEK_SET) != 0) {
+            filePosition = -1;
+            return 0;
+        }
+        filePosition = at;
+    }
+    const size_t got = std::fread(destination, 1, size_t(count), file);
+    if (got < size_t(count)) {
+        // End of file or an error: the stream's position is no longer certain.
+        std::clearerr(file);
+        filePosition = -1;
+    } else {
+        filePosition += int64_t(got);
+    }
+    return int32_t(got);
 }
 
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
@@ -178,7 +235,7 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
 
     uint8_t header[kSectorHeaderSize];
     for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
-        if (std::fread(header, 1, sizeof header, file) != sizeof header)
+        if (readBytes(header, kSectorHeaderSize) != kSectorHeaderSize)
             return 0;
         ++headersRead;
         const int32_t sectorCount = readLe16(header + kSectorCountOffset);
@@ -191,9 +248,9 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
             if (wanted <= 0)
                 return 0;
             // A sector cut short by the end of the file counts only the bytes that arrived.
-            return int32_t(std::fread(buffer, 1, size_t(wanted), file));
+            return readBytes(buffer, wanted);
         }
-        if (!skipForward(file, dataSize))
+        if (!skipForward(dataSize))
             return 0;
         // The end test uses this record's own count: records that agree end the walk there.
         if (i == sectorCount - 1)
@@ -240,12 +297,12 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
     uint8_t header[kSectorHeaderSize];
     int32_t result = 0;
     for (int32_t i = 0; i < kMaxSectorRecords && capacity - result >= 4; ++i) {
-        if (std::fread(header, 1, sizeof header, file) != sizeof header)
+        if (readBytes(header, kSectorHeaderSize) != kSectorHeaderSize)
             break;
         ++headersRead;
         std::memcpy(buffer + result, header, 4);
         result += 4;
-        if (!skipForward(file, readLe16(header + kSectorDataSizeOffset)))
+        if (!skipForward(readLe16(header + kSectorDataSizeOffset)))
             break;
         // A count of 0 never ends the listing: it runs on until the capacity or the file ends.
         if (i == readLe16(header + kSectorCountOffset) - 1)

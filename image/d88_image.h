@@ -60,15 +60,23 @@ public:
     int32_t readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity);
 
 private:
-    // The image stream's buffer, given to it with setvbuf: the C library would otherwise allocate
-    // one from the heap, after an fstat to size it. 4 KB: each seek away from the buffered block
-    // refills the whole buffer, and a larger one made the scan of a file of many large disks read
-    // several times more bytes without making the walks along a track any faster.
-    static constexpr int32_t kStreamBufferSize = 4096;
+    // The image is read through one block of it held here: a seek is a change of `position`, and
+    // only a read that leaves the block goes to the file. Walking a track from its start again
+    // for each sector, with a relative seek over every unwanted sector's data, then costs no
+    // system call while the track is in the block. 8 KB holds a whole track of sixteen 256-byte
+    // sectors with their headers. Reads of kDirectReadSize bytes or more that miss the block (the
+    // 688-byte disk headers) go straight to the caller's buffer and leave the block as it is, so
+    // scanning the headers of many large disks reads little more than the headers.
+    static constexpr int32_t kBlockSize = 8192;
+    static constexpr int32_t kDirectReadSize = 512;
 
     void close();
     void scanDisks();
     bool seekToTrack(int32_t track);
+    bool seekTo(int64_t target);
+    bool skipForward(int32_t count);
+    int32_t readBytes(uint8_t* destination, int32_t count);
+    int32_t readFromFile(int64_t at, uint8_t* destination, int32_t count);
 
     std::FILE* file;
     int32_t diskTotal;
@@ -80,7 +88,11 @@ private:
     int32_t trackOffsets[kTrackSlots];
     int32_t mediaCode;
     char diskNameBuf[kDiskNameLength + 1];
-    char streamBuffer[kStreamBufferSize];
+    uint8_t block[kBlockSize];
+    int64_t blockStart;    // file position of block[0]
+    int32_t blockLength;   // bytes of `block` that hold file data; 0 when it holds none
+    int64_t position;      // file position of the next read
+    int64_t filePosition;  // where the stream stands; -1 when not known
     // Sector headers read by readSector and readTrackIds since the last open with a path: the
     // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
     int64_t headersRead;
