@@ -53,8 +53,8 @@ std::FILE* openRegularFile(const char* path)
 
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, headersRead(0), block{},
-      blockStart(0), blockLength(0), position(0), filePosition(-1)
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
+      blockLength(0), position(0), filePosition(-1), headersRead(0)
 {
 }
 
