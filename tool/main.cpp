@@ -22,10 +22,10 @@ void bufferStandardOutput()
 #ifdef _WIN32
     // The Windows C library has no line buffering (_IOLBF buffers in full): on a console its own
     // buffering stands.
-    if (!_isatty(_fileno(stdout)))
+    if (_isatty(_fileno(stdout)) == 0)
         std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 #else
-    std::setvbuf(stdout, outputBuffer, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, sizeof outputBuffer);
+    std::setvbuf(stdout, outputBuffer, isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, sizeof outputBuffer);
 #endif
 }
 
