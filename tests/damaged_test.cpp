@@ -26,7 +26,8 @@
 #define D88_DUP _dup
 #define D88_DUP2 _dup2
 #define D88_CLOSE _close
-#define D88_OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY)
+// Text mode, as the C runtime opens a redirected standard stream: line feeds go out as CR LF.
+#define D88_OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT)
 #define D88_OPEN _open
 #else
 #include <fcntl.h>
