@@ -95,19 +95,10 @@ private:
     std::FILE* stream;
 };
 
-}  // namespace
-
-int fuzzTool(const uint8_t* data, size_t size)
+// One run of the tool on `imagePath` with the staging buffer filled with `fill` beforehand.
+ToolOutcome runOnce(const std::string& imagePath, uint8_t fill, bool discardOut)
 {
-    static const ScratchDirectory scratch;
-    const MemoryFile image(data, size);
-
-    // The input's last byte also chooses what the staging buffer holds beforehand (zeros as at
-    // process start, or a pattern that stale bytes would show) and, rarely, a standard output that
-    // fails every write.
-    const uint8_t mode = size > 0 ? data[size - 1] : 0;
-    std::memset(stagingBuffer, (mode & 1) != 0 ? 0xA5 : 0x00, sizeof stagingBuffer);
-    const bool discardOut = (mode & 0x0E) == 0x0E;
+    std::memset(stagingBuffer, fill, sizeof stagingBuffer);
 
     ToolOutcome outcome;
     outcome.outDiscarded = discardOut;
@@ -115,9 +106,9 @@ int fuzzTool(const uint8_t* data, size_t size)
     CapturedStream err(false);
     std::FILE* const realOut = stdout;
     std::FILE* const realErr = stderr;
-    std::string imagePath = image.path();
+    std::string argument = imagePath;
     char programName[] = "d88extract";
-    char* argv[] = {programName, imagePath.data(), nullptr};
+    char* argv[] = {programName, argument.data(), nullptr};
     stdout = out.get();
     stderr = err.get();
     outcome.status = runTool(2, argv);
@@ -136,5 +127,27 @@ int fuzzTool(const uint8_t* data, size_t size)
     outcome.files = collectFiles();
     const std::string problem = checkToolInvariants(outcome);
     require(problem.empty(), problem);
+    return outcome;
+}
+
+}  // namespace
+
+int fuzzTool(const uint8_t* data, size_t size)
+{
+    static const ScratchDirectory scratch;
+    const MemoryFile image(data, size);
+
+    // The input's last byte chooses, rarely, a standard output that fails every write.
+    const uint8_t mode = size > 0 ? data[size - 1] : 0;
+    const bool discardOut = (mode & 0x0E) == 0x0E;
+
+    // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
+    // bytes would show) must change nothing the run does.
+    const ToolOutcome zeros = runOnce(image.path(), 0x00, discardOut);
+    const ToolOutcome pattern = runOnce(image.path(), 0xA5, discardOut);
+    require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
+    require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
+    require(zeros.out == pattern.out && zeros.err == pattern.err,
+            "the messages depend on the staging buffer's old bytes");
     return 0;
 }
