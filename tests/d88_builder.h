@@ -21,6 +21,18 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes sectorData(int tag, int track, int r, size_t size);
 
+// The sector after (track, r) on the tool's disks: R 1..16 on each track, then R 1 of the next
+// track index (the other head, or head 0 of the next cylinder).
+inline void stepToNextSector(int& track, int& r)
+{
+    if (r == 16) {
+        ++track;
+        r = 1;
+    } else {
+        ++r;
+    }
+}
+
 struct Sector {
     uint8_t c = 0, h = 0, r = 1, n = 1;
     int32_t count = 16;                       // the record's number-of-sectors field

@@ -94,12 +94,7 @@ Bytes sectorRun(int tag, int track, int r, int length)
     while (int(out.size()) < length) {
         const Bytes sector = fixture::sectorData(tag, track, r, 256);
         out.insert(out.end(), sector.begin(), sector.end());
-        if (r == 16) {
-            ++track;
-            r = 1;
-        } else {
-            ++r;
-        }
+        fixture::stepToNextSector(track, r);
     }
     out.resize(size_t(length));
     return out;

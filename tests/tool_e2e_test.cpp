@@ -54,12 +54,7 @@ Bytes expectedRun(Disk disk, int track, int r, int length)
         if (sector == nullptr || sector->data.size() < 256)
             break;
         out.insert(out.end(), sector->data.begin(), sector->data.begin() + 256);
-        if (r == 16) {
-            ++track;
-            r = 1;
-        } else {
-            ++r;
-        }
+        fixture::stepToNextSector(track, r);
     }
     out.resize(size_t(length), 0);
     return out;
@@ -486,12 +481,7 @@ Bytes sectorsFrom(const Bytes& image, int track, int r, int length)
         if (at == 0)
             return out;
         out.insert(out.end(), image.begin() + long(at), image.begin() + long(at) + 256);
-        if (r == 16) {
-            ++track;
-            r = 1;
-        } else {
-            ++r;
-        }
+        fixture::stepToNextSector(track, r);
     }
     out.resize(size_t(length));
     return out;
