@@ -7,6 +7,7 @@
 
 #include "tests/d88_builder.h"
 #include "tests/process.h"
+#include "tests/tool_invariants.h"
 
 using fixture::Bytes;
 using fixture::Disk;
@@ -19,21 +20,6 @@ const std::string kOpenFailed =
     "\x82\xB9\x82\xF1.\n";
 const std::string kProgramLine = "Program Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 const std::string kDataLine = "Data Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-
-struct CatalogueRow {
-    const char* name;
-    int track;
-    int r;
-    int length;
-};
-
-// What the tool cuts, in the order it writes the files.
-const CatalogueRow kProgramFiles[] = {
-    {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},  {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
-    {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
-};
-const CatalogueRow kDataFiles[] = {
-    {"VOICE2", 29, 5, 1024}, {"MUS201F", 29, 9, 1024}, {"MUS202F", 29, 16, 256}};
 
 // The bytes of a run of 256-byte sectors as the fixture stored them: R 1..16 per track, then the
 // next track index. A sector the disk lacks reads as zeros from there on.
@@ -69,7 +55,7 @@ std::string cuttingLine(const std::string& name)
 void addProgramDisk(const Disk& disk, std::map<std::string, Bytes>& files, std::string& out)
 {
     out += kProgramLine;
-    for (const CatalogueRow& row : kProgramFiles) {
+    for (const CatalogueFile& row : programFiles()) {
         out += cuttingLine(row.name);
         files[row.name] = expectedRun(disk, row.track, row.r, row.length);
     }
@@ -78,7 +64,7 @@ void addProgramDisk(const Disk& disk, std::map<std::string, Bytes>& files, std::
 void addDataDisk(const Disk& disk, std::map<std::string, Bytes>& files, std::string& out)
 {
     out += kDataLine;
-    for (const CatalogueRow& row : kDataFiles) {
+    for (const CatalogueFile& row : dataFiles()) {
         out += cuttingLine(row.name);
         files[row.name] = expectedRun(disk, row.track, row.r, row.length);
     }
@@ -505,10 +491,7 @@ TEST(RealImages, ExtractExactlyTheCataloguedSectors)
 
             std::map<std::string, Bytes> files;
             std::string out = isProgram ? kProgramLine : kDataLine;
-            for (const CatalogueRow& row : isProgram ? std::vector<CatalogueRow>(std::begin(kProgramFiles),
-                                                                                 std::end(kProgramFiles))
-                                                     : std::vector<CatalogueRow>(std::begin(kDataFiles),
-                                                                                 std::end(kDataFiles))) {
+            for (const CatalogueFile& row : isProgram ? programFiles() : dataFiles()) {
                 out += cuttingLine(row.name);
                 files[row.name] = sectorsFrom(copy, row.track, row.r, row.length);
             }
