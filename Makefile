@@ -12,20 +12,35 @@ SAMPLE_OUT := $(BUILD_DIR)/sample-out
 # `make -C project run IMAGE=...` still extracts into the directory it was called from.
 RUN_DIR ?= $(if $(wildcard $(PWD)),$(PWD),$(CURDIR))
 
-.PHONY: all build configure test run clean
+.PHONY: all build configure test run clean deps install package
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
+# Every build directory is configured while it has no build system (its Makefile): a configure that
+# failed leaves none, so once its cause is fixed the command that failed is simply run again.
+$(BUILD_DIR)/Makefile:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-configure: $(BUILD_DIR)/CMakeCache.txt
+configure: $(BUILD_DIR)/Makefile
 
 # The inner build gets a clean make environment: no "Entering directory" noise, its own -j.
+CMAKE_BUILD = MAKEFLAGS= MAKELEVEL= cmake --build
 build: configure
-	MAKEFLAGS= MAKELEVEL= cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The test suite needs GoogleTest (and Wine in the Windows build); without them a build directory
+# has the tool and no tests. Before testing, such a directory is configured again, in case they have
+# been installed since; if they are still missing, the test target stops with the one line, from
+# CMake, that says what to install. $(call require_tests,DIR,CMAKE ARGUMENTS)
+tests_ready = grep -q '^D88_TESTS_MISSING:INTERNAL=$$' $(1)/CMakeCache.txt
+define require_tests
+@$(tests_ready) || cmake -S . -B $(1) $(2) >/dev/null
+@$(tests_ready) || { sed -n 's/^D88_TESTS_MISSING:INTERNAL=/make $@: /p' $(1)/CMakeCache.txt >&2; exit 1; }
+endef
+
+test: configure
+	$(call require_tests,$(BUILD_DIR),$(CMAKE_FLAGS))
+	$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # With IMAGE: extracts that image into the current directory. Without: writes a sample image
@@ -45,6 +60,22 @@ endif
 clean:
 	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR)
 
+# Installs every Debian package that the targets here and .ci/run use (packaging/debian-packages),
+# as root or through sudo.
+deps:
+	packaging/install-debian-packages
+
+# The stripped tool into $(PREFIX)/bin, its manual page into share/man/man1, README.md and LICENSE
+# into share/doc/d88extract; DESTDIR (a staging directory for packagers) is honoured.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# $(BUILD_DIR)/d88extract_VERSION_amd64.deb and d88extract-VERSION-linux-x86_64.tar.gz, with CPack
+# (cmake/packaging.cmake); .ci/check-packages checks them.
+package: build
+	$(CMAKE_BUILD) $(BUILD_DIR) --target package
+
 # Benchmarks (bench/): the tool against the floor of its job and a Python script, in a release
 # build of their own. Installs what is missing (Google Benchmark, strace, hyperfine, valgrind, gdb).
 BENCH_DIR ?= build-bench
@@ -58,17 +89,24 @@ bench:
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: windows windows-test
+.PHONY: windows windows-test windows-package
 
-$(WINDOWS_BUILD_DIR)/CMakeCache.txt:
+$(WINDOWS_BUILD_DIR)/Makefile:
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
 	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(WINDOWS_CMAKE_FLAGS)
 
-windows: $(WINDOWS_BUILD_DIR)/CMakeCache.txt
-	MAKEFLAGS= MAKELEVEL= cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+windows: $(WINDOWS_BUILD_DIR)/Makefile
+	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
 
-windows-test: windows
+windows-test: $(WINDOWS_BUILD_DIR)/Makefile
+	$(call require_tests,$(WINDOWS_BUILD_DIR),$(WINDOWS_CMAKE_FLAGS))
+	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# $(WINDOWS_BUILD_DIR)/d88extract-VERSION-win64.zip: the .exe, README.txt and LICENSE.txt, with
+# CPack; .ci/check-windows-zip checks it.
+windows-package: windows
+	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) --target package
 
 # ---- Hardening: sanitizers, fuzzing, static analysis --------------------------------------------
 # `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
@@ -82,11 +120,12 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86:strict
 
 .PHONY: sanitize fuzz lint
 
-$(ASAN_DIR)/CMakeCache.txt:
+$(ASAN_DIR)/Makefile:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DD88_SANITIZE=ON -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-sanitize: $(ASAN_DIR)/CMakeCache.txt
-	MAKEFLAGS= MAKELEVEL= cmake --build $(ASAN_DIR) -j $(JOBS)
+sanitize: $(ASAN_DIR)/Makefile
+	$(call require_tests,$(ASAN_DIR),$(CMAKE_FLAGS))
+	$(CMAKE_BUILD) $(ASAN_DIR) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 fuzz:

@@ -1,0 +1,109 @@
+# Installation and packages, for both platforms.
+#  - Linux: `make install` (cmake --install) puts the tool, its manual page, README.md and LICENSE
+#    below the prefix; `make package` (CPack) makes a .deb and a .tar.gz of them.
+#  - Windows: the .exe gets its version resource; `make windows-package` makes a .zip of the .exe,
+#    README.txt and LICENSE.txt.
+# The version everywhere is the CMake project's.
+include(GNUInstallDirs)
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the d88extract authors")
+set(CPACK_PACKAGE_CONTACT "d88extract authors <d88extract@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy the files of two game disks out of a D88 floppy-disk image")
+set(CPACK_PACKAGE_DESCRIPTION [[
+d88extract walks the disks of a D88 floppy-disk image file, recognises a
+game's program disk and data disk by the signature in their boot sector, and
+copies fixed runs of their sectors into eleven raw files. A list mode shows
+the disks of an image and the files each would give.]])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # Version information, shown in Explorer under Properties > Details. The resource is compiled in
+  # a library of its own: the warning and code generation options are for the C++ compiler, not
+  # for windres.
+  enable_language(RC)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/d88extract.rc.in
+                 ${PROJECT_BINARY_DIR}/generated/d88extract.rc @ONLY)
+  add_library(d88extract_version OBJECT ${PROJECT_BINARY_DIR}/generated/d88extract.rc)
+  set_property(TARGET d88extract_version PROPERTY COMPILE_OPTIONS "")
+  target_link_libraries(d88extract PRIVATE d88extract_version)
+
+  # The .zip: the .exe as tested, a README and the licence, as Windows text (CR LF).
+  set(D88_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${D88_WINDOWS_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${D88_WINDOWS_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(TARGETS d88extract RUNTIME DESTINATION .)
+  install(FILES ${D88_WINDOWS_DIR}/README.txt ${D88_WINDOWS_DIR}/LICENSE.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  # Runtime: the tool, its manual page and README.md; Licence: LICENSE, which the .deb replaces with
+  # its copyright file; Debian: the files only the .deb has (not installed by cmake --install).
+  install(TARGETS d88extract RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  # A stripped install (--strip, and the packages) also drops the compiler's notes, as Debian's
+  # own packages do.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/d88extract\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT Runtime)
+
+  # The manual page, with the project's version; installed compressed, as man reads it. gzip -n
+  # leaves out the name and time, so the same page gives the same bytes.
+  set(D88_MANUAL ${PROJECT_BINARY_DIR}/doc/d88extract.1)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/d88extract.1.in ${D88_MANUAL} @ONLY)
+  # The Debian changelog of the .deb, with the project's version.
+  set(D88_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${D88_DEBIAN_CHANGELOG} @ONLY)
+  foreach(file ${D88_MANUAL} ${D88_DEBIAN_CHANGELOG})
+    add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -c ${file} > ${file}.gz DEPENDS ${file} VERBATIM)
+  endforeach()
+  add_custom_target(d88extract_docs ALL DEPENDS ${D88_MANUAL}.gz ${D88_DEBIAN_CHANGELOG}.gz)
+
+  install(FILES ${D88_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Licence)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${D88_DEBIAN_CHANGELOG}.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Debian EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
+          COMPONENT Debian EXCLUDE_FROM_ALL)
+
+  # The manual page renders without a warning, with either formatter there is.
+  if(D88_BUILD_TESTS)
+    find_program(D88_MANDOC mandoc)
+    find_program(D88_GROFF groff)
+    if(D88_MANDOC)
+      add_test(NAME ManualPage.MandocLint COMMAND ${D88_MANDOC} -T lint ${D88_MANUAL})
+      set_tests_properties(ManualPage.MandocLint PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+    endif()
+    # As man formats it for a UTF-8 terminal, with every warning.
+    if(D88_GROFF)
+      add_test(NAME ManualPage.GroffWarnings COMMAND ${D88_GROFF} -Tutf8 -man -ww -z ${D88_MANUAL})
+      set_tests_properties(ManualPage.GroffWarnings PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+    endif()
+  endif()
+
+  # make package: d88extract_VERSION_ARCH.deb and d88extract-VERSION-linux-PROCESSOR.tar.gz.
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The tool is linked statically: the package depends on nothing.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  # The .tar.gz holds what cmake --install installs; the .deb, one package of the components
+  # named here, has the Debian files in place of LICENSE.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL Runtime Debian)
+endif()
+
+include(CPack)
