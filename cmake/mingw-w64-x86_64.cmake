@@ -3,6 +3,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(D88_MINGW_PREFIX x86_64-w64-mingw32)
+# Without the cross compiler, say which package has it rather than fail on a compiler not found.
+find_program(D88_MINGW_CXX ${D88_MINGW_PREFIX}-g++-posix)
+if(NOT D88_MINGW_CXX)
+  message(FATAL_ERROR "${D88_MINGW_PREFIX}-g++-posix not found: install g++-mingw-w64-x86-64")
+endif()
 # The POSIX thread model: GoogleTest needs std::mutex, which the win32 model's C++ library lacks.
 # C as well as C++: the GoogleTest sources built for the test suite declare both languages.
 set(CMAKE_C_COMPILER ${D88_MINGW_PREFIX}-gcc-posix)

@@ -30,7 +30,10 @@ if(WIN32)
   set_property(TARGET d88extract_version PROPERTY COMPILE_OPTIONS "")
   target_link_libraries(d88extract PRIVATE d88extract_version)
 
-  # The .zip: the .exe as tested, a README and the licence, as Windows text (CR LF).
+  # The .zip: the .exe as tested, a README and the licence, as Windows text (CR LF). A release
+  # .exe is stripped when it is linked (the static runtime brings debugging sections), so the one
+  # tested is the one shipped.
+  target_link_options(d88extract PRIVATE $<$<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>:-s>)
   set(D88_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${D88_WINDOWS_DIR}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
