@@ -53,7 +53,10 @@ else()
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/d88extract\"
-                      COMMAND_ERROR_IS_FATAL ANY)
+                      RESULT_VARIABLE d88_strip_status)
+      if(NOT d88_strip_status EQUAL 0)
+        message(FATAL_ERROR \"strip failed on d88extract\")
+      endif()
     endif()" COMPONENT Runtime)
 
   # The manual page, with the project's version; installed compressed, as man reads it. gzip -n
