@@ -80,7 +80,7 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
           COMPONENT Debian EXCLUDE_FROM_ALL)
 
-  # The manual page renders without a warning, with either formatter there is.
+  # The manual page renders without a warning, under each formatter that is installed.
   if(D88_BUILD_TESTS)
     find_program(D88_MANDOC mandoc)
     find_program(D88_GROFF groff)
