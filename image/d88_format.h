@@ -35,6 +35,7 @@ constexpr int32_t kMaxDisks = 64;
 // Disk header fields.
 constexpr int32_t kDiskNameOffset = 0;
 constexpr int32_t kDiskNameLength = 16;  // byte 16 of the field is a terminator, never copied
+constexpr int32_t kWriteProtectOffset = 26;
 constexpr int32_t kMediaTypeOffset = 27;
 constexpr int32_t kDiskSizeOffset = 28;
 constexpr int32_t kTrackTableOffset = 32;

@@ -1,60 +1,16 @@
 // D88Image: disk scan, disk selection and sector reads through one block of the image file.
 #include "image/d88_image.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/stat.h>
-#include <sys/types.h>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Opens `path` for binary reading when it names a regular file; null otherwise. A directory opens
-// for reading on some systems and then reads as an empty image; a pipe or device may block or never
-// end. Neither is a disk image. The check is made on the opened handle, so the file tested is the
-// file read.
-std::FILE* openRegularFile(const char* path)
-{
-#ifdef _WIN32
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return nullptr;
-    struct _stat64 info;
-    if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-#else
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type
-    // could be looked at. Reads from a regular file never block, so the flag is harmless there.
-    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return nullptr;
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr)
-        ::close(descriptor);
-    return file;
-#endif
-}
-
-}  // namespace
+#include "platform/platform.h"
 
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
-      blockLength(0), position(0), filePosition(-1), headersRead(0)
+      blockLength(0), position(0), filePosition(-1), headersRead(0), readFailure(0), protectCode(0)
 {
 }
 
@@ -78,7 +34,8 @@ bool D88Image::open(const char* path)
     if (path == nullptr)
         return true;
 
-    file = openRegularFile(path);
+    readFailure = 0;
+    file = platform::openRegularFile(path);
     if (file == nullptr)
         return false;
     // The block is the buffer: a stream buffer of the C library's own would only copy the bytes
@@ -123,6 +80,7 @@ bool D88Image::selectDisk(int32_t index)
     mediaCode = -1;
     diskSize = 0;
     diskNameBuf[0] = '\0';
+    protectCode = 0;
     if (index < 0 || index >= diskTotal)
         return false;
 
@@ -135,6 +93,7 @@ bool D88Image::selectDisk(int32_t index)
         trackOffsets[k] = readLe32(entry);
     diskBase = diskOffsets[index];
     mediaCode = header[kMediaTypeOffset];
+    protectCode = header[kWriteProtectOffset];
     diskSize = readLe32(header + kDiskSizeOffset);
     int32_t length = 0;
     while (length < kDiskNameLength && header[kDiskNameOffset + length] != 0)
@@ -211,20 +170,30 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
         return 0;
     if (filePosition != at) {
         if (std::fseek(file, long(at), SEEK_SET) != 0) {
+            noteReadFailure();
             filePosition = -1;
             return 0;
         }
         filePosition = at;
     }
+    errno = 0;
     const size_t got = std::fread(destination, 1, size_t(count), file);
     if (got < size_t(count)) {
-        // End of file or an error: the stream's position is no longer certain.
+        // The end of the file, or an error, which is not the end of the image.
+        if (std::ferror(file) != 0)
+            noteReadFailure();
         std::clearerr(file);
         filePosition = -1;
     } else {
         filePosition += int64_t(got);
     }
     return int32_t(got);
+}
+
+void D88Image::noteReadFailure()
+{
+    if (readFailure == 0)
+        readFailure = errno != 0 ? errno : EIO;
 }
 
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,

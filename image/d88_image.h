@@ -19,8 +19,9 @@ public:
 
     // With a path: opens the image (closing any image already open) and scans its disk headers.
     // False only when the file cannot be opened for reading, or is not a regular file (a FIFO is
-    // refused at once, without waiting for a writer); an image holding no disk is still a success.
-    // No disk is current afterwards.
+    // refused at once, without waiting for a writer), with the reason in errno (0 for a file that
+    // is neither regular nor a directory); an image holding no disk is still a success, and so is
+    // one whose scan met a read error (see readError). No disk is current afterwards.
     // With a null path: closes the image; always true.
     bool open(const char* path);
 
@@ -30,6 +31,23 @@ public:
     bool selectDisk(int32_t index);
 
     int32_t diskCount() const { return diskTotal; }
+
+    // File offset at which disk `index` starts, or -1 when there is no such disk.
+    int32_t diskOffset(int32_t index) const
+    {
+        return index >= 0 && index < diskTotal ? diskOffsets[index] : -1;
+    }
+
+    // Size of the current disk from its header; 0 when no disk is current.
+    int32_t currentDiskSize() const { return diskSize; }
+
+    // The current disk's write-protect byte (0x00 writable, 0x10 protected); 0 when none is current.
+    int32_t writeProtection() const { return protectCode; }
+
+    // The errno value of the first read or seek of the image that failed since the last open with
+    // a path (an I/O error, not the end of the file), or 0. A read that met one delivered fewer
+    // bytes than asked, as at the end of the file: whatever it returned must not be trusted.
+    int readError() const { return readFailure; }
 
     // Sector numbers of a track's first and last sector, used by readSectors to step to the next
     // track. Stored as given.
@@ -77,6 +95,7 @@ private:
     bool skipForward(int32_t count);
     int32_t readBytes(uint8_t* destination, int32_t count);
     int32_t readFromFile(int64_t at, uint8_t* destination, int32_t count);
+    void noteReadFailure();
 
     std::FILE* file;
     int32_t diskTotal;
@@ -96,6 +115,8 @@ private:
     // Sector headers read by readSector and readTrackIds since the last open with a path: the
     // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
     int64_t headersRead;
+    int readFailure;      // errno of the first failed read or seek since open; 0 if none
+    int32_t protectCode;  // write-protect byte of the current disk
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

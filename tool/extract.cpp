@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "tool/messages.h"
 
 uint8_t stagingBuffer[kStagingSize];
@@ -18,6 +19,12 @@ constexpr char kDataSignature[kSignatureLength + 1] = "BaseBall DataSys ";
 constexpr int32_t kBootSectorSize = 256;
 constexpr int32_t kSectorSizeCode = 1;  // 256-byte sectors throughout
 
+// The program disk's three single files, then its MUS1 table; the data disk's single file, then
+// its MUS2 table. Table files are named by their format with the row index plus the first number.
+constexpr ExtractEntry kOpening = {42, 1, 8192};
+constexpr ExtractEntry kVoice = {1, 1, 1024};
+constexpr ExtractEntry kMus100P = {2, 9, 1280};
+constexpr ExtractEntry kVoice2 = {29, 5, 1024};
 constexpr ExtractEntry kMus1Table[] = {
     {2, 1, 2048}, {1, 5, 1024}, {1, 9, 1024}, {1, 13, 256}, {3, 1, 1792}, {0, 0, 0},
 };
@@ -25,91 +32,132 @@ constexpr ExtractEntry kMus2Table[] = {
     {29, 9, 1024}, {29, 16, 256}, {0, 0, 0},
 };
 
+const char* outputDirectory = nullptr;
+
 bool signatureMatches(const char* signature)
 {
     return std::memcmp(stagingBuffer + 1, signature, kSignatureLength) == 0;
 }
 
-// Cuts one file per row of `table`, named by `nameFormat` with the row index plus `firstNumber`.
-bool cutTable(const ExtractEntry* table, const char* nameFormat, int firstNumber)
+bool visitTable(const ExtractEntry* table, const char* nameFormat, int firstNumber, FileVisitor visit,
+                void* context)
 {
-    bool complete = true;
     char name[260];
     for (int p = 0; table[p].sector != 0; ++p) {
         std::snprintf(name, sizeof name, nameFormat, p + firstNumber);
-        const ExtractEntry& row = table[p];
-        complete &= cutFile(name, row.track, row.track >> 1, row.track & 1, row.sector, kSectorSizeCode, 0,
-                            row.length);
+        if (!visit(name, table[p], context))
+            return false;
     }
-    return complete;
+    return true;
 }
 
 void reportWriteFailure(const char* name, int error)
 {
-    std::fprintf(stderr, kWriteFailedMessage, name, std::strerror(error != 0 ? error : EIO));
+    std::fprintf(stderr, kWriteFailedMessage, name, platform::errorText(error != 0 ? error : EIO));
+}
+
+// The path of output file `name`: in the output directory when one is set.
+bool outputPath(const char* name, char* path, size_t capacity)
+{
+    if (outputDirectory == nullptr)
+        return std::snprintf(path, capacity, "%s", name) < int(capacity);
+    const size_t length = std::strlen(outputDirectory);
+    const bool separated = length > 0 && (outputDirectory[length - 1] == '/' || outputDirectory[length - 1] == '\\');
+    return std::snprintf(path, capacity, "%s%s%s", outputDirectory, separated ? "" : "/", name) < int(capacity);
+}
+
+struct CutProgress {
+    bool complete = true;
+};
+
+bool cutVisitedFile(const char* name, const ExtractEntry& run, void* context)
+{
+    CutProgress& progress = *static_cast<CutProgress*>(context);
+    progress.complete &= cutFile(name, run.track, run.track >> 1, run.track & 1, run.sector, kSectorSizeCode, 0,
+                                 run.length);
+    // Past a read error nothing the image delivers can be trusted: no further file is cut.
+    return diskImage.readError() == 0;
+}
+
+// Fills `wanted` bytes of the staging buffer from the run starting at (c, h, r, n) of `track`.
+// Returns the bytes read; the rest are set to zero, as whatever the staging buffer held past the
+// run is from an earlier read and must never be used.
+int32_t stageRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t wanted)
+{
+    int32_t got = diskImage.readSectors(track, c, h, r, n, stagingBuffer, wanted);
+    if (got < 0)
+        got = 0;
+    if (got < wanted)
+        std::memset(stagingBuffer + got, 0, size_t(wanted - got));
+    return got;
 }
 
 }  // namespace
 
-bool extractDisk()
+void setOutputDirectory(const char* path)
+{
+    outputDirectory = path;
+}
+
+DiskKind recogniseDisk()
 {
     // Bytes 1..17 must come from this disk's boot sector: a missing or shorter sector leaves
     // bytes of an earlier read in the staging buffer, and those must not decide anything.
     const int32_t bootBytes = diskImage.readSector(0, 0, 0, 1, kSectorSizeCode, stagingBuffer, kBootSectorSize);
-    const bool readable = bootBytes >= 1 + kSignatureLength;
-    const bool isProgramDisk = readable && signatureMatches(kProgramSignature);
-    const bool isDataDisk = readable && signatureMatches(kDataSignature);
+    const bool readable = bootBytes >= 1 + kSignatureLength && diskImage.readError() == 0;
+    return {readable && signatureMatches(kProgramSignature), readable && signatureMatches(kDataSignature)};
+}
 
-    bool complete = true;
-    if (isProgramDisk) {
+bool visitDiskFiles(bool programDisk, FileVisitor visit, void* context)
+{
+    if (programDisk)
+        return visit("OP", kOpening, context) && visit("VOICE", kVoice, context) &&
+               visit("MUS100P", kMus100P, context) && visitTable(kMus1Table, "MUS1%02dF", 0, visit, context);
+    return visit("VOICE2", kVoice2, context) && visitTable(kMus2Table, "MUS2%02dF", 1, visit, context);
+}
+
+int32_t readRun(const ExtractEntry& run)
+{
+    return run.length - stageRun(run.track, run.track >> 1, run.track & 1, run.sector, kSectorSizeCode, run.length);
+}
+
+bool extractDisk()
+{
+    const DiskKind kind = recogniseDisk();
+    CutProgress progress;
+    if (kind.program) {
         std::fputs(kProgramDiskMessage, stdout);
-        complete &= cutFile("OP", 42, 21, 0, 1, kSectorSizeCode, 0, 8192);
-        complete &= cutFile("VOICE", 1, 0, 1, 1, kSectorSizeCode, 0, 1024);
-        complete &= cutFile("MUS100P", 2, 1, 0, 9, kSectorSizeCode, 0, 1280);
-        complete &= cutTable(kMus1Table, "MUS1%02dF", 0);
+        if (!visitDiskFiles(true, cutVisitedFile, &progress))
+            return false;
     }
-    if (isDataDisk) {
+    if (kind.data) {
         std::fputs(kDataDiskMessage, stdout);
-        complete &= cutFile("VOICE2", 29, 14, 1, 5, kSectorSizeCode, 0, 1024);
-        complete &= cutTable(kMus2Table, "MUS2%02dF", 1);
+        visitDiskFiles(false, cutVisitedFile, &progress);
     }
-    return complete;
+    return progress.complete && diskImage.readError() == 0;
 }
 
 bool cutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t offset,
              int32_t length)
 {
     const int32_t wanted = offset + length;
-    int32_t got = diskImage.readSectors(track, c, h, r, n, stagingBuffer, wanted);
-    if (got < 0)
-        got = 0;
+    const int32_t got = stageRun(track, c, h, r, n, wanted);
+    if (diskImage.readError() != 0)
+        return false;
     std::fprintf(stdout, kCuttingMessage, name);
 
     bool complete = true;
     if (got < wanted) {
-        // Whatever the staging buffer held past the run is from an earlier read: never write it.
-        std::memset(stagingBuffer + got, 0, size_t(wanted - got));
         const int32_t missing = wanted - (got > offset ? got : offset);
         std::fprintf(stderr, kShortReadMessage, name, long(missing), long(length));
         complete = false;
     }
 
-    errno = 0;
-    std::FILE* out = std::fopen(name, "wb");
-    if (out == nullptr) {
-        reportWriteFailure(name, errno);
-        return false;
-    }
-    // The file is written in one block: a stream buffer, which the C library would allocate from
-    // the heap, would only copy it on its way.
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    errno = 0;
-    const bool written = std::fwrite(stagingBuffer + offset, 1, size_t(length), out) == size_t(length);
-    int error = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (error == 0)
-        error = errno;
-    if (!written || !closed) {
+    char path[platform::kMaxPath];
+    const int error = outputPath(name, path, sizeof path)
+                          ? platform::replaceFile(path, stagingBuffer + offset, size_t(length))
+                          : ENAMETOOLONG;
+    if (error != 0) {
         reportWriteFailure(name, error);
         return false;
     }

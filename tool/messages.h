@@ -23,3 +23,21 @@ constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read; wr
 
 // Standard error: an output file could not be created, written or closed in full.
 constexpr char kWriteFailedMessage[] = "%s: cannot write: %s\n";
+
+// Standard error: the image could not be read (an I/O error, not its end); %s the image path and
+// the system's reason. The run ends there.
+constexpr char kReadFailedMessage[] = "%s: cannot read: %s\n";
+
+// Standard error: standard output could not be written; %s the system's reason.
+constexpr char kStandardOutputFailedMessage[] = "d88extract: standard output: %s\n";
+
+// Standard error: the output directory given with -o cannot be made or is not a directory.
+constexpr char kOutputDirectoryMessage[] = "%s: cannot use as output directory: %s\n";
+
+// Standard error, option errors: the program name as invoked and the problem with the option
+// ("unknown option '-x'"), then the usage line and this hint.
+constexpr char kOptionErrorMessage[] = "%s: %s%s%s\n";
+constexpr char kHelpHint[] = "Try '%s --help' for more information.\n";
+
+// --list, standard error: the image cannot be opened; %s the image path and the reason.
+constexpr char kListOpenFailedMessage[] = "%s: cannot open: %s\n";

@@ -1,0 +1,53 @@
+// Everything the tool asks of the operating system that differs between POSIX systems and Windows:
+// the command line, the console, opening the image, making the output directory and replacing an
+// output file. Callers pass and get UTF-8 (on Windows) or byte (elsewhere) paths and never see a
+// wchar_t; errors are errno values, whose text errorText gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// The longest path the tool builds for an output file, terminator included.
+constexpr size_t kMaxPath = 4096;
+
+// The arguments the tool works with. On Windows they are rebuilt from the wide command line as UTF-8,
+// so that any file name reaches the tool whole, and `programName` is argv[0] in the code page the
+// console shows, for messages; elsewhere both are the process's own argv. Storage is static.
+struct CommandLine {
+    int count;
+    char** arguments;
+    const char* programName;
+};
+CommandLine commandLine(int argc, char** argv);
+
+// Buffers standard output in `buffer` as the C library would: in full when it is redirected, by
+// line on a terminal, so that progress and error lines appear there in the order they happen.
+void bufferStandardOutput(char* buffer, size_t size);
+
+// Opens `path` for binary reading when it names a regular file; null otherwise, with the reason in
+// errno (0 when the path names something that is neither a regular file nor a directory, such as a
+// FIFO, which is refused without waiting for a writer). The type is checked on the opened handle.
+std::FILE* openRegularFile(const char* path);
+
+// The system's text for an errno value.
+const char* errorText(int error);
+
+// Creates the directory `path` and any missing parents. Returns 0 when `path` is a directory
+// afterwards, otherwise the reason (ENOTDIR when a file stands in the way).
+int makeDirectories(const char* path);
+
+// Replaces the file `path` with `length` bytes of `data`, whole or not at all. The bytes go to a
+// new temporary file beside it, created exclusively (nothing existing is opened or followed), and
+// only once written and closed is that renamed over `path`; a symbolic link at `path` is replaced,
+// never written through. On any failure the temporary is removed and the old file, if any, is
+// left exactly as it was. A directory at `path`, and an existing file the user may not write, are
+// refused. The new file gets the permissions a new file gets. Returns 0 or the reason.
+//
+// The temporary is named `path` + ".d88extract-<process id>.tmp" (with a further number when that
+// exists). An interrupt or termination signal while it exists removes it before the process ends.
+int replaceFile(const char* path, const uint8_t* data, size_t length);
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// The option table, its parser and the help text drawn from it.
+#include "tool/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tool/version.h"
+
+namespace {
+
+enum class OptionId { OutputDirectory, List, Help, Version };
+
+struct Option {
+    char shortName;         // 0: none
+    const char* longName;
+    const char* valueName;  // null: the option takes no value
+    OptionId id;
+    const char* help;       // lines after the first are indented under the first
+};
+
+constexpr Option kOptions[] = {
+    {'o', "output-dir", "DIR", OptionId::OutputDirectory,
+     "write the files into DIR, created with its parents if\nmissing (default: the current directory)"},
+    {'l', "list", nullptr, OptionId::List, "show the disks of IMAGE and the files each would give;\nwrite no file"},
+    {'h', "help", nullptr, OptionId::Help, "show this help and exit"},
+    {0, "version", nullptr, OptionId::Version, "show the version and licence and exit"},
+};
+
+constexpr char kHelpIntroduction[] =
+    "Usage: d88extract [OPTION]... IMAGE\n"
+    "Copies the fixed sector runs of the game's program disk and data disk in a D88\n"
+    "floppy-disk image into eleven raw files. The disks are recognised by the\n"
+    "signature in their boot sector; any other disk is passed over.\n"
+    "\n";
+
+constexpr char kHelpEndOfOptions[] =
+    "  --                    end of options: the next argument is the image even\n"
+    "                        if it starts with '-'\n";
+
+constexpr char kHelpFilesAndStatus[] =
+    "\n"
+    "Files: OP VOICE MUS100P MUS100F MUS101F MUS102F MUS103F MUS104F (program disk),\n"
+    "       VOICE2 MUS201F MUS202F (data disk). Existing files are replaced whole.\n"
+    "\n"
+    "Exit status: 0 when every file of a recognised disk was written in full, also\n"
+    "when no disk was recognised; 1 for a usage error, an image that cannot be opened\n"
+    "or read, a file with unreadable sectors (written with zeros in their place) or a\n"
+    "file that could not be written.\n"
+    "\n"
+    "The recognition messages are Shift_JIS. On a UTF-8 terminal:\n"
+    "  d88extract IMAGE | iconv -f CP932 -t UTF-8\n";
+
+constexpr int kHelpColumn = 24;
+
+struct Problem {
+    const char* before;
+    const char* after;
+};
+constexpr Problem kUnknownOption = {"unknown option '", "'"};
+constexpr Problem kMissingValue = {"option '", "' needs a directory"};
+constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
+
+const Option* findLong(const char* name, size_t length)
+{
+    for (const Option& option : kOptions)
+        if (std::strlen(option.longName) == length && std::strncmp(option.longName, name, length) == 0)
+            return &option;
+    return nullptr;
+}
+
+const Option* findShort(char name)
+{
+    for (const Option& option : kOptions)
+        if (option.shortName != 0 && option.shortName == name)
+            return &option;
+    return nullptr;
+}
+
+struct Parser {
+    ParsedCommandLine result;
+    int positionals = 0;
+    bool help = false;
+    bool version = false;
+
+    void fail(const Problem& problem, const char* option)
+    {
+        if (result.kind == CommandKind::OptionError)
+            return;  // the first problem is the one reported
+        result.kind = CommandKind::OptionError;
+        result.problemBefore = problem.before;
+        result.option = option;
+        result.problemAfter = problem.after;
+    }
+
+    void apply(const Option& option, const char* value)
+    {
+        switch (option.id) {
+        case OptionId::OutputDirectory:
+            result.settings.outputDirectory = value;
+            break;
+        case OptionId::List:
+            result.settings.list = true;
+            break;
+        case OptionId::Help:
+            help = true;
+            break;
+        case OptionId::Version:
+            version = true;
+            break;
+        }
+    }
+
+    void positional(const char* argument)
+    {
+        if (positionals++ == 0)
+            result.settings.imagePath = argument;
+    }
+
+    // "--name", "--name=value" or "--name value"; returns the arguments it used up.
+    int longOption(char** argv, int at, int argc)
+    {
+        const char* text = argv[at] + 2;
+        const char* equals = std::strchr(text, '=');
+        const Option* option = findLong(text, equals != nullptr ? size_t(equals - text) : std::strlen(text));
+        if (option == nullptr) {
+            fail(kUnknownOption, argv[at]);
+            return 1;
+        }
+        if (option->valueName == nullptr) {
+            if (equals != nullptr)
+                fail(kUnwantedValue, argv[at]);
+            else
+                apply(*option, nullptr);
+            return 1;
+        }
+        if (equals != nullptr) {
+            apply(*option, equals + 1);
+            return 1;
+        }
+        if (at + 1 >= argc) {
+            fail(kMissingValue, argv[at]);
+            return 1;
+        }
+        apply(*option, argv[at + 1]);
+        return 2;
+    }
+
+    // "-l", "-lo DIR", "-oDIR"; returns the arguments it used up.
+    int shortOptions(char** argv, int at, int argc)
+    {
+        for (const char* letter = argv[at] + 1; *letter != '\0'; ++letter) {
+            const Option* option = findShort(*letter);
+            if (option == nullptr) {
+                fail(kUnknownOption, argv[at]);
+                return 1;
+            }
+            if (option->valueName == nullptr) {
+                apply(*option, nullptr);
+                continue;
+            }
+            if (letter[1] != '\0') {
+                apply(*option, letter + 1);
+                return 1;
+            }
+            if (at + 1 >= argc) {
+                fail(kMissingValue, argv[at]);
+                return 1;
+            }
+            apply(*option, argv[at + 1]);
+            return 2;
+        }
+        return 1;
+    }
+};
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, char** argv)
+{
+    Parser parser;
+    bool optionsEnded = false;
+    for (int at = 1; at < argc;) {
+        const char* argument = argv[at] != nullptr ? argv[at] : "";
+        if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
+            parser.positional(argument);
+            ++at;
+        } else if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            ++at;
+        } else if (argument[1] == '-') {
+            at += parser.longOption(argv, at, argc);
+        } else {
+            at += parser.shortOptions(argv, at, argc);
+        }
+    }
+
+    ParsedCommandLine& result = parser.result;
+    if (result.kind == CommandKind::OptionError)
+        return result;
+    if (parser.help)
+        result.kind = CommandKind::Help;
+    else if (parser.version)
+        result.kind = CommandKind::Version;
+    else
+        result.kind = parser.positionals == 1 ? CommandKind::Run : CommandKind::WrongCount;
+    return result;
+}
+
+void printHelp()
+{
+    std::fputs(kHelpIntroduction, stdout);
+    for (const Option& option : kOptions) {
+        char names[64];
+        if (option.shortName != 0)
+            std::snprintf(names, sizeof names, "  -%c, --%s%s%s", option.shortName, option.longName,
+                          option.valueName != nullptr ? " " : "", option.valueName != nullptr ? option.valueName : "");
+        else
+            std::snprintf(names, sizeof names, "      --%s", option.longName);
+        std::printf("%-*s", kHelpColumn, names);
+        for (const char* line = option.help; *line != '\0';) {
+            const char* end = std::strchr(line, '\n');
+            const int length = end != nullptr ? int(end - line) : int(std::strlen(line));
+            std::printf("%s%.*s\n", line == option.help ? "" : "                        ", length, line);
+            line += length + (end != nullptr ? 1 : 0);
+        }
+    }
+    std::fputs(kHelpEndOfOptions, stdout);
+    std::fputs(kHelpFilesAndStatus, stdout);
+}
+
+void printVersion()
+{
+    std::printf("%s %s\n%s\n", kToolName, kToolVersion, kToolLicence);
+}
