@@ -80,7 +80,7 @@ def parse_list(text):
     disks, files = [], []
     disk = None
     for line in text.splitlines():
-        m = re.fullmatch(r'disk (\d+): offset \d+, \d+ bytes, media (\S+), .+?, name "(.*)": '
+        m = re.fullmatch(r'disk (\d+): offset \d+, -?\d+ bytes, media (\S+), .+?, name "(.*)": '
                          r'(program disk|data disk|neither)', line)
         if m:
             disk = m.group(1)
@@ -169,6 +169,7 @@ class Page:
         WebDriverWait(self.driver, 120).until(
             lambda d: d.execute_script('var r = document.getElementById("results").dataset;'
                                        'return r.state === "done" && r.run === arguments[0]', run))
+        self.phases = self.js('return document.getElementById("results").dataset.phases')
         return float(self.js('return document.getElementById("results").dataset.ms'))
 
     def text(self, element_id):
@@ -229,9 +230,25 @@ def check_downloads(page, native, label):
     return zip_url, links
 
 
+def save_screenshot(driver, path):
+    """A PNG of the viewport; reduced to a palette of 64 colours when Pillow (python3-pil) is there,
+    which keeps a page of text a few tens of KB."""
+    png = driver.get_screenshot_as_png()
+    try:
+        from PIL import Image
+    except ImportError:
+        print('python3-pil is missing: the screenshot is kept with all its colours')
+        open(path, 'wb').write(png)
+        return
+    Image.open(io.BytesIO(png)).convert('RGB').quantize(colors=64).save(path, optimize=True)
+    print(f'screenshot: {path}, {os.path.getsize(path)} bytes')
+
+
 def check_network(driver, port):
-    """Every request the browser made went to the local server, or was a blob: or data: URL."""
-    allowed = f'http://127.0.0.1:{port}/'
+    """Every request the browser made went to the local server. Others are Chromium's own pages
+    (chrome://, such as the new tab page it opens with) and in-page URLs (blob:, data:), which do
+    not reach the network. Returns the requests to the local server."""
+    local = f'http://127.0.0.1:{port}/'
     requests = []
     for entry in driver.get_log('performance'):
         message = json.loads(entry['message'])['message']
@@ -239,10 +256,13 @@ def check_network(driver, port):
             requests.append(message['params']['request']['url'])
         elif message['method'] == 'Network.webSocketCreated':
             requests.append(message['params']['url'])
-    outside = [url for url in requests if not url.startswith(allowed) and urllib.parse.urlparse(url).scheme not in ('blob', 'data')]
-    check(requests != [], 'the performance log records the page\'s requests')
+    outside = [url for url in requests if not url.startswith(local) and
+               urllib.parse.urlparse(url).scheme not in ('blob', 'data', 'chrome', 'about')]
     check_equal(outside, [], 'requests that left 127.0.0.1')
-    return requests
+    served = [url for url in requests if url.startswith(local)]
+    check_equal(sorted(set(url[len(local):] for url in served)), ['', 'd88extract.js', 'd88extract.wasm', 'style.css'],
+                'what the page loads from the server')
+    return served
 
 
 def main():
@@ -255,6 +275,9 @@ def main():
     parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
     parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
     args = parser.parse_args()
+    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot'):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
 
     work = tempfile.mkdtemp(prefix='d88web-')
     server = driver = None
@@ -276,7 +299,13 @@ def main():
         version = driver.capabilities.get('browserVersion', '?')
 
         # The sample image: two recognition lines, eleven downloads identical to the native files.
-        times = {'sample': [page.choose(images['sample'])]}
+        times, phases = {}, {}
+
+        def timed(key):
+            times.setdefault(key, []).append(page.choose(images[key]))
+            phases[key] = page.phases
+
+        timed('sample')
         check_common(page, native['sample'], 'sample')
         messages = page.text('messages').splitlines()
         check(PROGRAM_RECOGNISED in messages and DATA_RECOGNISED in messages, 'sample: both recognition lines')
@@ -286,17 +315,18 @@ def main():
         check('all complete' in page.text('summary'), 'sample: summary says all complete')
         if args.screenshot:
             page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
-            driver.save_screenshot(args.screenshot)
+            save_screenshot(driver, args.screenshot)
 
         # The damaged image: which file is short and by how much, as the native tool says.
-        times['damaged'] = [page.choose(images['damaged'])]
+        timed('damaged')
         check_common(page, native['damaged'], 'damaged')
         check_downloads(page, native['damaged'], 'damaged')
         check('OP: 3072 of 8192 bytes could not be read; written as zeros' in page.text('warnings'),
               'damaged: the short OP is a warning')
         check('OP lacks 3072 bytes' in page.text('summary'), 'damaged: summary names the short file')
-        # The sample's downloads went with it.
-        check(page.fetch(sample_zip) is None and all(page.fetch(url) is None for _, url in sample_links),
+        # The sample's downloads went with it. (Fetching them logs errors in the console, set aside below.)
+        revoked = [sample_zip] + [url for _, url in sample_links]
+        check(all(page.fetch(url) is None for url in revoked),
               'the first image\'s object URLs are revoked when the second replaces it')
 
         # Not a D88 image: a sentence, no download.
@@ -310,16 +340,17 @@ def main():
             check_equal(page.js('return Module.FS.readdir("/out").length'), 2, f'{key}: /out is empty')
 
         if 'many' in images:
-            times['many'] = [page.choose(images['many'])]
+            timed('many')
             check_common(page, native['many'], '64-disk')
             check('holds neither' in page.text('summary'), '64-disk: nothing recognised')
 
-        for key in times:
+        for key in list(times):
             for _ in range(args.rounds - 1):
-                times[key].append(page.choose(images[key]))
+                timed(key)
 
         requests = check_network(driver, port)
-        severe = [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
+        severe = [entry['message'] for entry in driver.get_log('browser')
+                  if entry['level'] == 'SEVERE' and entry['message'].split(' ')[0] not in revoked]
         check_equal(severe, [], 'errors in the browser console')
 
         js_size = os.path.getsize(os.path.join(args.site, 'd88extract.js'))
@@ -328,13 +359,15 @@ def main():
         print(f'd88extract.wasm {wasm_size:7d} bytes')
         print(f'd88extract.js   {js_size:7d} bytes (the tool\'s runtime and the page\'s code)')
         print(f'together        {js_size + wasm_size:7d} bytes ({(js_size + wasm_size) / 1024:.1f} KiB)')
-        print(f'page start to tool ready: {page.ready_ms:.1f} ms; {len(requests)} requests, all to 127.0.0.1')
+        print(f'page start to tool ready: {page.ready_ms:.1f} ms; {len(requests)} requests, all to 127.0.0.1; '
+              f'load average {open("/proc/loadavg").read().split()[0]}')
         names = {'sample': 'sample image', 'damaged': 'damaged image', 'many': '64-disk image'}
         for key, values in times.items():
             size = os.path.getsize(images[key])
             print(f'{names[key]:14s} ({size:8d} bytes): choosing the file to downloads ready: median '
                   f'{statistics.median(values):7.1f} ms, min {min(values):7.1f}, max {max(values):7.1f} '
                   f'over {len(values)} runs')
+            print(f'{"":26s}last run: {phases[key]}')
     finally:
         if driver:
             driver.quit()

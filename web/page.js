@@ -21,6 +21,14 @@
   var page = {};       // elements, by id
   var generation = 0;  // the image being handled; a newer choice abandons an older one
   var objectUrls = []; // the downloads of the image shown, revoked when the next replaces it
+  var phases = [];      // where the time of the last run went, for the browser test's report
+  var phaseStart = 0;
+
+  function phase(name) {
+    var now = performance.now();
+    phases.push(name + ' ' + (now - phaseStart).toFixed(1) + ' ms');
+    phaseStart = now;
+  }
 
   function runTool(args) {
     capture = {out: [], err: []};
@@ -48,7 +56,7 @@
     for (var i = 0; i < all.length; i++) {
       var line = all[i];
       var m;
-      if ((m = /^disk (\d+): offset (\d+), (\d+) bytes, media (\S+), (.+?), name "(.*)": (program disk|data disk|neither)$/.exec(line))) {
+      if ((m = /^disk (\d+): offset (\d+), (-?\d+) bytes, media (\S+), (.+?), name "(.*)": (program disk|data disk|neither)$/.exec(line))) {
         disk = {index: Number(m[1]), offset: Number(m[2]), size: Number(m[3]), media: m[4],
                 protection: m[5], name: unescapeName(m[6]), kind: m[7], files: []};
         list.disks.push(disk);
@@ -127,11 +135,14 @@
   function handleFile(file) {
     var run = ++generation;
     var started = performance.now();
+    phases = [];
+    phaseStart = started;
     page['results'].dataset.state = 'working';
     showSummary('Reading ' + file.name + '\u2026', false);
     file.arrayBuffer().then(function (buffer) {
       if (run !== generation)
         return;
+      phase('read');
       try {
         extract(file.name, new Uint8Array(buffer));
       } catch (error) {
@@ -139,6 +150,7 @@
                     true);
       }
       page['results'].dataset.ms = (performance.now() - started).toFixed(1);
+      page['results'].dataset.phases = phases.join(', ');
       page['results'].dataset.state = 'done';
       page['results'].dataset.run = String(run);
     }, function (error) {
@@ -157,7 +169,9 @@
     var listed, extracted;
     try {
       listed = runTool(['--list', '--', name]);
+      phase('list');
       extracted = runTool(['-o', OUT_DIR, '--', name]);
+      phase('extract');
     } finally {
       FS.unlink(IN_DIR + '/' + name);
     }
@@ -238,6 +252,7 @@
     page['disks-section'].hidden = list.disks.length === 0;
     page['results'].hidden = false;
     showSummary(summary(fileName, bytes.length, list, members, short, extracted), extracted.status !== 0);
+    phase('show');
   }
 
   function summary(fileName, size, list, members, short, extracted) {
@@ -255,8 +270,9 @@
     var found = list.disks.filter(function (d) { return d.kind !== 'neither'; })
                           .map(function (d) { return 'the ' + d.kind + ' (disk ' + d.index + ')'; });
     var text = 'Found ' + found.join(' and ') + ' in ' + fileName + '. ';
+    var count = String(COUNT_WORDS[members.length] || members.length);
     text += members.length === 1 ? 'One file is ready to download' :
-            (COUNT_WORDS[members.length] || members.length) + ' files are ready to download';
+            count.charAt(0).toUpperCase() + count.slice(1) + ' files are ready to download';
     if (short.length === 0 && extracted.status === 0)
       return text + ', all complete.';
     if (short.length > 0) {
