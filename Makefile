@@ -105,9 +105,8 @@ WEB_DIR ?= build-web
 WEB_BUILD_DIR ?= build-wasm
 WEB_PORT ?= 8088
 WEB_ROUNDS ?= 20
-# Debian's emscripten runs its JavaScript optimiser under the node on PATH; a node that is not
-# Debian's own does not look in /usr/share/nodejs for Debian's acorn.
-WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH)) MAKEFLAGS= MAKELEVEL=
+# (web/CMakeLists.txt points the link at Debian's acorn, for a node that is not Debian's own.)
+WEB_ENV := MAKEFLAGS= MAKELEVEL=
 # The browser test runs under Debian's python3, which python3-selenium installs into.
 WEB_PYTHON ?= /usr/bin/python3
 WEB_TEST_TOOLS = --site $(abspath $(WEB_DIR)) --tool $(TOOL) --sample $(abspath $(BUILD_DIR))/d88sample \

@@ -35,7 +35,9 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMIUM = '/usr/bin/chromium'
@@ -164,6 +166,19 @@ class Page:
         picker = self.driver.find_element(By.ID, 'image')
         self.js('arguments[0].value = ""', picker)
         picker.send_keys(path)
+        return self.wait_for_run()
+
+    def drop(self, path):
+        """Drops the file at `path` on the drop zone, as a drag from the desktop would."""
+        self.js('''var bytes = Uint8Array.from(atob(arguments[0]), function (c) { return c.charCodeAt(0); });
+                   var transfer = new DataTransfer();
+                   transfer.items.add(new File([bytes], arguments[1]));
+                   document.getElementById("drop").dispatchEvent(
+                       new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));''',
+                base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path))
+        return self.wait_for_run()
+
+    def wait_for_run(self):
         self.runs += 1
         run = str(self.runs)
         WebDriverWait(self.driver, 120).until(
@@ -298,6 +313,17 @@ def main():
         page = Page(driver, f'http://127.0.0.1:{port}/')
         version = driver.capabilities.get('browserVersion', '?')
 
+        # The file picker comes first from the keyboard, labelled, with a visible focus; results are
+        # announced through a live region.
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        check_equal(page.js('return document.activeElement.id'), 'image', 'Tab reaches the file picker first')
+        check_equal(page.js('return document.activeElement.labels[0].textContent'), 'Choose a D88 image',
+                    'the file picker\'s label')
+        check(page.js('return getComputedStyle(document.activeElement).outlineStyle') != 'none',
+              'the focused file picker shows an outline')
+        check_equal(page.js('return document.getElementById("summary").getAttribute("role")'), 'status',
+                    'the summary is a live region')
+
         # The sample image: two recognition lines, eleven downloads identical to the native files.
         times, phases = {}, {}
 
@@ -338,6 +364,11 @@ def main():
             check_equal(page.downloads(), [], f'{key}: no download')
             check(page.hidden('zip-section'), f'{key}: no ZIP')
             check_equal(page.js('return Module.FS.readdir("/out").length'), 2, f'{key}: /out is empty')
+
+        # Dropped on the drop zone rather than chosen: the same result.
+        page.drop(images['sample'])
+        check_common(page, native['sample'], 'sample, dropped')
+        check_downloads(page, native['sample'], 'sample, dropped')
 
         if 'many' in images:
             timed('many')

@@ -112,6 +112,7 @@
     objectUrls = [];
     ['messages', 'warnings', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
     page['zip'].removeAttribute('href');
+    page['zip'].removeAttribute('download');
     page['results'].hidden = true;
   }
 
@@ -264,7 +265,7 @@
     }
     if (list.recognised === 0) {
       return fileName + ' holds neither the program disk nor the data disk, so there is nothing to extract. ' +
-             'The tool read it as ' + plural(list.found, 'disk', 'disks') + ' and recognised none; a file ' +
+             'd88extract found ' + plural(list.found, 'disk', 'disks') + ' in it and recognised none; a file ' +
              'that is not a D88 image at all reads this way too.';
     }
     var found = list.disks.filter(function (d) { return d.kind !== 'neither'; })
