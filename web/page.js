@@ -19,6 +19,7 @@
 
   var shiftJis = new TextDecoder('shift_jis');
   var page = {};       // elements, by id
+  var ready = false;   // the runtime is up and /in and /out exist
   var generation = 0;  // the image being handled; a newer choice abandons an older one
   var objectUrls = []; // the downloads of the image shown, revoked when the next replaces it
   var phases = [];      // where the time of the last run went, for the browser test's report
@@ -134,6 +135,10 @@
   }
 
   function handleFile(file) {
+    if (!ready) {
+      showSummary('d88extract is still loading: try again in a moment.', true);
+      return;
+    }
     var run = ++generation;
     var started = performance.now();
     phases = [];
@@ -157,8 +162,10 @@
     }, function (error) {
       if (run !== generation)
         return;
+      clearPrevious();
       showSummary(file.name + ' could not be read: ' + error.message, true);
       page['results'].dataset.state = 'done';
+      page['results'].dataset.run = String(run);
     });
   }
 
@@ -324,6 +331,7 @@
     FS.mkdir(IN_DIR);
     FS.mkdir(OUT_DIR);
     FS.chdir(IN_DIR);
+    ready = true;
     page['image'].disabled = false;
     showSummary('Ready: choose an image.', false);
     document.body.dataset.readyMs = performance.now().toFixed(1);
