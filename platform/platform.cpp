@@ -176,11 +176,8 @@ int makeDirectories(const char* path)
             continue;
         const wchar_t kept = widePath[i];
         widePath[i] = L'\0';
-        if (_wmkdir(widePath) != 0 && errno != EEXIST && errno != EACCES) {
-            const int error = errno;
-            widePath[i] = kept;
-            return error;
-        }
+        if (_wmkdir(widePath) != 0 && errno != EEXIST && errno != EACCES)
+            return errno;
         widePath[i] = kept;
     }
     const DWORD attributes = GetFileAttributesW(widePath);

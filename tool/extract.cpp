@@ -110,9 +110,10 @@ DiskKind recogniseDisk()
 
 bool visitDiskFiles(bool programDisk, FileVisitor visit, void* context)
 {
-    if (programDisk)
+    if (programDisk) {
         return visit("OP", kOpening, context) && visit("VOICE", kVoice, context) &&
                visit("MUS100P", kMus100P, context) && visitTable(kMus1Table, "MUS1%02dF", 0, visit, context);
+    }
     return visit("VOICE2", kVoice2, context) && visitTable(kMus2Table, "MUS2%02dF", 1, visit, context);
 }
 

@@ -34,12 +34,13 @@ void printMedia(int32_t media)
 
 void printProtection(int32_t flag)
 {
-    if (flag == 0x00)
+    if (flag == 0x00) {
         std::fputs("writable", stdout);
-    else if (flag == 0x10)
+    } else if (flag == 0x10) {
         std::fputs("write-protected", stdout);
-    else
+    } else {
         std::printf("write-protect 0x%02X", unsigned(flag));
+    }
 }
 
 bool isShiftJisLead(unsigned byte)
@@ -63,10 +64,8 @@ void printName(const char* name)
         if (byte == '"' || byte == '\\') {
             std::fputc('\\', stdout);
             std::fputc(int(byte), stdout);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            std::fputc(int(byte), stdout);
-        } else if (byte >= 0xA1 && byte <= 0xDF) {
-            std::fputc(int(byte), stdout);  // half-width katakana
+        } else if ((byte >= 0x20 && byte < 0x7F) || (byte >= 0xA1 && byte <= 0xDF)) {
+            std::fputc(int(byte), stdout);  // printable ASCII, or a half-width katakana
         } else if (isShiftJisLead(byte) && isShiftJisTrail(p[1])) {
             std::fputc(int(byte), stdout);
             std::fputc(int(*++p), stdout);

@@ -1,8 +1,10 @@
 // The option table, its parser and the help text drawn from it.
 #include "tool/options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "tool/version.h"
 
@@ -11,19 +13,20 @@ namespace {
 enum class OptionId { OutputDirectory, List, Help, Version };
 
 struct Option {
-    char shortName;         // 0: none
     const char* longName;
     const char* valueName;  // null: the option takes no value
-    OptionId id;
     const char* help;       // lines after the first are indented under the first
+    OptionId id;
+    char shortName;         // 0: none
 };
 
 constexpr Option kOptions[] = {
-    {'o', "output-dir", "DIR", OptionId::OutputDirectory,
-     "write the files into DIR, created with its parents if\nmissing (default: the current directory)"},
-    {'l', "list", nullptr, OptionId::List, "show the disks of IMAGE and the files each would give;\nwrite no file"},
-    {'h', "help", nullptr, OptionId::Help, "show this help and exit"},
-    {0, "version", nullptr, OptionId::Version, "show the version and licence and exit"},
+    {"output-dir", "DIR",
+     "write the files into DIR, created with its parents if\nmissing (default: the current directory)",
+     OptionId::OutputDirectory, 'o'},
+    {"list", nullptr, "show the disks of IMAGE and the files each would give;\nwrite no file", OptionId::List, 'l'},
+    {"help", nullptr, "show this help and exit", OptionId::Help, 'h'},
+    {"version", nullptr, "show the version and licence and exit", OptionId::Version, 0},
 };
 
 constexpr char kHelpIntroduction[] =
@@ -62,18 +65,17 @@ constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
 
 const Option* findLong(const char* name, size_t length)
 {
-    for (const Option& option : kOptions)
-        if (std::strlen(option.longName) == length && std::strncmp(option.longName, name, length) == 0)
-            return &option;
-    return nullptr;
+    const Option* found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const Option& option) {
+        return std::strlen(option.longName) == length && std::strncmp(option.longName, name, length) == 0;
+    });
+    return found != std::end(kOptions) ? found : nullptr;
 }
 
 const Option* findShort(char name)
 {
-    for (const Option& option : kOptions)
-        if (option.shortName != 0 && option.shortName == name)
-            return &option;
-    return nullptr;
+    const Option* found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                       [&](const Option& option) { return option.shortName != 0 && option.shortName == name; });
+    return found != std::end(kOptions) ? found : nullptr;
 }
 
 struct Parser {
@@ -127,10 +129,11 @@ struct Parser {
             return 1;
         }
         if (option->valueName == nullptr) {
-            if (equals != nullptr)
+            if (equals != nullptr) {
                 fail(kUnwantedValue, argv[at]);
-            else
+            } else {
                 apply(*option, nullptr);
+            }
             return 1;
         }
         if (equals != nullptr) {
@@ -197,12 +200,13 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     ParsedCommandLine& result = parser.result;
     if (result.kind == CommandKind::OptionError)
         return result;
-    if (parser.help)
+    if (parser.help) {
         result.kind = CommandKind::Help;
-    else if (parser.version)
+    } else if (parser.version) {
         result.kind = CommandKind::Version;
-    else
+    } else {
         result.kind = parser.positionals == 1 ? CommandKind::Run : CommandKind::WrongCount;
+    }
     return result;
 }
 
@@ -211,11 +215,12 @@ void printHelp()
     std::fputs(kHelpIntroduction, stdout);
     for (const Option& option : kOptions) {
         char names[64];
-        if (option.shortName != 0)
+        if (option.shortName != 0) {
             std::snprintf(names, sizeof names, "  -%c, --%s%s%s", option.shortName, option.longName,
                           option.valueName != nullptr ? " " : "", option.valueName != nullptr ? option.valueName : "");
-        else
+        } else {
             std::snprintf(names, sizeof names, "      --%s", option.longName);
+        }
         std::printf("%-*s", kHelpColumn, names);
         for (const char* line = option.help; *line != '\0';) {
             const char* end = std::strchr(line, '\n');
