@@ -58,7 +58,7 @@ else
 endif
 
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(WEB_DIR) $(WEB_BUILD_DIR)
 
 # Installs every Debian package that the targets here and .ci/run use (packaging/debian-packages),
 # as root or through sudo.
@@ -133,3 +133,49 @@ fuzz:
 
 lint:
 	.ci/lint
+
+# ---- The browser page (web/) ----------------------------------------------------------------------
+# `make web` builds the page into $(WEB_DIR) (index.html, style.css, d88extract.js, d88extract.wasm)
+# with Debian's emscripten, in the CMake build tree $(WEB_BUILD_DIR); `make web-serve` serves it on
+# 127.0.0.1:$(WEB_PORT). `make web-test` tests it in Chromium against the native build in
+# $(BUILD_DIR) (chromium, chromium-driver, python3-selenium); `make web-bench` prints its sizes and
+# times; `make web-screenshot` redraws docs/web-page.png (also wants fonts-ipafont-gothic, python3-pil).
+WEB_DIR ?= build-web
+WEB_BUILD_DIR ?= build-wasm
+WEB_PORT ?= 8088
+WEB_ROUNDS ?= 20
+# (web/CMakeLists.txt points the link at Debian's acorn, for a node that is not Debian's own.)
+WEB_ENV := MAKEFLAGS= MAKELEVEL=
+# The browser test runs under Debian's python3, which python3-selenium installs into.
+WEB_PYTHON ?= /usr/bin/python3
+WEB_TEST_TOOLS = --site $(abspath $(WEB_DIR)) --tool $(TOOL) --sample $(abspath $(BUILD_DIR))/d88sample \
+	--damaged $(abspath $(BUILD_DIR))/web/d88webimages
+
+.PHONY: web web-serve web-native web-test web-bench web-screenshot
+
+$(WEB_BUILD_DIR)/Makefile:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten: apt-get install emscripten" >&2; exit 1; }
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel -DD88_BUILD_TESTS=OFF \
+	    -DD88_WERROR=$(WERROR) -DD88_WEB_SITE_DIR=$(abspath $(WEB_DIR))
+
+web: $(WEB_BUILD_DIR)/Makefile
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving $(WEB_DIR)/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR) $(WEB_PORT)
+
+# The native build with the browser test in its test suite (it stays there: `make test` runs it too).
+web-native: web configure
+	cmake -S . -B $(BUILD_DIR) -DD88_WEB_DIR=$(abspath $(WEB_DIR)) >/dev/null
+	MAKEFLAGS= MAKELEVEL= cmake --build $(BUILD_DIR) -j $(JOBS)
+
+web-test: web-native
+	ctest --test-dir $(BUILD_DIR) -L web --output-on-failure
+
+web-bench: web-native
+	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --bench-images $(abspath $(BUILD_DIR))/web/d88webbenchimages \
+	    --rounds $(WEB_ROUNDS)
+
+web-screenshot: web-native
+	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --rounds 1 --screenshot docs/web-page.png

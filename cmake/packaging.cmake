@@ -3,7 +3,10 @@
 #    below the prefix; `make package` (CPack) makes a .deb and a .tar.gz of them.
 #  - Windows: the .exe gets its version resource; `make windows-package` makes a .zip of the .exe,
 #    README.txt and LICENSE.txt.
-# The version everywhere is the CMake project's.
+# The version everywhere is the CMake project's. The browser page (an Emscripten build) has none.
+if(EMSCRIPTEN)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
