@@ -298,7 +298,13 @@ std::FILE* openRegularFile(const char* path)
     if (descriptor < 0)
         return nullptr;
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : 0;
         ::close(descriptor);
         errno = error;
