@@ -531,7 +531,7 @@ std::vector<Call> callsOfANormalRun(const Setting& setting)
 // The kind of a call, under whichever name the C library makes it.
 std::string callGroup(const std::string& name)
 {
-    if (name == "pread64")
+    if (name == "pread64" || name == "lseek")
         return "read";
     if (name.rfind("open", 0) == 0 || name.rfind("rename", 0) == 0 || name.rfind("unlink", 0) == 0)
         return name.substr(0, name.find("at") == std::string::npos ? name.size() : name.find("at"));
@@ -622,13 +622,15 @@ Row sweepRow(const Setting& setting, const Call& call, const Fault& fault)
 
 }  // namespace
 
+const std::set<std::string> kCallGroups = {"open", "stat", "access", "read", "write", "close", "rename", "unlink"};
+
 // One instance per kind of call, so that CTest runs them side by side: "unlink" fails each output
 // file's write and then the removal of its temporary.
-class EveryCall : public testing::TestWithParam<const char*> {};
+class EveryCall : public testing::TestWithParam<std::string> {};
 
 TEST_P(EveryCall, FailingInTurn)
 {
-    const std::string group = GetParam();
+    const std::string& group = GetParam();
     Setting setting;
     const std::string why = straceUnavailable(setting.dir.path());
     if (!why.empty())
@@ -636,8 +638,10 @@ TEST_P(EveryCall, FailingInTurn)
 
     const std::vector<Call> calls = callsOfANormalRun(setting);
     std::set<std::string> files;
-    for (const Call& call : calls)
+    for (const Call& call : calls) {
         files.insert(call.file);
+        EXPECT_EQ(kCallGroups.count(callGroup(call.name)), 1u) << "no instance fails " << call.name;
+    }
     EXPECT_EQ(files.size(), setting.names.size() + 1) << "every output file, and \"\" for the image and standard output";
 
     std::vector<Row> rows;
@@ -653,10 +657,6 @@ TEST_P(EveryCall, FailingInTurn)
                 rows.push_back(sweepRow(setting, call, fault));
         }
     }
-    // A file is replaced through these calls whichever C library makes them; a seek may be part
-    // of a positioned read instead.
-    if (rows.empty() && group == "lseek")
-        GTEST_SKIP() << "a normal run makes no " << group << " call";
     EXPECT_FALSE(rows.empty()) << "a normal run makes no " << group << " call";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -664,10 +664,8 @@ TEST_P(EveryCall, FailingInTurn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FaultInjection, EveryCall,
-                         testing::Values("open", "stat", "access", "read", "lseek", "write", "close", "rename",
-                                         "unlink"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(FaultInjection, EveryCall, testing::ValuesIn(kCallGroups),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
 {
@@ -823,15 +821,8 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         rows.push_back(row);
     }
     {
-        Row row = named("every read of the image fails: nothing is written");
-        row.inject = {"read,pread64:error=EIO"};
-        row.status = 1;
-        row.err = setting.image + ": cannot read: Input/output error\n";
-        rows.push_back(row);
-    }
-    {
-        Row row = named("every seek of the image fails: nothing is written");
-        row.inject = {"lseek:error=EIO"};
+        Row row = named("every read and seek of the image fails: nothing is written");
+        row.inject = {"read,pread64,lseek:error=EIO"};
         row.status = 1;
         row.err = setting.image + ": cannot read: Input/output error\n";
         rows.push_back(row);
@@ -841,13 +832,18 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         // the last rename before the data disk's header is read.
         Row row = named("reads of the image fail once the program disk's files are written: those stay, the data "
                 "disk's files keep their old content");
-        int reads = 0, readsBeforeData = 0;
+        std::map<std::string, int> reads, readsBeforeData;
         for (const Call& call : why.empty() ? callsOfANormalRun(setting) : std::vector<Call>()) {
-            reads += call.name == "read" ? 1 : 0;
+            if (callGroup(call.name) == "read")
+                reads[call.name] = call.ordinal;
             if (call.name.rfind("rename", 0) == 0 && call.file == "MUS104F")
                 readsBeforeData = reads;
         }
-        row.inject = {"read,pread64:error=EIO:when=" + std::to_string(readsBeforeData + 1) + "+"};
+        for (const auto& entry : reads)
+            row.inject.push_back(entry.first + ":error=EIO:when=" + std::to_string(readsBeforeData[entry.first] + 1) +
+                                 "+");
+        if (row.inject.empty())
+            row.inject = {"read:error=EIO"};  // skipped: strace cannot run
         row.status = 1;
         row.out = programOut;
         row.err = setting.image + ": cannot read: Input/output error\n";
