@@ -318,8 +318,6 @@ rm -f "$mnt/.filler" && find "$work" -mindepth 1 -delete && cp -a "$mnt"/. "$wor
 exit $status
 )sh";
 
-constexpr int kRowSkipped = 77;
-
 // Runs a row and checks it; returns a reason when it had to be skipped.
 std::string runRow(const Setting& setting, const Row& row)
 {
@@ -782,12 +780,21 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         rows.push_back(row);
     }
     {
-        Row row = named("a file system with one free page: OP (two pages) fails part-way, the others fit");
+        // Each old file takes one page, which its replacement frees; with 4 KB pages only OP's
+        // 8 KB do not fit, and its first page is written before the second fails.
+        Row row = named("a file system with one free page: a file larger than a page (OP) fails part-way, the "
+                        "others fit");
         row.tmpfsFreePages = 1;
-        row.status = 1;
         row.out = out;
-        row.err = "OP: cannot write: No space left on device\n";
-        row.replaced = allBut({"OP"});
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        for (const std::string& name : setting.names) {
+            if (setting.newContent.at(name).size() <= page) {
+                row.replaced.insert(name);
+            } else {
+                row.status = 1;
+                row.err += name + ": cannot write: No space left on device\n";
+            }
+        }
         rows.push_back(row);
     }
     for (const auto& signal : {std::make_pair(SIGTERM, "SIGTERM"), std::make_pair(SIGINT, "SIGINT"),
