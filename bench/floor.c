@@ -1,9 +1,12 @@
 /* The floor of the job: extracts the same files as d88extract from a well-formed image whose tracks
  * hold R 1..16 of 256 bytes in R order, with track 0 right after each disk header. Knowing that
  * layout it never searches: one positioned read per disk for its header and boot sector, one per
- * track it needs, one write per file, and the messages in one write at the end. */
+ * track it needs, and the messages in one write at the end. Each file is replaced as the tool
+ * replaces it: written to a new temporary beside it (created exclusively), closed, then renamed
+ * over the file. */
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h> /* rename */
 #include <string.h>
 #include <unistd.h>
 
@@ -41,6 +44,9 @@ static uint8_t fileData[8192];
 static char messages[4096];
 static size_t messageLength;
 
+static char temporary[64];
+static char processId[24];  /* getpid() in decimal */
+
 static int32_t le32(const uint8_t* p)
 {
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
@@ -56,6 +62,8 @@ static void say(const char* text)
 static int cut(int fd, int32_t diskOffset, const struct Cut* table)
 {
     for (; table->name != 0; ++table) {
+        temporary[0] = '\0';
+        strcat(strcat(strcat(strcat(temporary, table->name), ".d88extract-"), processId), ".tmp");
         int track = table->track;
         int r = table->r;
         for (int done = 0; done < table->length; done += 256) {
@@ -74,8 +82,9 @@ static int cut(int fd, int32_t diskOffset, const struct Cut* table)
         say("cutting ... ");
         say(table->name);
         say("\n");
-        int out = open(table->name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (out < 0 || write(out, fileData, (size_t)table->length) != table->length || close(out) != 0)
+        int out = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 || write(out, fileData, (size_t)table->length) != table->length || close(out) != 0 ||
+            rename(temporary, table->name) != 0)
             return 0;
     }
     return 1;
@@ -88,6 +97,12 @@ int main(int argc, char** argv)
     int fd = open(argv[1], O_RDONLY);
     if (fd < 0)
         return 1;
+    char digits[24];
+    size_t count = 0;
+    for (long id = (long)getpid(); id > 0 || count == 0; id /= 10)
+        digits[count++] = (char)('0' + id % 10);
+    for (size_t k = 0; k < count; ++k)
+        processId[k] = digits[count - 1 - k];
     int32_t offset = 0;
     for (int disk = 0; disk < kMaxDisks; ++disk) {
         if (pread(fd, head, sizeof head, offset) < kHeaderSize)

@@ -10,7 +10,7 @@
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
-      blockLength(0), position(0), filePosition(-1), headersRead(0), readFailure(0), protectCode(0)
+      blockLength(0), position(0), headersRead(0), readFailure(0), protectCode(0)
 {
 }
 
@@ -43,7 +43,6 @@ bool D88Image::open(const char* path)
     std::setvbuf(file, nullptr, _IONBF, 0);
     blockLength = 0;
     position = 0;
-    filePosition = 0;
     headersRead = 0;
     scanDisks();
     return true;
@@ -84,8 +83,19 @@ bool D88Image::selectDisk(int32_t index)
     if (index < 0 || index >= diskTotal)
         return false;
 
+    // The header is read into the block, and with it what follows it: track 0 follows the header
+    // in nearly every image, so the lookup of the boot sector, which may have to pass every record
+    // of track 0, finds them there. A disk that is passed over then costs this one read.
     uint8_t header[kDiskHeaderSize];
-    if (!seekTo(diskOffsets[index]) || readBytes(header, kDiskHeaderSize) != kDiskHeaderSize)
+    if (!seekTo(diskOffsets[index]))
+        return false;
+    if (position < blockStart || position + kDiskHeaderSize > blockStart + blockLength) {
+        blockStart = position;
+        blockLength = readFromFile(position, block, kBlockSize);
+        if (blockLength < kDiskHeaderSize)
+            return false;
+    }
+    if (readBytes(header, kDiskHeaderSize) != kDiskHeaderSize)
         return false;
 
     const uint8_t* entry = header + kTrackTableOffset;
@@ -168,32 +178,12 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
 {
     if (at > INT32_MAX)
         return 0;
-    if (filePosition != at) {
-        if (std::fseek(file, long(at), SEEK_SET) != 0) {
-            noteReadFailure();
-            filePosition = -1;
-            return 0;
-        }
-        filePosition = at;
-    }
-    errno = 0;
-    const size_t got = std::fread(destination, 1, size_t(count), file);
-    if (got < size_t(count)) {
-        // The end of the file, or an error, which is not the end of the image.
-        if (std::ferror(file) != 0)
-            noteReadFailure();
-        std::clearerr(file);
-        filePosition = -1;
-    } else {
-        filePosition += int64_t(got);
-    }
-    return int32_t(got);
-}
-
-void D88Image::noteReadFailure()
-{
-    if (readFailure == 0)
-        readFailure = errno != 0 ? errno : EIO;
+    // A short read is the end of the file, or an error, which is not the end of the image.
+    int error = 0;
+    const int32_t got = platform::readAt(file, at, destination, count, error);
+    if (error != 0 && readFailure == 0)
+        readFailure = error;
+    return got;
 }
 
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,

@@ -79,12 +79,14 @@ public:
 
 private:
     // The image is read through one block of it held here: a seek is a change of `position`, and
-    // only a read that leaves the block goes to the file. Walking a track from its start again
-    // for each sector, with a relative seek over every unwanted sector's data, then costs no
-    // system call while the track is in the block. 8 KB holds a whole track of sixteen 256-byte
-    // sectors with their headers. Reads of kDirectReadSize bytes or more that miss the block (the
-    // 688-byte disk headers) go straight to the caller's buffer and leave the block as it is, so
-    // scanning the headers of many large disks reads little more than the headers.
+    // only a read that leaves the block goes to the file, as one positioned read. Walking a track
+    // from its start again for each sector, with a relative seek over every unwanted sector's
+    // data, then costs no system call while the track is in the block. 8 KB holds a whole track
+    // of sixteen 256-byte sectors with their headers, or every header of a track of eight 1 KB
+    // sectors. Reads of kDirectReadSize bytes or more that miss the block (the 688-byte disk
+    // headers of the scan) go straight to the caller's buffer and leave the block as it is, so
+    // scanning the headers of many large disks reads little more than the headers. selectDisk
+    // reads its header into the block instead, with the start of track 0 that follows it.
     static constexpr int32_t kBlockSize = 8192;
     static constexpr int32_t kDirectReadSize = 512;
 
@@ -95,7 +97,6 @@ private:
     bool skipForward(int32_t count);
     int32_t readBytes(uint8_t* destination, int32_t count);
     int32_t readFromFile(int64_t at, uint8_t* destination, int32_t count);
-    void noteReadFailure();
 
     std::FILE* file;
     int32_t diskTotal;
@@ -111,7 +112,6 @@ private:
     int64_t blockStart;    // file position of block[0]
     int32_t blockLength;   // bytes of `block` that hold file data; 0 when it holds none
     int64_t position;      // file position of the next read
-    int64_t filePosition;  // where the stream stands; -1 when not known
     // Sector headers read by readSector and readTrackIds since the last open with a path: the
     // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
     int64_t headersRead;

@@ -161,6 +161,21 @@ std::FILE* openRegularFile(const char* path)
     return file;
 }
 
+int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error)
+{
+    error = 0;
+    if (_fseeki64(file, offset, SEEK_SET) != 0) {
+        error = errno != 0 ? errno : EIO;
+        return 0;
+    }
+    errno = 0;
+    const size_t got = std::fread(buffer, 1, size_t(count), file);
+    if (got < size_t(count) && std::ferror(file) != 0)
+        error = errno != 0 ? errno : EIO;
+    std::clearerr(file);
+    return int32_t(got);
+}
+
 int makeDirectories(const char* path)
 {
     wchar_t widePath[kMaxPath];
@@ -248,6 +263,7 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
 namespace {
 
 char temporaryPath[kMaxPath];
+long processId = 0;  // this process's, once a temporary has been named
 
 void removeTemporaryAndStop(int signalNumber)
 {
@@ -295,7 +311,13 @@ std::FILE* openRegularFile(const char* path)
     if (descriptor < 0)
         return nullptr;
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : 0;
         ::close(descriptor);
         errno = error;
@@ -308,6 +330,25 @@ std::FILE* openRegularFile(const char* path)
         errno = error;
     }
     return file;
+}
+
+int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error)
+{
+    // pread: no seek before each read, and the stream's buffer is not involved.
+    error = 0;
+    const int descriptor = ::fileno(file);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor, buffer + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        done += int32_t(got);
+    }
+    return done;
 }
 
 int makeDirectories(const char* path)
@@ -349,9 +390,12 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     }
 
     installSignalHandlers();
+    // The process ID is the same for every file of the run: asked for once.
+    if (processId == 0)
+        processId = long(::getpid());
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
-        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, long(::getpid()), attempt))
+        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt))
             return ENAMETOOLONG;
         // Marked before it exists, so that no signal finds it created and unmarked. Should the
         // name turn out to be taken, it belongs to an earlier run of this process ID: left over.

@@ -32,6 +32,12 @@ void bufferStandardOutput(char* buffer, size_t size);
 // FIFO, which is refused without waiting for a writer). The type is checked on the opened handle.
 std::FILE* openRegularFile(const char* path);
 
+// Reads up to `count` bytes of `file` from byte `offset` on into `buffer`, as one positioned read
+// where the system has one; the stream's own position is not to be relied on afterwards. Returns
+// the bytes read, fewer than `count` only at the end of the file or when a read or seek failed,
+// whose errno value is then in `error` (0 otherwise).
+int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error);
+
 // The system's text for an errno value.
 const char* errorText(int error);
 
