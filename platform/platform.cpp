@@ -397,20 +397,17 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
         if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt))
             return ENAMETOOLONG;
-        // Marked before it exists, so that no signal finds it created and unmarked. Should the
-        // name turn out to be taken, it belongs to an earlier run of this process ID: left over.
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        temporaryActive = 1;
         descriptor = ::open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            const int error = errno;
-            temporaryActive = 0;
-            if (error != EEXIST)
-                return error;
-        }
+        if (descriptor < 0 && errno != EEXIST)
+            return errno;
     }
     if (descriptor < 0)
         return EEXIST;
+    // Marked only once it is ours: a signal must never remove a file of that name that another
+    // run left. One in the few instructions before this leaves the temporary behind, as SIGKILL
+    // would.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    temporaryActive = 1;
 
     int error = 0;
     size_t done = 0;
