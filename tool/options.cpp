@@ -140,12 +140,7 @@ struct Parser {
             apply(*option, equals + 1);
             return 1;
         }
-        if (at + 1 >= argc) {
-            fail(kMissingValue, argv[at]);
-            return 1;
-        }
-        apply(*option, argv[at + 1]);
-        return 2;
+        return valueFromNext(*option, argv, at, argc);
     }
 
     // "-l", "-lo DIR", "-oDIR"; returns the arguments it used up.
@@ -165,14 +160,20 @@ struct Parser {
                 apply(*option, letter + 1);
                 return 1;
             }
-            if (at + 1 >= argc) {
-                fail(kMissingValue, argv[at]);
-                return 1;
-            }
-            apply(*option, argv[at + 1]);
-            return 2;
+            return valueFromNext(*option, argv, at, argc);
         }
         return 1;
+    }
+
+    // The value of the option at `at` is the next argument; returns the arguments used up.
+    int valueFromNext(const Option& option, char** argv, int at, int argc)
+    {
+        if (at + 1 >= argc) {
+            fail(kMissingValue, argv[at]);
+            return 1;
+        }
+        apply(option, argv[at + 1]);
+        return 2;
     }
 };
 
