@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -258,6 +259,13 @@ std::string nativeSeparators(std::string path)
     return path;
 }
 
+bool makeReadOnly(const std::string& path)
+{
+    if (!SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY))
+        throw std::runtime_error("cannot make " + path + " read-only");
+    return true;
+}
+
 unsigned messageCodePage()
 {
     const UINT console = GetConsoleOutputCP();
@@ -364,6 +372,13 @@ std::string nativeSeparators(std::string path)
 unsigned messageCodePage()
 {
     return 0;
+}
+
+bool makeReadOnly(const std::string& path)
+{
+    if (::chmod(path.c_str(), 0444) != 0)
+        throw std::runtime_error("cannot make " + path + " read-only");
+    return ::access(path.c_str(), W_OK) != 0;
 }
 
 HeldOpen::HeldOpen(const std::string&) {}

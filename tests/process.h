@@ -73,6 +73,10 @@ std::string nativeSeparators(std::string path);
 // the bytes given.
 unsigned messageCodePage();
 
+// Makes the file `path` read-only. Returns whether this user may then not write it: on Windows
+// nobody may; elsewhere, the superuser still may.
+bool makeReadOnly(const std::string& path);
+
 // Keeps `path` open as another program may on Windows: for reading, shared with readers only, so
 // that it can be neither replaced nor deleted meanwhile. No system but Windows has such a lock:
 // held() is false there.

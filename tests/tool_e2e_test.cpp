@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -561,12 +560,9 @@ TEST(Extraction, OutputFileThatMayNotBeReplacedIsKept)
             holder = std::make_unique<HeldOpen>(dir.file("VOICE"));
             if (!holder->held())
                 continue;  // no system but Windows keeps a file from being replaced this way
-        } else {
-            fs::permissions(voice, writable, fs::perm_options::remove);
-            if (std::ofstream(voice, std::ios::in | std::ios::out | std::ios::binary).is_open()) {
-                fs::permissions(voice, writable, fs::perm_options::add);
-                continue;  // this user may write any file (root): nothing is refused
-            }
+        } else if (!makeReadOnly(dir.file("VOICE"))) {
+            fs::permissions(voice, writable, fs::perm_options::add);
+            continue;  // this user may write any file (root): nothing is refused
         }
         expectRun(runToolOn(dir.aside("image.d88"), dir), 1, out, "VOICE: cannot write: Permission denied\n");
         holder.reset();
