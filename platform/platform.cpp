@@ -103,11 +103,17 @@ bool widen(const char* text, wchar_t* out, size_t capacity)
         size_t more = 0;
         uint32_t least = 0;
         if (code >= 0xF0 && code < 0xF5) {
-            more = 3, least = 0x10000, code &= 0x07;
+            more = 3;
+            least = 0x10000;
+            code &= 0x07;
         } else if (code >= 0xE0 && code < 0xF0) {
-            more = 2, least = 0x800, code &= 0x0F;
+            more = 2;
+            least = 0x800;
+            code &= 0x0F;
         } else if (code >= 0xC2 && code < 0xE0) {
-            more = 1, least = 0x80, code &= 0x1F;
+            more = 1;
+            least = 0x80;
+            code &= 0x1F;
         } else if (code >= 0x80) {
             return false;
         }
@@ -145,10 +151,12 @@ int systemPath(const char* path, wchar_t* out, size_t capacity)
     const DWORD length = GetFullPathNameW(out, DWORD(kMaxPath), full, nullptr);
     if (length == 0 || length < kPlainPathLimit)
         return 0;  // given as it was: the call itself reports what is wrong with it
+    if (length >= kMaxPath)
+        return ENAMETOOLONG;
     const bool unc = full[0] == L'\\' && full[1] == L'\\';
     const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
     const wchar_t* rest = unc ? full + 1 : full;
-    if (length >= kMaxPath || wcslen(prefix) + wcslen(rest) >= capacity)
+    if (wcslen(prefix) + wcslen(rest) >= capacity)
         return ENAMETOOLONG;
     wcscpy(out, prefix);
     wcscat(out, rest);
@@ -364,14 +372,14 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
         SetConsoleCtrlHandler(endWithoutTemporary, TRUE);
     }
     EnterCriticalSection(&temporaryLock);
-    char temporaryName8[kMaxPath];
+    char temporaryUtf8[kMaxPath];
     wchar_t temporary[kMaxPath];
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
-        if (!temporaryName(temporaryName8, sizeof temporaryName8, path, long(GetCurrentProcessId()), attempt))
+        if (!temporaryName(temporaryUtf8, sizeof temporaryUtf8, path, long(GetCurrentProcessId()), attempt))
             error = ENAMETOOLONG;
         else
-            error = systemPath(temporaryName8, temporary, kMaxPath);
+            error = systemPath(temporaryUtf8, temporary, kMaxPath);
         if (error != 0)
             break;
         descriptor = _wopen(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
