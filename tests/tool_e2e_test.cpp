@@ -2,6 +2,7 @@
 // file it leaves, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -221,6 +222,9 @@ TEST(Messages, ShiftJisBytesAndLineEndsAsWritten)
 TEST(Messages, NamesShownInTheConsoleCodePage)
 {
     const unsigned codePage = messageCodePage();
+    if (const char* expected = std::getenv("D88_EXPECTED_CODE_PAGE")) {
+        ASSERT_EQ(std::to_string(codePage), expected) << "Windows (Wine) is not set to the code page of this run";
+    }
     if (codePage != 0 && codePage != 932 && codePage != 1252)
         GTEST_SKIP() << "no expectations for code page " << codePage;
     struct Shown {
