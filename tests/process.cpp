@@ -140,7 +140,12 @@ std::string quoteProgramName(const std::string& name)
 
 std::wstring wide(const std::string& utf8)
 {
-    return fs::u8path(utf8).wstring();
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring text(size_t(length), L'\0');
+    if (!utf8.empty() &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), &text[0], length) != length)
+        throw std::runtime_error("not UTF-8: " + utf8);
+    return text;
 }
 
 // `path` as the wide interfaces take it whatever its length: absolute, behind \\?\. The C
