@@ -12,11 +12,17 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// shellapi.h needs windows.h before it.
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
+
+// The C runtime's parser of the command line (msvcrt.dll), which its start-up runs for main()'s
+// argv; this is its wide form. The C runtime keeps what it returns.
+struct RuntimeStartupInfo {
+    int newMode;
+};
+extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment, int expandWildcards,
+                                      RuntimeStartupInfo* startup);
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -260,12 +266,16 @@ BOOL WINAPI endWithoutTemporary(DWORD)
 
 CommandLine commandLine(int, char**)
 {
-    // The C runtime's argv is the command line in the ANSI code page: never used.
+    // The C runtime's argv is the command line in the ANSI code page: never used. Its wide twin
+    // comes from the same parser, so arguments are split exactly as before; CommandLineToArgvW would
+    // load shell32.dll and the many libraries it needs into every run.
     static char* noArguments[] = {nullptr};
     CommandLine result = {0, noArguments, "d88extract"};
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    RuntimeStartupInfo startup = {0};  // the allocation mode the C runtime starts with
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startup) != 0 || wide == nullptr)
         return result;
     size_t used = 0;
     int stored = 0;
@@ -276,7 +286,6 @@ CommandLine commandLine(int, char**)
         used += std::strlen(argumentText + used) + 1;
     }
     argumentPointers[stored] = nullptr;
-    LocalFree(wide);
     if (stored == count) {
         result.count = count;
         result.arguments = argumentPointers;
