@@ -24,5 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # every Windows system has (KERNEL32.dll and the system's msvcrt.dll).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# CTest and test discovery run the test programs through Wine, in a prefix of this build's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wineprefix")
+# CTest and test discovery run the test programs through Wine, in a prefix of this build's own, set
+# to English (code page 1252) whatever the host's locale; tests/ runs the suite again in Japanese.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/wine-run;--locale;en_US.UTF-8;${CMAKE_BINARY_DIR}/wineprefix-en")

@@ -11,10 +11,18 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
+
+// The C runtime's parser of the command line (msvcrt.dll), which its start-up runs for main()'s
+// argv; this is its wide form. The C runtime keeps what it returns.
+struct RuntimeStartupInfo {
+    int newMode;
+};
+extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment, int expandWildcards,
+                                      RuntimeStartupInfo* startup);
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,11 +31,6 @@
 namespace platform {
 
 namespace {
-
-// The temporary file being written, for the signal handler: its path is complete before
-// `temporaryActive` is set, and is not changed again until it is cleared.
-volatile std::sig_atomic_t temporaryActive = 0;
-bool signalHandlersInstalled = false;
 
 constexpr char kTemporarySuffix[] = ".d88extract-";
 constexpr int kTemporaryAttempts = 100;
@@ -50,14 +53,148 @@ const char* errorText(int error)
 
 #ifdef _WIN32
 
+// Paths reach the tool as UTF-8 and go to the system as UTF-16, through its wide interfaces only:
+// the narrow ones read and write names in the ANSI code page, which holds few of the characters a
+// name may have, and replace the others with look-alikes or '?'.
+
 namespace {
 
-wchar_t temporaryWidePath[kMaxPath];
+// The shortest full path that the plain (non-\\?\) form may not hold: MAX_PATH less the room
+// CreateDirectoryW keeps for an 8.3 file name.
+constexpr size_t kPlainPathLimit = MAX_PATH - 12;
 
-// UTF-8 to UTF-16 into `out`; false when it does not fit or is not UTF-8.
-bool widen(const char* text, wchar_t* out, int capacity)
+bool isSeparator(wchar_t ch)
 {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, capacity) > 0;
+    return ch == L'\\' || ch == L'/';
+}
+
+// UTF-16 to UTF-8 into `out` (terminated); false when it does not fit. A surrogate that is not
+// part of a pair, which a Windows name may hold, is encoded as the code point it stands for, so
+// that widen() gives back exactly the units it came from.
+bool narrow(const wchar_t* text, char* out, size_t capacity)
+{
+    size_t used = 0;
+    for (const wchar_t* unit = text; *unit != L'\0'; ++unit) {
+        uint32_t code = uint16_t(*unit);
+        if (code >= 0xD800 && code < 0xDC00 && uint16_t(unit[1]) >= 0xDC00 && uint16_t(unit[1]) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint16_t(unit[1]) - 0xDC00);
+            ++unit;
+        }
+        const size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (capacity - used <= length)
+            return false;
+        if (length == 1) {
+            out[used++] = char(code);
+            continue;
+        }
+        static const uint8_t kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        for (size_t k = length; k-- > 1;) {
+            out[used + k] = char(0x80 | (code & 0x3F));
+            code >>= 6;
+        }
+        out[used] = char(kLead[length] | code);
+        used += length;
+    }
+    out[used] = '\0';
+    return true;
+}
+
+// UTF-8 (with lone surrogates, as narrow() writes them) to UTF-16 into `out` (terminated); false
+// when it does not fit or is not such text.
+bool widen(const char* text, wchar_t* out, size_t capacity)
+{
+    size_t used = 0;
+    for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(text); *byte != 0;) {
+        uint32_t code = *byte++;
+        size_t more = 0;
+        uint32_t least = 0;
+        if (code >= 0xF0 && code < 0xF5) {
+            more = 3;
+            least = 0x10000;
+            code &= 0x07;
+        } else if (code >= 0xE0 && code < 0xF0) {
+            more = 2;
+            least = 0x800;
+            code &= 0x0F;
+        } else if (code >= 0xC2 && code < 0xE0) {
+            more = 1;
+            least = 0x80;
+            code &= 0x1F;
+        } else if (code >= 0x80) {
+            return false;
+        }
+        for (; more > 0; --more, ++byte) {
+            if ((*byte & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (*byte & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF)
+            return false;
+        const size_t units = code < 0x10000 ? 1 : 2;
+        if (capacity - used <= units)
+            return false;
+        if (units == 1) {
+            out[used++] = wchar_t(code);
+        } else {
+            out[used++] = wchar_t(0xD800 + ((code - 0x10000) >> 10));
+            out[used++] = wchar_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    out[used] = L'\0';
+    return true;
+}
+
+// The name the system calls get for `path`. A path whose full form is too long for the plain
+// form is given as that full form behind \\?\, which every Windows version opens whatever its
+// length (the plain form lifts the limit only on Windows 10 set up for it). Returns 0 or the reason.
+int systemPath(const char* path, wchar_t* out, size_t capacity)
+{
+    if (!widen(path, out, capacity))
+        return ENAMETOOLONG;
+    if (isSeparator(out[0]) && isSeparator(out[1]) && (out[2] == L'?' || out[2] == L'.') && isSeparator(out[3]))
+        return 0;  // \\?\ or \\.\ already
+    wchar_t full[kMaxPath];
+    const DWORD length = GetFullPathNameW(out, DWORD(kMaxPath), full, nullptr);
+    if (length == 0 || length < kPlainPathLimit)
+        return 0;  // given as it was: the call itself reports what is wrong with it
+    if (length >= kMaxPath)
+        return ENAMETOOLONG;
+    const bool unc = full[0] == L'\\' && full[1] == L'\\';
+    const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+    const wchar_t* rest = unc ? full + 1 : full;
+    if (wcslen(prefix) + wcslen(rest) >= capacity)
+        return ENAMETOOLONG;
+    wcscpy(out, prefix);
+    wcscat(out, rest);
+    return 0;
+}
+
+// The length of the part of `path` that names a drive, share or volume, which is not made.
+size_t rootLength(const wchar_t* path)
+{
+    size_t at = 0;
+    int components = 0;  // of the root after the leading separators: server and share, or a volume
+    if (isSeparator(path[0]) && isSeparator(path[1])) {
+        at = 2;
+        components = 2;
+        if ((path[2] == L'?' || path[2] == L'.') && isSeparator(path[3])) {
+            at = 4;
+            const bool unc = (path[4] == L'U' || path[4] == L'u') && (path[5] == L'N' || path[5] == L'n') &&
+                             (path[6] == L'C' || path[6] == L'c') && isSeparator(path[7]);
+            components = unc ? 3 : 1;
+        }
+    } else if (path[0] != L'\0' && path[1] == L':') {
+        return isSeparator(path[2]) ? 3 : 2;
+    } else {
+        return isSeparator(path[0]) ? 1 : 0;
+    }
+    for (; components > 0 && path[at] != L'\0'; --components) {
+        while (path[at] != L'\0' && !isSeparator(path[at]))
+            ++at;
+        if (path[at] != L'\0')
+            ++at;
+    }
+    return at;
 }
 
 // The errno value closest to a Windows error, as the C runtime maps them.
@@ -67,6 +204,9 @@ int errnoFromWindows(DWORD error)
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
         return ENOENT;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
@@ -81,57 +221,83 @@ int errnoFromWindows(DWORD error)
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
         return EACCES;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
     default:
         return EIO;
     }
 }
 
-void removeTemporaryAndStop(int signalNumber)
+// Messages show a path or the program name in the code page the console shows, or the ANSI code
+// page when there is no console (output to a file or a pipe is read as that). A character the code
+// page lacks becomes the system's nearest one or '?'.
+const char* inConsoleCodePage(const char* text, char* out, int capacity)
 {
-    if (temporaryActive != 0)
-        _wunlink(temporaryWidePath);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    static wchar_t wide[32768];
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0)
+        codePage = GetACP();
+    if (!widen(text, wide, sizeof wide / sizeof wide[0]) ||
+        WideCharToMultiByte(codePage, 0, wide, -1, out, capacity, nullptr, nullptr) <= 0)
+        return text;
+    return out;
 }
 
 // Room for the longest command line Windows passes (32767 UTF-16 units, up to 3 UTF-8 bytes each).
 char argumentText[3 * 32768 + 16];
 char* argumentPointers[32768 / 2 + 2];
-char programNameText[1024];
+char programNameText[4 * 32768];
+char displayBuffer[4 * 32768];
+
+// The temporary file being written. A console event (Ctrl+C, Ctrl+Break, closing the console) is
+// handled on a thread of its own while the main thread goes on; `temporaryLock` is held for as long
+// as a temporary exists, and the handler takes it and never gives it back: the process ends only
+// once no temporary exists, and no new one is made.
+CRITICAL_SECTION temporaryLock;
+bool consoleHandlerInstalled = false;
+
+BOOL WINAPI endWithoutTemporary(DWORD)
+{
+    EnterCriticalSection(&temporaryLock);
+    return FALSE;  // on to the default handling, which ends the process
+}
 
 }  // namespace
 
-CommandLine commandLine(int argc, char** argv)
+CommandLine commandLine(int, char**)
 {
-    CommandLine result = {argc, argv, argc > 0 ? argv[0] : nullptr};
+    // The C runtime's argv is the command line in the ANSI code page: never used. Its wide twin
+    // comes from the same parser, so arguments are split exactly as before; CommandLineToArgvW would
+    // load shell32.dll and the many libraries it needs into every run.
+    static char* noArguments[] = {nullptr};
+    CommandLine result = {0, noArguments, "d88extract"};
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    RuntimeStartupInfo startup = {0};  // the allocation mode the C runtime starts with
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startup) != 0 || wide == nullptr)
         return result;
     size_t used = 0;
     int stored = 0;
-    for (int i = 0; i < count && stored + 1 < int(sizeof argumentPointers / sizeof argumentPointers[0]); ++i) {
-        const int room = int(sizeof argumentText - used);
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argumentText + used, room, nullptr, nullptr);
-        if (length <= 0)
+    for (; stored < count && stored + 1 < int(sizeof argumentPointers / sizeof argumentPointers[0]); ++stored) {
+        if (!narrow(wide[stored], argumentText + used, sizeof argumentText - used))
             break;
-        argumentPointers[stored++] = argumentText + used;
-        used += size_t(length);
+        argumentPointers[stored] = argumentText + used;
+        used += std::strlen(argumentText + used) + 1;
     }
     argumentPointers[stored] = nullptr;
     if (stored == count) {
         result.count = count;
         result.arguments = argumentPointers;
-        // Messages show the program name as the console shows text: in its code page.
-        UINT codePage = GetConsoleOutputCP();
-        if (codePage == 0)
-            codePage = GetACP();
-        if (count > 0 && WideCharToMultiByte(codePage, 0, wide[0], -1, programNameText, int(sizeof programNameText),
-                                             nullptr, nullptr) > 0)
-            result.programName = programNameText;
+        if (count > 0)
+            result.programName = inConsoleCodePage(argumentPointers[0], programNameText, int(sizeof programNameText));
     }
-    LocalFree(wide);
     return result;
+}
+
+const char* displayName(const char* argument)
+{
+    return inConsoleCodePage(argument, displayBuffer, int(sizeof displayBuffer));
 }
 
 void bufferStandardOutput(char* buffer, size_t size)
@@ -144,14 +310,20 @@ void bufferStandardOutput(char* buffer, size_t size)
 
 std::FILE* openRegularFile(const char* path)
 {
-    wchar_t widePath[kMaxPath];
-    if (!widen(path, widePath, int(kMaxPath))) {
-        errno = ENOENT;
+    wchar_t name[kMaxPath];
+    const int error = systemPath(path, name, kMaxPath);
+    if (error != 0) {
+        errno = error;
         return nullptr;
     }
-    std::FILE* file = _wfopen(widePath, L"rb");
-    if (file == nullptr)
+    std::FILE* file = _wfopen(name, L"rb");
+    if (file == nullptr) {
+        // A directory is refused with "access denied": say what it is.
+        const DWORD attributes = GetFileAttributesW(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
         return nullptr;
+    }
     struct _stat64 info;
     if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
         std::fclose(file);
@@ -178,24 +350,29 @@ int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, 
 
 int makeDirectories(const char* path)
 {
-    wchar_t widePath[kMaxPath];
-    if (!widen(path, widePath, int(kMaxPath)))
+    wchar_t name[kMaxPath];
+    if (path[0] == '\0')
         return ENOENT;
-    const size_t length = wcslen(widePath);
-    // Skip a drive ("C:") or the server and share of a UNC path: they are not made.
-    size_t start = 0;
-    if (length >= 2 && widePath[1] == L':')
-        start = 2;
-    for (size_t i = start + 1; i <= length; ++i) {
-        if (i < length && widePath[i] != L'/' && widePath[i] != L'\\')
+    const int error = systemPath(path, name, kMaxPath);
+    if (error != 0)
+        return error;
+    // Each leading part in turn below the drive or share, as `mkdir -p` does; one that exists
+    // already is passed when it is a directory.
+    const size_t length = wcslen(name);
+    for (size_t i = rootLength(name) + 1; i <= length; ++i) {
+        if ((i < length && !isSeparator(name[i])) || isSeparator(name[i - 1]))
             continue;
-        const wchar_t kept = widePath[i];
-        widePath[i] = L'\0';
-        if (_wmkdir(widePath) != 0 && errno != EEXIST && errno != EACCES)
-            return errno;
-        widePath[i] = kept;
+        const wchar_t kept = name[i];
+        name[i] = L'\0';
+        const int made = _wmkdir(name) == 0 ? 0 : errno;
+        const DWORD attributes = made == 0 ? FILE_ATTRIBUTE_DIRECTORY : GetFileAttributesW(name);
+        name[i] = kept;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return made;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return ENOTDIR;
     }
-    const DWORD attributes = GetFileAttributesW(widePath);
+    const DWORD attributes = GetFileAttributesW(name);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return errnoFromWindows(GetLastError());
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
@@ -203,40 +380,42 @@ int makeDirectories(const char* path)
 
 int replaceFile(const char* path, const uint8_t* data, size_t length)
 {
-    wchar_t widePath[kMaxPath];
-    if (!widen(path, widePath, int(kMaxPath)))
-        return ENAMETOOLONG;
-    const DWORD attributes = GetFileAttributesW(widePath);
+    wchar_t target[kMaxPath];
+    int error = systemPath(path, target, kMaxPath);
+    if (error != 0)
+        return error;
+    // What a plain open for writing refuses stays refused: a directory, and a read-only file.
+    const DWORD attributes = GetFileAttributesW(target);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return EACCES;
 
-    if (!signalHandlersInstalled) {
-        signalHandlersInstalled = true;
-        std::signal(SIGINT, removeTemporaryAndStop);
-        std::signal(SIGTERM, removeTemporaryAndStop);
+    if (!consoleHandlerInstalled) {
+        consoleHandlerInstalled = true;
+        InitializeCriticalSection(&temporaryLock);
+        SetConsoleCtrlHandler(endWithoutTemporary, TRUE);
     }
-    char temporaryPath[kMaxPath];
+    EnterCriticalSection(&temporaryLock);
+    char temporaryUtf8[kMaxPath];
+    wchar_t temporary[kMaxPath];
     int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
-        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, long(GetCurrentProcessId()), attempt) ||
-            !widen(temporaryPath, temporaryWidePath, int(kMaxPath)))
-            return ENAMETOOLONG;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        temporaryActive = 1;
-        descriptor = _wopen(temporaryWidePath, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
+        if (!temporaryName(temporaryUtf8, sizeof temporaryUtf8, path, long(GetCurrentProcessId()), attempt))
+            error = ENAMETOOLONG;
+        else
+            error = systemPath(temporaryUtf8, temporary, kMaxPath);
+        if (error != 0)
+            break;
+        descriptor = _wopen(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
-        if (descriptor < 0) {
-            const int error = errno;
-            temporaryActive = 0;
-            if (error != EEXIST)
-                return error;
-        }
+        if (descriptor < 0 && errno != EEXIST)
+            error = errno;
     }
-    if (descriptor < 0)
-        return EEXIST;
+    if (descriptor < 0) {
+        LeaveCriticalSection(&temporaryLock);
+        return error != 0 ? error : EEXIST;
+    }
 
-    int error = 0;
     size_t done = 0;
     while (done < length) {
         const size_t step = length - done < 0x40000000u ? length - done : 0x40000000u;
@@ -249,12 +428,13 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     }
     if (_close(descriptor) != 0 && error == 0)
         error = errno;
-    if (error == 0 && !MoveFileExW(temporaryWidePath, widePath, MOVEFILE_REPLACE_EXISTING))
+    // A plain rename fails when the target exists: this one replaces it in one step, or fails and
+    // leaves it (held open by another program, for example).
+    if (error == 0 && !MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING))
         error = errnoFromWindows(GetLastError());
     if (error != 0)
-        _wunlink(temporaryWidePath);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    temporaryActive = 0;
+        _wunlink(temporary);
+    LeaveCriticalSection(&temporaryLock);
     return error;
 }
 
@@ -262,6 +442,10 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
 
 namespace {
 
+// The temporary file being written, for the signal handler: its path is complete before
+// `temporaryActive` is set, and is not changed again until it is cleared.
+volatile std::sig_atomic_t temporaryActive = 0;
+bool signalHandlersInstalled = false;
 char temporaryPath[kMaxPath];
 long processId = 0;  // this process's, once a temporary has been named
 
@@ -296,6 +480,11 @@ void installSignalHandlers()
 CommandLine commandLine(int argc, char** argv)
 {
     return {argc, argv, argc > 0 ? argv[0] : nullptr};
+}
+
+const char* displayName(const char* argument)
+{
+    return argument;
 }
 
 void bufferStandardOutput(char* buffer, size_t size)

@@ -1,7 +1,9 @@
 // Everything the tool asks of the operating system that differs between POSIX systems and Windows:
 // the command line, the console, opening the image, making the output directory and replacing an
 // output file. Callers pass and get UTF-8 (on Windows) or byte (elsewhere) paths and never see a
-// wchar_t; errors are errno values, whose text errorText gives.
+// wchar_t; on Windows every path goes to the system through its wide (UTF-16) interfaces, and one
+// too long for the plain form is given in the \\?\ form. Errors are errno values, whose text
+// errorText gives.
 #pragma once
 
 #include <cstddef>
@@ -14,14 +16,21 @@ namespace platform {
 constexpr size_t kMaxPath = 4096;
 
 // The arguments the tool works with. On Windows they are rebuilt from the wide command line as UTF-8,
-// so that any file name reaches the tool whole, and `programName` is argv[0] in the code page the
-// console shows, for messages; elsewhere both are the process's own argv. Storage is static.
+// so that any file name reaches the tool whole whatever the code page (the C runtime's argv, in the
+// ANSI code page, is not used), and `programName` is argv[0] as displayName() gives it; elsewhere
+// both are the process's own argv. Storage is static.
 struct CommandLine {
     int count;
     char** arguments;
     const char* programName;
 };
 CommandLine commandLine(int argc, char** argv);
+
+// An argument (a path) as messages show it. On Windows: in the code page the console shows, or the
+// ANSI code page when there is no console, as the Shift_JIS messages are read there; a character
+// that code page lacks becomes a look-alike or '?'. The text is valid until the next call.
+// Elsewhere: the argument itself.
+const char* displayName(const char* argument);
 
 // Buffers standard output in `buffer` as the C library would: in full when it is redirected, by
 // line on a terminal, so that progress and error lines appear there in the order they happen.
@@ -53,7 +62,9 @@ int makeDirectories(const char* path);
 // refused. The new file gets the permissions a new file gets. Returns 0 or the reason.
 //
 // The temporary is named `path` + ".d88extract-<process id>.tmp" (with a further number when that
-// exists). An interrupt or termination signal while it exists removes it before the process ends.
+// exists). An interrupt or termination signal while it exists removes it before the process ends;
+// on Windows, a console interrupt (Ctrl+C, Ctrl+Break, closing the console) ends the process once
+// the file being replaced is done, so that no temporary is left either.
 int replaceFile(const char* path, const uint8_t* data, size_t length);
 
 }  // namespace platform

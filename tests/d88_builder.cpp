@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace fixture {
@@ -198,27 +200,27 @@ void putLe32(uint8_t* p, int32_t value)
     p[3] = uint8_t(v >> 24);
 }
 
+// Paths are UTF-8: on Windows the streams open them through the wide interface.
 void writeFile(const std::string& path, const Bytes& bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    std::ofstream f(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+    if (!f)
         throw std::runtime_error("cannot create " + path);
-    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-    if (std::fclose(f) != 0 || written != bytes.size())
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    f.close();
+    if (!f)
         throw std::runtime_error("cannot write " + path);
 }
 
 Bytes readFile(const std::string& path)
 {
-    Bytes bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    std::ifstream f(std::filesystem::u8path(path), std::ios::binary);
+    if (!f)
         throw std::runtime_error("cannot open " + path);
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(f);
+    Bytes bytes;
+    char chunk[65536];
+    while (f.read(chunk, sizeof chunk) || f.gcount() > 0)
+        bytes.insert(bytes.end(), chunk, chunk + f.gcount());
     return bytes;
 }
 

@@ -2,8 +2,10 @@
 // file it leaves, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "tests/d88_builder.h"
 #include "tests/process.h"
@@ -77,9 +79,9 @@ void expectRun(const ToolRun& run, int status, const std::string& out, const std
     EXPECT_EQ(run.err, textLines(err));
 }
 
-void expectFiles(const ScratchDir& dir, const std::map<std::string, Bytes>& expected)
+void expectFiles(const std::string& dir, const std::map<std::string, Bytes>& expected)
 {
-    const std::map<std::string, Bytes> actual = dir.files();
+    const std::map<std::string, Bytes> actual = filesIn(dir);
     std::vector<std::string> actualNames, expectedNames;
     for (const auto& entry : actual)
         actualNames.push_back(entry.first);
@@ -88,6 +90,11 @@ void expectFiles(const ScratchDir& dir, const std::map<std::string, Bytes>& expe
     ASSERT_EQ(actualNames, expectedNames);
     for (const auto& entry : expected)
         EXPECT_TRUE(actual.at(entry.first) == entry.second) << entry.first << " differs";
+}
+
+void expectFiles(const ScratchDir& dir, const std::map<std::string, Bytes>& expected)
+{
+    expectFiles(dir.path(), expected);
 }
 
 ToolRun runOnImage(const ScratchDir& dir, const Bytes& image)
@@ -207,6 +214,112 @@ TEST(Messages, ShiftJisBytesAndLineEndsAsWritten)
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A path or the program name in a message is shown as the Shift_JIS messages are read: on Windows
+// in the code page the console shows (the ANSI one without a console), elsewhere as given.
+TEST(Messages, NamesShownInTheConsoleCodePage)
+{
+    const unsigned codePage = messageCodePage();
+    if (const char* expected = std::getenv("D88_EXPECTED_CODE_PAGE")) {
+        ASSERT_EQ(std::to_string(codePage), expected) << "Windows (Wine) is not set to the code page of this run";
+    }
+    if (codePage != 0 && codePage != 932 && codePage != 1252)
+        GTEST_SKIP() << "no expectations for code page " << codePage;
+    struct Shown {
+        std::string asGiven;  // UTF-8
+        std::string cp932;
+        std::string cp1252;
+    };
+    const auto shown = [&](const Shown& name) {
+        return codePage == 932 ? name.cp932 : codePage == 1252 ? name.cp1252 : name.asGiven;
+    };
+    const std::string q4(4, '?');
+    const Shown disk = {"ディスク", "\x83\x66\x83\x42\x83\x58\x83\x4E", q4};
+    const Shown output = {"出力", "\x8F\x6F\x97\xCD", q4.substr(2)};
+    const Shown hangul = {"한글", q4.substr(2), q4.substr(2)};
+    const std::string tool = toolPath();
+
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("image.d88"), Image{}.add(fixture::programDisk(1)).bytes());
+    fixture::writeFile(dir.file(output.asGiven + ".txt"), Bytes(10, 0x55));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"program name", {disk.asGiven + "/d88extract"}, "Usage: " + shown(disk) + "/d88extract [d88file]\n"},
+        {"image that cannot be opened, listed",
+         {tool, "--list", disk.asGiven + "-" + hangul.asGiven + ".d88"},
+         shown(disk) + "-" + shown(hangul) + ".d88: cannot open: No such file or directory\n"},
+        {"output directory that is a file",
+         {tool, "-o", output.asGiven + ".txt", dir.aside("image.d88")},
+         shown(output) + ".txt: cannot use as output directory: Not a directory\n"},
+        {"unknown option",
+         {tool, "--" + disk.asGiven},
+         tool + ": unknown option '--" + shown(disk) + "'\nUsage: " + tool + " [d88file]\nTry '" + tool +
+             " --help' for more information.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRun(runTool(c.args, dir), 1, "", c.err);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{output.asGiven + ".txt"});
+    }
+}
+
+// Image, working directory and output directory named in any script, and an output directory
+// longer than the plain form of a Windows path holds. On Windows the arguments come from the wide
+// command line and every path goes through the wide interfaces: the suite runs under an English
+// and a Japanese code page, and each lacks some of these names (Japanese in 1252; Hangul, an
+// accented letter and a character beyond the Basic Multilingual Plane in 932, where "Café" would
+// become "Cafe": a different image lies there, to be passed over).
+TEST(FileNames, ImagesAndDirectoriesNamedInAnyScript)
+{
+    const Disk program = fixture::programDisk(1);
+    const Disk data = fixture::dataDisk(2);
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    addDataDisk(data, files, out);
+    const std::string longFolder = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+    struct Case {
+        const char* name;
+        std::string workName;   // the working directory's name
+        std::string imagePath;  // relative to the working directory, given with the platform's separators
+        std::string outputDir;  // given with -o when set, relative to the working directory
+        std::string twin;       // where another image lies
+    };
+    const Case cases[] = {
+        {"Japanese folder and file name", "work", "ゲーム/ディスク.d88", "", ""},
+        {"Hangul", "work", "한국어/디스크.d88", "", ""},
+        {"accented Latin letter", "work", "disks/Café.d88", "", "disks/Cafe.d88"},
+        {"a character beyond the Basic Multilingual Plane", "work", "𠮷/𠮷.d88", "", ""},
+        {"Japanese working directory", "作業フォルダ", "../ディスク.d88", "", ""},
+        {"output directory and its parent made, in Japanese", "work", "ゲーム/ディスク.d88", "出力/セーブ", ""},
+        {"output directory longer than 260 characters", "work", "disks/disk.d88", longFolder + "/out", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir(c.workName);
+        for (const auto& placed : {std::make_pair(c.imagePath, Image{}.add(program).add(data).bytes()),
+                                   std::make_pair(c.twin, Image{}.add(fixture::programDisk(3)).bytes())}) {
+            if (placed.first.empty())
+                continue;
+            const std::string path = dir.path() + "/" + placed.first;
+            std::filesystem::create_directories(std::filesystem::u8path(path).parent_path());
+            fixture::writeFile(path, placed.second);
+        }
+        std::vector<std::string> args = {toolPath()};
+        if (!c.outputDir.empty())
+            args.insert(args.end(), {"-o", nativeSeparators(c.outputDir)});
+        args.push_back(nativeSeparators(c.imagePath));
+        expectRun(runTool(args, dir), 0, out, "");
+        expectFiles(dir.path() + "/" + c.outputDir, files);
+        if (!c.outputDir.empty()) {
+            EXPECT_TRUE(dir.files().empty());
+        }
     }
 }
 
@@ -420,6 +533,47 @@ TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRestGoesOn)
     expectRun(run, 1, out, "VOICE: cannot write: " + directoryWriteError() + "\n");
     expectFiles(dir, files);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("VOICE")));
+}
+
+// An existing file at an output name that may not be replaced is refused and kept, and the run
+// goes on with the other files, leaving no temporary: a file the user may not write, and on
+// Windows one that another program holds open without sharing it for deletion (a plain rename
+// there would fail on any existing file: this is the one case left that refuses).
+TEST(Extraction, OutputFileThatMayNotBeReplacedIsKept)
+{
+    namespace fs = std::filesystem;
+    const Disk program = fixture::programDisk(1);
+    std::map<std::string, Bytes> files;
+    std::string out;
+    addProgramDisk(program, files, out);
+    const Bytes old(300, 0xCC);
+    files["VOICE"] = old;
+    std::vector<std::string> names;
+    for (const auto& entry : files)
+        names.push_back(entry.first);
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "held open by another program" : "read-only");
+        ScratchDir dir;
+        fixture::writeFile(dir.aside("image.d88"), Image{}.add(program).bytes());
+        fixture::writeFile(dir.file("VOICE"), old);
+        const fs::path voice = fs::u8path(dir.file("VOICE"));
+        std::unique_ptr<HeldOpen> holder;
+        if (heldOpen) {
+            holder = std::make_unique<HeldOpen>(dir.file("VOICE"));
+            if (!holder->held())
+                continue;  // no system but Windows keeps a file from being replaced this way
+        } else if (!makeReadOnly(dir.file("VOICE"))) {
+            fs::permissions(voice, writable, fs::perm_options::add);
+            continue;  // this user may write any file (root): nothing is refused
+        }
+        expectRun(runToolOn(dir.aside("image.d88"), dir), 1, out, "VOICE: cannot write: Permission denied\n");
+        holder.reset();
+        fs::permissions(voice, writable, fs::perm_options::add);
+        expectFiles(dir, files);
+        EXPECT_EQ(dir.entries(), names);
+    }
 }
 
 TEST(Extraction, StandardOutputThatCannotBeWrittenFailsTheRun)

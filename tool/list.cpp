@@ -96,7 +96,7 @@ int listImage(const Settings& settings)
 {
     if (!diskImage.open(settings.imagePath)) {
         const int error = errno;
-        std::fprintf(stderr, kListOpenFailedMessage, settings.imagePath,
+        std::fprintf(stderr, kListOpenFailedMessage, platform::displayName(settings.imagePath),
                      error != 0 ? platform::errorText(error) : "not a regular file");
         return withStreamStatus(1);
     }

@@ -21,7 +21,8 @@ int extractImage(const Settings& settings)
     if (settings.outputDirectory != nullptr) {
         const int error = platform::makeDirectories(settings.outputDirectory);
         if (error != 0) {
-            std::fprintf(stderr, kOutputDirectoryMessage, settings.outputDirectory, platform::errorText(error));
+            std::fprintf(stderr, kOutputDirectoryMessage, platform::displayName(settings.outputDirectory),
+                         platform::errorText(error));
             return withStreamStatus(1);
         }
     }
@@ -58,7 +59,7 @@ bool reportReadError(const char* imagePath)
 {
     const int error = diskImage.readError();
     if (error != 0)
-        std::fprintf(stderr, kReadFailedMessage, imagePath, platform::errorText(error));
+        std::fprintf(stderr, kReadFailedMessage, platform::displayName(imagePath), platform::errorText(error));
     return error != 0;
 }
 
@@ -77,8 +78,8 @@ int runTool(int argc, char** argv, const char* programName)
         printVersion();
         return withStreamStatus(0);
     case CommandKind::OptionError:
-        std::fprintf(stderr, kOptionErrorMessage, program, command.problemBefore, command.option,
-                     command.problemAfter);
+        std::fprintf(stderr, kOptionErrorMessage, program, command.problemBefore,
+                     platform::displayName(command.option), command.problemAfter);
         std::fprintf(stderr, kUsageMessage, program);
         std::fprintf(stderr, kHelpHint, program);
         return withStreamStatus(1);
