@@ -17,12 +17,10 @@
 #include <io.h>
 
 // The C runtime's parser of the command line (msvcrt.dll), which its start-up runs for main()'s
-// argv; this is its wide form. The C runtime keeps what it returns.
-struct RuntimeStartupInfo {
-    int newMode;
-};
+// argv; this is its wide form. The C runtime keeps what it returns. Its last parameter is a
+// structure of one int, the allocation mode the C runtime starts with.
 extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment, int expandWildcards,
-                                      RuntimeStartupInfo* startup);
+                                      int* startupNewMode);
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -274,8 +272,8 @@ CommandLine commandLine(int, char**)
     int count = 0;
     wchar_t** wide = nullptr;
     wchar_t** environment = nullptr;
-    RuntimeStartupInfo startup = {0};  // the allocation mode the C runtime starts with
-    if (__wgetmainargs(&count, &wide, &environment, 0, &startup) != 0 || wide == nullptr)
+    int startupNewMode = 0;
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startupNewMode) != 0 || wide == nullptr)
         return result;
     size_t used = 0;
     int stored = 0;

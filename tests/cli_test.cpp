@@ -59,14 +59,6 @@ std::map<std::string, Bytes> sampleFiles(const Disk& program, const Disk& data)
     return files;
 }
 
-std::map<std::string, Bytes> filesIn(const std::string& directory)
-{
-    std::map<std::string, Bytes> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-        files[entry.path().filename().string()] = fixture::readFile(entry.path().string());
-    return files;
-}
-
 const std::string kListOfSample =
     "disk 0: offset 0, 348848 bytes, media 2D, writable, name \"SAMPLE PROGRAM\": program disk\n"
     "  OP: 8192 bytes, complete\n"
