@@ -86,12 +86,14 @@ Bytes sampleImage()
     return image;
 }
 
-bool runningAsRoot()
+// Whether a directory without write permission keeps this process out: not for root, and not on
+// Windows, where a directory's permission bits do not stop anyone.
+bool directoryPermissionsApply()
 {
 #ifdef _WIN32
     return false;
 #else
-    return geteuid() == 0;
+    return geteuid() != 0;
 #endif
 }
 
@@ -245,7 +247,7 @@ TEST(OutputDirectory, OneThatCannotBeUsedIsReportedAndNothingIsWritten)
         const char* name;
         std::string directory;
         std::string reason;
-        bool needsNonRoot;
+        bool needsPermissions;
     };
     const Case cases[] = {
         {"a file in the way", "a-file", "Not a directory", false},
@@ -256,8 +258,8 @@ TEST(OutputDirectory, OneThatCannotBeUsedIsReportedAndNothingIsWritten)
     fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsNonRoot && runningAsRoot())
-            continue;  // root may write anywhere
+        if (c.needsPermissions && !directoryPermissionsApply())
+            continue;
         const ToolRun run = runTool({toolPath(), "-o", c.directory, dir.aside("image.d88")}, dir);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
