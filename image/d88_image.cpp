@@ -1,7 +1,6 @@
 // D88Image: disk scan, disk selection and sector reads through one block of the image file.
 #include "image/d88_image.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // D88Image: opens a D88 image file, finds the disks in it, makes one current and reads its sectors.
 //
 // The reader prints nothing and allocates nothing: the disk and track tables and the block of the
-// image it reads through are fixed-size arrays, over one file handle. Results are return values only: true/false
-// for open and select, a byte count for reads (0 means nothing was read).
+// image it reads through are fixed-size arrays, over one file handle. Results are return values
+// only: true/false for open and select, a byte count for reads (0 means nothing was read).
 #pragma once
 
 #include <cstdint>

@@ -66,14 +66,10 @@ bool outputPath(const char* name, char* path, size_t capacity)
     return std::snprintf(path, capacity, "%s%s%s", outputDirectory, separated ? "" : "/", name) < int(capacity);
 }
 
-struct CutProgress {
-    bool complete = true;
-};
-
 bool cutVisitedFile(const char* name, const ExtractEntry& run, void* context)
 {
-    CutProgress& progress = *static_cast<CutProgress*>(context);
-    progress.complete &= cutFile(name, run.track, run.track >> 1, run.track & 1, run.sector, kSectorSizeCode, 0,
+    bool& complete = *static_cast<bool*>(context);
+    complete &= cutFile(name, run.track, run.track >> 1, run.track & 1, run.sector, kSectorSizeCode, 0,
                                  run.length);
     // Past a read error nothing the image delivers can be trusted: no further file is cut.
     return diskImage.readError() == 0;
@@ -125,17 +121,17 @@ int32_t readRun(const ExtractEntry& run)
 bool extractDisk()
 {
     const DiskKind kind = recogniseDisk();
-    CutProgress progress;
+    bool complete = true;
     if (kind.program) {
         std::fputs(kProgramDiskMessage, stdout);
-        if (!visitDiskFiles(true, cutVisitedFile, &progress))
+        if (!visitDiskFiles(true, cutVisitedFile, &complete))
             return false;
     }
     if (kind.data) {
         std::fputs(kDataDiskMessage, stdout);
-        visitDiskFiles(false, cutVisitedFile, &progress);
+        visitDiskFiles(false, cutVisitedFile, &complete);
     }
-    return progress.complete && diskImage.readError() == 0;
+    return complete && diskImage.readError() == 0;
 }
 
 bool cutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t offset,

@@ -32,6 +32,7 @@ struct DiskKind {
 DiskKind recogniseDisk();
 
 // Called once per file of a recognised disk, in catalogue order; returning false stops the walk.
+// The callers' `context` is a bool that a visit clears when its file is not complete.
 using FileVisitor = bool (*)(const char* name, const ExtractEntry& run, void* context);
 
 // Visits the files of the program disk (`programDisk`) or of the data disk. Returns false when a

@@ -9,10 +9,6 @@
 
 namespace {
 
-struct ListProgress {
-    bool complete = true;
-};
-
 // The media byte: 0x00 2D, 0x10 2DD, 0x20 2HD.
 void printMedia(int32_t media)
 {
@@ -85,7 +81,7 @@ bool listFile(const char* name, const ExtractEntry& run, void* context)
         std::printf("  %s: %ld bytes, complete\n", name, long(run.length));
     } else {
         std::printf("  %s: %ld bytes, %ld bytes could not be read\n", name, long(run.length), long(missing));
-        static_cast<ListProgress*>(context)->complete = false;
+        *static_cast<bool*>(context) = false;
     }
     return true;
 }
@@ -105,7 +101,7 @@ int listImage(const Settings& settings)
     diskImage.setSectorRange(1, 16);
     if (count == 0 && diskImage.readError() == 0)
         std::puts("no disk found: the file is shorter than a 688-byte disk header");
-    ListProgress progress;
+    bool complete = true;
     int32_t recognised = 0;
     for (int32_t i = 0; i < count && diskImage.readError() == 0; ++i) {
         diskImage.selectDisk(i);
@@ -122,11 +118,11 @@ int listImage(const Settings& settings)
         std::puts(kind.program ? ": program disk" : kind.data ? ": data disk" : ": neither");
         if (kind.program || kind.data) {
             ++recognised;
-            visitDiskFiles(kind.program, listFile, &progress);
+            visitDiskFiles(kind.program, listFile, &complete);
         }
     }
     if (reportReadError(settings.imagePath))
         return withStreamStatus(1);
     std::printf("%ld disk%s found, %ld recognised\n", long(count), count == 1 ? "" : "s", long(recognised));
-    return withStreamStatus(progress.complete ? 0 : 1);
+    return withStreamStatus(complete ? 0 : 1);
 }
