@@ -9,7 +9,7 @@
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
-      blockLength(0), position(0), headersRead(0), readFailure(0), protectCode(0)
+      blockLength(0), position(0), headersRead(0), readFailure(0), protectCode(0), imageSize(-1)
 {
 }
 
@@ -34,7 +34,7 @@ bool D88Image::open(const char* path)
         return true;
 
     readFailure = 0;
-    file = platform::openRegularFile(path);
+    file = platform::openRegularFile(path, imageSize);
     if (file == nullptr)
         return false;
     // The block is the buffer: a stream buffer of the C library's own would only copy the bytes

@@ -32,6 +32,10 @@ public:
 
     int32_t diskCount() const { return diskTotal; }
 
+    // Bytes in the image file opened last, as measured at the open; -1 when none is open or the
+    // system could not tell.
+    int64_t fileSize() const { return file != nullptr ? imageSize : -1; }
+
     // File offset at which disk `index` starts, or -1 when there is no such disk.
     int32_t diskOffset(int32_t index) const
     {
@@ -117,6 +121,7 @@ private:
     int64_t headersRead;
     int readFailure;      // errno of the first failed read or seek since open; 0 if none
     int32_t protectCode;  // write-protect byte of the current disk
+    int64_t imageSize;    // size of the open image file, or -1
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

@@ -41,3 +41,11 @@ constexpr char kHelpHint[] = "Try '%s --help' for more information.\n";
 
 // --list, standard error: the image cannot be opened; %s the image path and the reason.
 constexpr char kListOpenFailedMessage[] = "%s: cannot open: %s\n";
+
+// Standard error, several images in one run: a file written from an earlier image was written
+// again from a later one; the file name, the later image, then the earlier one.
+constexpr char kReplacedByMessage[] = "%s: replaced by %s";
+constexpr char kAlsoGivenByMessage[] = " (also given by %s)\n";
+
+// Standard output, several images in one run: the image whose messages follow.
+constexpr char kImageHeading[] = "%s:\n";
