@@ -148,7 +148,8 @@ void D88Image::holdTrack(int32_t track)
     for (int32_t k = 0; k < kTrackSlots; ++k)
         if (trackOffsets[k] > entry && trackOffsets[k] < end)
             end = trackOffsets[k];
-    const int64_t wanted = end - entry < kBlockSize ? end - entry : kBlockSize;
+    const int64_t extent = int64_t(end) - entry;  // entries are hostile: INT32_MIN is one
+    const int64_t wanted = extent < kBlockSize ? extent : kBlockSize;
     const bool held = position >= blockStart && position + wanted <= blockStart + blockLength;
     // A block already read from here that holds less ends where the file does.
     if (held || position == blockStart)
