@@ -13,7 +13,7 @@ constexpr char kProgramSignature[kSignatureLength + 1] = "BaseBall     Sys ";
 constexpr char kDataSignature[kSignatureLength + 1] = "BaseBall DataSys ";
 
 static_assert(std::size(kProgramFiles) <= kMaxFilesPerDisk && std::size(kDataFiles) <= kMaxFilesPerDisk);
-static_assert(std::size(kProgramFiles) + std::size(kDataFiles) == kExtractEntryCount);
+static_assert(std::size(kProgramFiles) + std::size(kDataFiles) == kCatalogueFileCount);
 
 constexpr bool longestFileFits()
 {
@@ -63,10 +63,10 @@ DiskKind recogniseDisk(D88Image& image, uint8_t* staging)
     return DiskKind::Neither;
 }
 
-int32_t readExtractEntry(D88Image& image, uint8_t* staging, const ExtractEntry& file)
+int32_t readCatalogueFile(D88Image& image, uint8_t* staging, const ExtractEntry& file, RunMarks* marks)
 {
     int32_t got = image.readSectors(file.track, file.track >> 1, file.track & 1, file.sector, kSectorSizeCode,
-                                    staging, file.length);
+                                    staging, file.length, marks);
     if (got < 0)
         got = 0;
     if (got < file.length)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class D88Image;
+struct RunMarks;
 
 enum class DiskKind : uint8_t { Neither, Program, Data };
 
@@ -38,7 +39,7 @@ constexpr ExtractEntry kDataFiles[] = {
 // The most files one disk gives, the longest file, and all the files there are.
 constexpr int32_t kMaxFilesPerDisk = 8;
 constexpr int32_t kMaxFileLength = 8192;
-constexpr int32_t kExtractEntryCount = 11;
+constexpr int32_t kCatalogueFileCount = 11;
 // The most 256-byte sectors one file is read from.
 constexpr int32_t kMaxSectorsPerFile = kMaxFileLength / kSectorSize;
 
@@ -62,5 +63,6 @@ DiskKind recogniseDisk(D88Image& image, uint8_t* staging);
 
 // Reads `file`'s run of sectors from the current disk into `staging` (at least kMaxFileLength
 // bytes) and returns how many of its bytes could not be read (a missing or short sector ends a
-// run); those are set to zero, since whatever the buffer held there is from an earlier read.
-int32_t readExtractEntry(D88Image& image, uint8_t* staging, const ExtractEntry& file);
+// run); those are set to zero, since whatever the buffer held there is from an earlier read. With
+// `marks`, the sectors of the file that the image marks are stored there, in the file's order.
+int32_t readCatalogueFile(D88Image& image, uint8_t* staging, const ExtractEntry& file, RunMarks* marks = nullptr);

@@ -27,7 +27,8 @@ bool outputPath(const char* directory, const char* name, char* path, size_t capa
 // or a failed write, or, saying nothing and writing nothing, when the image could not be read.
 bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
 {
-    const int32_t missing = readExtractEntry(run.image, run.staging, file);
+    RunMarks marks;
+    const int32_t missing = readCatalogueFile(run.image, run.staging, file, &marks);
     if (run.image.readError() != 0)
         return false;
     std::fprintf(run.out, kCuttingMessage, file.name);
@@ -45,6 +46,14 @@ bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
     if (error != 0) {
         std::fprintf(run.err, kWriteFailedMessage, file.name, platform::errorText(error));
         return false;
+    }
+
+    // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
+    if (marks.total > 0) {
+        std::fprintf(run.err, kMarkedSectorsMessage, file.name, long(marks.total),
+                     marks.total == 1 ? "sector" : "sectors");
+        printMarkedSectors(run.err, marks);
+        std::fputs(kMarkedSectorsEnd, run.err);
     }
 
     const char*& writtenBy = run.writtenBy[catalogueIndex(file)];

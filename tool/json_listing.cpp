@@ -65,6 +65,29 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
     json.boolean(file.unreadableBytes == 0);
     json.key("marked");
     json.beginArray();
+    for (int32_t k = 0; k < file.marks.count; ++k) {
+        const SectorMark& mark = file.marks.sectors[k];
+        char what[96];
+        describeMark(mark, what, sizeof what);
+        json.beginObject();
+        json.key("c");
+        json.number(mark.c);
+        json.key("h");
+        json.number(mark.h);
+        json.key("r");
+        json.number(mark.r);
+        json.key("n");
+        json.number(mark.n);
+        json.key("status");
+        json.number(mark.status);
+        json.key("deleted");
+        json.number(mark.deleted);
+        json.key("copiesDiffer");
+        json.boolean(mark.copiesDiffer);
+        json.key("what");
+        json.string(what);
+        json.endObject();
+    }
     json.endArray();
     json.endObject();
 }

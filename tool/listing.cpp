@@ -95,6 +95,10 @@ void printFile(std::FILE* out, const FileSurvey& file)
         std::fprintf(out, "  %s: %ld bytes, %ld bytes could not be read", file.file->name, length,
                      long(file.unreadableBytes));
     }
+    if (file.marks.total > 0) {
+        std::fprintf(out, kListMarkedSectors, long(file.marks.total), file.marks.total == 1 ? "sector" : "sectors");
+        printMarkedSectors(out, file.marks);
+    }
     std::fputc('\n', out);
 }
 

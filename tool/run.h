@@ -35,7 +35,7 @@ struct Run {
 
     // For each catalogue file (catalogueIndex), the image argument that last wrote it in this run,
     // or null: a later image that writes it again says so.
-    const char* writtenBy[kExtractEntryCount] = {};
+    const char* writtenBy[kCatalogueFileCount] = {};
 
     // The survey of the image being listed.
     ImageSurvey survey;

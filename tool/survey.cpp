@@ -44,10 +44,13 @@ void surveyImage(Run& run, const char* path, ImageSurvey& survey)
             continue;
         ++survey.recognised;
         for (const ExtractEntry& file : filesOf(kind)) {
-            const int32_t missing = readExtractEntry(image, run.staging, file);
+            FileSurvey& surveyed = disk.files[disk.fileCount];
+            surveyed.file = &file;
+            surveyed.unreadableBytes = readCatalogueFile(image, run.staging, file, &surveyed.marks);
             if (image.readError() != 0)
                 break;
-            disk.files[disk.fileCount++] = {&file, missing};
+            const int32_t missing = surveyed.unreadableBytes;
+            ++disk.fileCount;
             if (missing != 0)
                 survey.complete = false;
         }

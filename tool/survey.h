@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/d88_format.h"
+#include "image/d88_image.h"
 #include "tool/catalogue.h"
 
 struct Run;
@@ -12,6 +13,7 @@ struct Run;
 struct FileSurvey {
     const ExtractEntry* file;
     int32_t unreadableBytes;  // bytes of the file that could not be read (written as zeros)
+    RunMarks marks;           // its sectors that the image marks as read badly
 };
 
 struct DiskSurvey {

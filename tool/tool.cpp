@@ -63,7 +63,7 @@ int listImages(Run& run, const Settings& settings)
 
 void Run::restart()
 {
-    image.open(nullptr);  // closes
+    image.close();
     outputDirectory = nullptr;
     for (const char*& image : writtenBy)
         image = nullptr;
