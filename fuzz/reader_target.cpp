@@ -275,7 +275,8 @@ struct Probe {
         require(marks.total == int32_t(expectedMarks.size()), "readSectors counted " + std::to_string(marks.total) +
                                                                    " marked sectors, the model " +
                                                                    std::to_string(expectedMarks.size()));
-        require(marks.count == std::min(marks.total, RunMarks::kCapacity), "readSectors stored a wrong number of marks");
+        require(marks.count == std::min(marks.total, RunMarks::kCapacity),
+                "readSectors stored a wrong number of marks");
         for (int32_t k = 0; k < marks.count; ++k)
             require(sameMark(marks.sectors[k], expectedMarks[size_t(k)]), "readSectors mark " + std::to_string(k) +
                                                                               " differs from the model's");

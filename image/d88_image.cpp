@@ -145,9 +145,10 @@ void D88Image::holdTrack(int32_t track)
 {
     const int32_t entry = trackOffsets[track];
     int32_t end = diskSize;
-    for (int32_t k = 0; k < kTrackSlots; ++k)
+    for (int32_t k = 0; k < kTrackSlots; ++k) {
         if (trackOffsets[k] > entry && trackOffsets[k] < end)
             end = trackOffsets[k];
+    }
     const int64_t extent = int64_t(end) - entry;  // entries are hostile: INT32_MIN is one
     const int64_t wanted = extent < kBlockSize ? extent : kBlockSize;
     const bool held = position >= blockStart && position + wanted <= blockStart + blockLength;

@@ -365,14 +365,26 @@ TEST(SectorMarks, ReadSectorReportsTheRecordsMarksAndDifferingCopies)
         {"a copy with another data size", [](Disk& d) { storeCopy(d, 2, 5, [](Sector& s) { s.truncateTo(128); }); },
          0, 0, true},
         {"a copy with another N is another sector",
-         [](Disk& d) { storeCopy(d, 2, 5, [](Sector& s) { s.n = 2, s.data[0] ^= 1; }); }, 0, 0, false},
+         [](Disk& d) {
+             storeCopy(d, 2, 5, [](Sector& s) {
+                 s.n = 2;
+                 s.data[0] ^= 1;
+             });
+         },
+         0, 0, false},
         {"an identical copy, then one with other data",
          [](Disk& d) {
              storeCopy(d, 2, 5, [](Sector&) {});
              storeCopy(d, 2, 5, [](Sector& s) { s.data[7] ^= 1; });
          },
          0, 0, true},
-        {"a copy on another track", [](Disk& d) { storeCopy(d, 3, 5, [](Sector& s) { s.c = 1, s.h = 0, s.data[0] ^= 1; }); },
+        {"a copy on the next track, with this track's ID",
+         [](Disk& d) {
+             storeCopy(d, 3, 5, [](Sector& s) {
+                 s.h = 0;
+                 s.data[0] ^= 1;
+             });
+         },
          0, 0, false},
         {"a copy past the track's last counted record",
          [](Disk& d) {
