@@ -125,7 +125,9 @@ std::string renderFile(const JsonValue& file)
         expectKeys(sector, {"c", "h", "r", "n", "status", "deleted", "copiesDiffer", "what"});
     const std::string line = "  " + member(file, "name").text + ": " +
                              format("%ld bytes, ", long(integer(member(file, "length"))));
-    return line + (unreadable == 0 ? std::string("complete\n") : format("%ld bytes could not be read\n", long(unreadable)));
+    if (unreadable == 0)
+        return line + "complete\n";
+    return line + format("%ld bytes could not be read\n", long(unreadable));
 }
 
 // One disk as its listing lines, checking the fields that repeat one another.
@@ -263,7 +265,11 @@ Bytes multiDiskImage()
     neither.media = 0x10;
     Disk data = fixture::dataDisk(2);
     data.media = 0x20;
-    return Image{}.add(fixture::programDisk(1)).append(diskWithProtect(neither, 0x10)).append(diskWithProtect(data, 0x20)).bytes();
+    return Image{}
+        .add(fixture::programDisk(1))
+        .append(diskWithProtect(neither, 0x10))
+        .append(diskWithProtect(data, 0x20))
+        .bytes();
 }
 
 // Small disks whose names need escaping, in the listing or in JSON or both.
@@ -322,6 +328,8 @@ std::vector<Row> rows()
         {"not a disk image", Input::File, pngHeader(), "image.d88", ""},
         {"a missing file", Input::Missing, {}, "missing.d88", ""},
         {"a directory", Input::Directory, {}, "folder.d88", ""},
+        {"a path in Japanese and Greek", Input::File, sampleImage(),
+         "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF \xCE\xB1.d88", ""},
         {"a path that is not UTF-8", Input::File, sampleImage(), rawName, rawNameJson},
         {"a published image (1)", Input::Real, {}, "sosweb_SOS_TEST.d88", ""},
         {"a published image (2)", Input::Real, {}, "d88dmp_HuBASIC_Format_2D.d88", ""},
