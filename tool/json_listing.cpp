@@ -48,21 +48,16 @@ void writeName(JsonWriter& json, const char* name)
     }
     json.key("name");
     optionalString(json, printable ? name : nullptr);
-    json.key("nameBytes");
-    json.string(hex);
+    json.field("nameBytes", hex);
 }
 
 void writeFile(JsonWriter& json, const FileSurvey& file)
 {
     json.beginObject();
-    json.key("name");
-    json.string(file.file->name);
-    json.key("length");
-    json.number(file.file->length);
-    json.key("unreadableBytes");
-    json.number(file.unreadableBytes);
-    json.key("complete");
-    json.boolean(file.unreadableBytes == 0);
+    json.field("name", file.file->name);
+    json.field("length", file.file->length);
+    json.field("unreadableBytes", file.unreadableBytes);
+    json.field("complete", file.unreadableBytes == 0);
     json.key("marked");
     json.beginArray();
     for (int32_t k = 0; k < file.marks.count; ++k) {
@@ -70,22 +65,14 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
         char what[96];
         describeMark(mark, what, sizeof what);
         json.beginObject();
-        json.key("c");
-        json.number(mark.c);
-        json.key("h");
-        json.number(mark.h);
-        json.key("r");
-        json.number(mark.r);
-        json.key("n");
-        json.number(mark.n);
-        json.key("status");
-        json.number(mark.status);
-        json.key("deleted");
-        json.number(mark.deleted);
-        json.key("copiesDiffer");
-        json.boolean(mark.copiesDiffer);
-        json.key("what");
-        json.string(what);
+        json.field("c", mark.c);
+        json.field("h", mark.h);
+        json.field("r", mark.r);
+        json.field("n", mark.n);
+        json.field("status", mark.status);
+        json.field("deleted", mark.deleted);
+        json.field("copiesDiffer", mark.copiesDiffer);
+        json.field("what", what);
         json.endObject();
     }
     json.endArray();
@@ -95,12 +82,9 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
 void writeDisk(JsonWriter& json, const DiskSurvey& disk)
 {
     json.beginObject();
-    json.key("index");
-    json.number(disk.index);
-    json.key("offset");
-    json.number(disk.offset);
-    json.key("size");
-    json.number(disk.size);
+    json.field("index", disk.index);
+    json.field("offset", disk.offset);
+    json.field("size", disk.size);
     json.key("media");
     optionalString(json, mediaName(disk.media));
     json.key("mediaByte");
@@ -115,8 +99,7 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk)
     } else {
         json.null();
     }
-    json.key("protectByte");
-    json.number(disk.protection);
+    json.field("protectByte", disk.protection);
     writeName(json, disk.name);
     json.key("recognisedAs");
     optionalString(json, disk.kind == DiskKind::Program ? "program" : disk.kind == DiskKind::Data ? "data" : nullptr);
@@ -133,10 +116,8 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk)
 void beginJsonListing(JsonWriter& json)
 {
     json.beginObject();
-    json.key("format");
-    json.number(kJsonFormat);
-    json.key("version");
-    json.string(kToolVersion);
+    json.field("format", kJsonFormat);
+    json.field("version", kToolVersion);
     json.key("images");
     json.beginArray();
 }
@@ -144,8 +125,7 @@ void beginJsonListing(JsonWriter& json)
 void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
 {
     json.beginObject();
-    json.key("path");
-    json.string(survey.path);
+    json.field("path", survey.path);
     json.key("size");
     if (survey.size >= 0) {
         json.number(survey.size);
@@ -155,18 +135,14 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
     json.key("error");
     if (!survey.opened || survey.readError != 0) {
         json.beginObject();
-        json.key("kind");
-        json.string(survey.opened ? "read" : "open");
-        json.key("reason");
-        json.string(openFailureReason(survey.opened ? survey.readError : survey.openError));
+        json.field("kind", survey.opened ? "read" : "open");
+        json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError));
         json.endObject();
     } else {
         json.null();
     }
-    json.key("disksFound");
-    json.number(survey.disksFound);
-    json.key("recognised");
-    json.number(survey.recognised);
+    json.field("disksFound", survey.disksFound);
+    json.field("recognised", survey.recognised);
     json.key("disks");
     json.beginArray();
     for (int32_t d = 0; d < survey.diskCount; ++d)
@@ -178,7 +154,6 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
 void endJsonListing(JsonWriter& json, int status)
 {
     json.endArray();
-    json.key("status");
-    json.number(status);
+    json.field("status", status);
     json.endObject();
 }

@@ -24,6 +24,12 @@ public:
     void boolean(bool value);
     void null();
 
+    // A key and its value in one call.
+    void field(const char* name, const char* text) { key(name); string(text); }
+    void field(const char* name, int32_t value) { key(name); number(value); }
+    void field(const char* name, int64_t value) { key(name); number(value); }
+    void field(const char* name, bool value) { key(name); boolean(value); }
+
 private:
     static constexpr int kMaxDepth = 16;
 
