@@ -23,6 +23,7 @@ extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*
                                       int* startupNewMode);
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -444,6 +445,8 @@ namespace {
 // `temporaryActive` is set, and is not changed again until it is cleared.
 volatile std::sig_atomic_t temporaryActive = 0;
 bool signalHandlersInstalled = false;
+// The signals whose handler removes the temporary.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 char temporaryPath[kMaxPath];
 long processId = 0;  // this process's, once a temporary has been named
 
@@ -465,7 +468,7 @@ void installSignalHandlers()
     struct sigaction action = {};
     action.sa_handler = removeTemporaryAndStop;
     sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber : kHandledSignals) {
         struct sigaction previous = {};
         if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;
@@ -580,23 +583,34 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     // The process ID is the same for every file of the run: asked for once.
     if (processId == 0)
         processId = long(::getpid());
+    // The handled signals wait from before the temporary is created until it is marked as ours
+    // (a signal must never remove a file of that name that another run left), so that one arriving
+    // in between still finds it marked and removes it.
+    sigset_t handled;
+    sigset_t previousMask;
+    sigemptyset(&handled);
+    for (const int signalNumber : kHandledSignals)
+        sigaddset(&handled, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &handled, &previousMask);
     int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
-        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt))
-            return ENAMETOOLONG;
+    int error = 0;
+    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
+        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt)) {
+            error = ENAMETOOLONG;
+            break;
+        }
         descriptor = ::open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
-            return errno;
+            error = errno;
     }
+    if (descriptor >= 0) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        temporaryActive = 1;
+    }
+    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     if (descriptor < 0)
-        return EEXIST;
-    // Marked only once it is ours: a signal must never remove a file of that name that another
-    // run left. One in the few instructions before this leaves the temporary behind, as SIGKILL
-    // would.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    temporaryActive = 1;
+        return error != 0 ? error : EEXIST;
 
-    int error = 0;
     size_t done = 0;
     while (done < length) {
         const ssize_t written = ::write(descriptor, data + done, length - done);

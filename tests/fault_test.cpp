@@ -25,6 +25,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/d88_builder.h"
@@ -818,6 +819,27 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         row.replaced = {"OP", "VOICE", "MUS100P"};
         rows.push_back(row);
     }
+    // The exclusive create of a temporary, held a while (delay_exit) with an interrupt sent as it
+    // began: the signal arrives the moment the create returns, before anything else the tool does.
+    const std::vector<Call> normalCalls = why.empty() ? callsOfANormalRun(setting) : std::vector<Call>();
+    for (const auto& held : {std::make_tuple(SIGINT, "SIGINT", "OP"), std::make_tuple(SIGTERM, "SIGTERM", "MUS100P")}) {
+        const std::string file = std::get<2>(held);
+        Row row = named(std::string(std::get<1>(held)) + " while the create of " + file +
+                        "'s temporary is held: no temporary is left, the old file is whole");
+        for (const Call& call : normalCalls)
+            if (row.inject.empty() && call.subject == 'f' && call.file == file && callGroup(call.name) == "open")
+                row.inject = {call.name + ":delay_exit=200000:signal=" + std::get<1>(held) +
+                              ":when=" + std::to_string(call.ordinal)};
+        if (row.inject.empty())
+            row.inject = {"openat:signal=SIGINT"};  // skipped: strace cannot run
+        row.status = 128 + std::get<0>(held);
+        for (const std::string& name : setting.names) {
+            if (name == file)
+                break;
+            row.replaced.insert(name);
+        }
+        rows.push_back(row);
+    }
     {
         Row row = named("a write that writes nothing is a full disk");
         row.inject = {"write:retval=0:when=1"};
@@ -840,7 +862,7 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         Row row = named("reads of the image fail once the program disk's files are written: those stay, the data "
                 "disk's files keep their old content");
         std::map<std::string, int> reads, readsBeforeData;
-        for (const Call& call : why.empty() ? callsOfANormalRun(setting) : std::vector<Call>()) {
+        for (const Call& call : normalCalls) {
             if (callGroup(call.name) == "read")
                 reads[call.name] = call.ordinal;
             if (call.name.rfind("rename", 0) == 0 && call.file == "MUS104F")
