@@ -16,12 +16,15 @@ RUN_DIR ?= $(if $(wildcard $(PWD)),$(PWD),$(CURDIR))
 
 all: build
 
-# Every build directory is configured while it has no build system (its Makefile): a configure that
-# failed leaves none, so once its cause is fixed the command that failed is simply run again.
-$(BUILD_DIR)/Makefile:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
+# Every build directory is configured through cmake/configure-build-dir: again whenever the settings
+# asked for (BUILD_TYPE, CMAKE_FLAGS, WERROR, ...) differ from those it was configured with, and not
+# otherwise. A configure that failed leaves no build system, so once its cause is fixed the command
+# that failed is simply run again. $(call configure_dir,DIR,CMAKE COMMAND)
+configure_dir = cmake/configure-build-dir $(1) $(2)
 
-configure: $(BUILD_DIR)/Makefile
+configure:
+	@$(call configure_dir,$(BUILD_DIR),cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS))
 
 # The inner build gets a clean make environment: no "Entering directory" noise, its own -j.
 CMAKE_BUILD = MAKEFLAGS= MAKELEVEL= cmake --build
@@ -57,8 +60,10 @@ else
 	@echo "Run it on your own image with: make run IMAGE=path/to/image.d88"
 endif
 
+# Every directory that the targets here and the scripts they run (.ci/, fuzz/, bench/) make.
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(WEB_DIR) $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(WEB_DIR) $(WEB_BUILD_DIR) $(FUZZ_DIR) \
+	    $(LINT_DIR) build-ci-recovery build-ci-recovery.log
 
 # Installs every Debian package that the targets here and .ci/run use (packaging/debian-packages),
 # as root or through sudo.
@@ -82,23 +87,24 @@ BENCH_DIR ?= build-bench
 
 .PHONY: bench
 bench:
-	bench/run.sh $(BENCH_DIR)
+	WERROR=$(WERROR) bench/run.sh $(BENCH_DIR)
 
 # Windows: `make windows` cross-builds $(WINDOWS_BUILD_DIR)/d88extract.exe and the tests with
 # MinGW-w64; `make windows-test` runs the tests under Wine, in a Wine prefix inside that directory.
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: windows windows-test windows-package
+.PHONY: windows-configure windows windows-test windows-package
 
-$(WINDOWS_BUILD_DIR)/Makefile:
-	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
-	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DD88_WERROR=$(WERROR) $(WINDOWS_CMAKE_FLAGS)
+windows-configure:
+	@$(call configure_dir,$(WINDOWS_BUILD_DIR),cmake -S . -B $(WINDOWS_BUILD_DIR) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DD88_WERROR=$(WERROR) $(WINDOWS_CMAKE_FLAGS))
 
-windows: $(WINDOWS_BUILD_DIR)/Makefile
+windows: windows-configure
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
 
-windows-test: $(WINDOWS_BUILD_DIR)/Makefile
+windows-test: windows-configure
 	$(call require_tests,$(WINDOWS_BUILD_DIR),$(WINDOWS_CMAKE_FLAGS))
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -113,26 +119,29 @@ windows-package: windows
 # build-asan/ and runs the whole test suite there; `make fuzz` fuzzes both targets for
 # FUZZ_SECONDS each (fuzz/run-fuzzers); `make lint` runs clang-tidy and cppcheck (.ci/lint).
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+LINT_DIR ?= build-lint
 FUZZ_SECONDS ?= 180
 # A sanitizer report fails the run with a status no test expects, and names its cause.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 
-.PHONY: sanitize fuzz lint
+.PHONY: sanitize-configure sanitize fuzz lint
 
-$(ASAN_DIR)/Makefile:
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DD88_SANITIZE=ON -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS)
+sanitize-configure:
+	@$(call configure_dir,$(ASAN_DIR),cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DD88_SANITIZE=ON \
+	    -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS))
 
-sanitize: $(ASAN_DIR)/Makefile
+sanitize: sanitize-configure
 	$(call require_tests,$(ASAN_DIR),$(CMAKE_FLAGS))
 	$(CMAKE_BUILD) $(ASAN_DIR) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 fuzz:
-	fuzz/run-fuzzers $(FUZZ_SECONDS)
+	FUZZ_DIR=$(FUZZ_DIR) WERROR=$(WERROR) fuzz/run-fuzzers $(FUZZ_SECONDS)
 
 lint:
-	.ci/lint
+	LINT_DIR=$(LINT_DIR) .ci/lint
 
 # ---- The browser page (web/) ----------------------------------------------------------------------
 # `make web` builds the page into $(WEB_DIR) (index.html, style.css, d88extract.js, d88extract.wasm)
@@ -151,14 +160,14 @@ WEB_PYTHON ?= /usr/bin/python3
 WEB_TEST_TOOLS = --site $(abspath $(WEB_DIR)) --tool $(TOOL) --sample $(abspath $(BUILD_DIR))/d88sample \
 	--damaged $(abspath $(BUILD_DIR))/web/d88webimages
 
-.PHONY: web web-serve web-native web-test web-bench web-screenshot
+.PHONY: web-configure web web-serve web-native web-test web-bench web-screenshot
 
-$(WEB_BUILD_DIR)/Makefile:
+web-configure:
 	@command -v emcmake >/dev/null || { echo "make web needs emscripten: apt-get install emscripten" >&2; exit 1; }
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel -DD88_BUILD_TESTS=OFF \
-	    -DD88_WERROR=$(WERROR) -DD88_WEB_SITE_DIR=$(abspath $(WEB_DIR))
+	@$(WEB_ENV) $(call configure_dir,$(WEB_BUILD_DIR),emcmake cmake -S . -B $(WEB_BUILD_DIR) \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DD88_BUILD_TESTS=OFF -DD88_WERROR=$(WERROR) -DD88_WEB_SITE_DIR=$(abspath $(WEB_DIR)))
 
-web: $(WEB_BUILD_DIR)/Makefile
+web: web-configure
 	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 
 web-serve: web

@@ -2,30 +2,27 @@
 # make bench: builds d88extract and the yardsticks in release, then measures a run of the tool against
 # the floor of its job (floor.c) and a Python script (extract.py) on two images from the fixture
 # builder. Usage: bench/run.sh [BUILD_DIR]. ROUNDS (default 300) sets the alternating rounds,
-# PYTHON_ROUNDS (default 15) those with the Python script.
+# PYTHON_ROUNDS (default 15) those with the Python script; WERROR=ON|OFF makes warnings errors or not
+# (ON when CI is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build-bench}" && cd "${1:-$root/build-bench}" && pwd)
 rounds=${ROUNDS:-300}
 python_rounds=${PYTHON_ROUNDS:-15}
 
-# What a fresh Debian machine lacks, from Debian's packages.
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
-command -v strace >/dev/null || need+=(strace)
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v valgrind >/dev/null || need+=(valgrind)
-command -v gdb >/dev/null || need+=(gdb)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+# What a fresh Debian machine lacks: the packages of `make bench` (and of the build itself) in the
+# project's list (packaging/debian-packages), installed as `make deps` does, through sudo unless root.
+missing=0
+for command in cmake g++ python3 strace hyperfine valgrind gdb; do
+  command -v "$command" >/dev/null || missing=1
+done
+[ -f /usr/include/benchmark/benchmark.h ] || missing=1
+[ "$missing" -eq 0 ] || "$root/packaging/install-debian-packages" run bench
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88_BUILD_BENCH=ON -DD88_BUILD_TESTS=OFF >/dev/null
+# Configured as every build directory is (cmake/configure-build-dir): again when its settings change.
+werror=${WERROR:-$([ -n "${CI:-}" ] && echo ON || echo OFF)}
+"$root/cmake/configure-build-dir" "$build" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88_BUILD_BENCH=ON \
+  -DD88_BUILD_TESTS=OFF -DD88_WERROR="$werror" >/dev/null
 MAKEFLAGS= MAKELEVEL= cmake --build "$build" -j "$(nproc)" --target d88bench_all >/dev/null
 tool=${BENCH_TOOL:-$build/d88extract}  # BENCH_TOOL=path measures another build of the tool
 floor=$build/bench/d88bench_floor

@@ -64,8 +64,8 @@ else()
 
   # The manual page, with the project's version; installed compressed, as man reads it. gzip -n
   # leaves out the name and time, so the same page gives the same bytes.
-  set(D88_MANUAL ${PROJECT_BINARY_DIR}/doc/d88extract.1)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/d88extract.1.in ${D88_MANUAL} @ONLY)
+  set(D88_MANUAL ${PROJECT_BINARY_DIR}/docs/d88extract.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/d88extract.1.in ${D88_MANUAL} @ONLY)
   # The Debian changelog of the .deb, with the project's version.
   set(D88_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${D88_DEBIAN_CHANGELOG} @ONLY)

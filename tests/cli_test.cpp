@@ -86,17 +86,6 @@ Bytes sampleImage()
     return image;
 }
 
-// Whether a directory without write permission keeps this process out: not for root, and not on
-// Windows, where a directory's permission bits do not stop anyone.
-bool directoryPermissionsApply()
-{
-#ifdef _WIN32
-    return false;
-#else
-    return geteuid() != 0;
-#endif
-}
-
 }  // namespace
 
 TEST(Options, ParseTable)
@@ -286,7 +275,10 @@ TEST(List, SaysWhatEachDiskIsAndWritesNothing)
     Disk oddName = Disk::standard2D(3, 2);
     oddName.name = std::string("A\"B\\\x01\x83\x5C\xFF", 8);
     oddName.media = 0x30;
-    const Bytes published = fixture::readFile(std::string(D88_REAL_IMAGES_DIR) + "/sosweb_SOS_TEST.d88");
+    // One real image among them, when the real images are there (the case is left out otherwise).
+    const std::string realImages = realImagesDir();
+    const Bytes published = realImages.empty() ? Bytes() : fixture::readFile(realImages + "/sosweb_SOS_TEST.d88");
+    const std::string kPublishedCase = "an unrecognised published image";
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.resize(800, 0x5A);
 
@@ -305,7 +297,7 @@ TEST(List, SaysWhatEachDiskIsAndWritesNothing)
          "  MUS100P: 1280 bytes, complete\n  MUS100F: 2048 bytes, complete\n  MUS101F: 1024 bytes, complete\n"
          "  MUS102F: 1024 bytes, complete\n  MUS103F: 256 bytes, complete\n  MUS104F: 1792 bytes, complete\n"
          "1 disk found, 1 recognised\n"},
-        {"an unrecognised published image", published, 0,
+        {kPublishedCase.c_str(), published, 0,
          "disk 0: offset 0, 348848 bytes, media 2D, writable, name \"\": neither\n1 disk found, 0 recognised\n"},
         {"a name with quotes, a control byte and Shift_JIS", oddName.bytes(), 0,
          "disk 0: offset 0, 18096 bytes, media 0x30, writable, name \"A\\\"B\\\\\\x01\x83\x5C\\xFF\": neither\n"
@@ -317,6 +309,8 @@ TEST(List, SaysWhatEachDiskIsAndWritesNothing)
          "neither\n1 disk found, 0 recognised\n"},
     };
     for (const Case& c : cases) {
+        if (realImages.empty() && c.name == kPublishedCase)
+            continue;
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         fixture::writeFile(dir.aside("image.d88"), c.image);

@@ -19,15 +19,6 @@
 #include "tool/messages.h"
 #include "tool/tool.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
-#endif
 
 using fixture::Bytes;
 using fixture::Disk;
@@ -153,10 +144,8 @@ std::vector<Row> rows()
     std::vector<Row> table;
     table.push_back(unopenableRow("the image does not exist", Input::Missing));
     table.push_back(unopenableRow("the image is a directory", Input::Directory));
-#ifndef _WIN32
     table.push_back(unopenableRow("the image is a FIFO with no writer (must not wait for one)", Input::Fifo));
     table.push_back(unopenableRow("the image is a device (/dev/null)", Input::Device));
-#endif
     table.push_back(imageRow("an empty file", {}));
     table.push_back(imageRow("shorter than a disk header", Bytes(687, 0x41)));
 
@@ -319,31 +308,6 @@ void expectRow(const Row& row, int status, const std::string& out, const std::st
         EXPECT_TRUE(files.at(entry.first) == entry.second) << entry.first << " differs";
 }
 
-#ifndef _WIN32
-// Runs the tool on a FIFO. Should its open ever wait for a writer again, a writer turns up after
-// ten seconds, so that the test fails instead of hanging.
-ToolRun runOnFifo(const std::string& fifo, const ScratchDir& dir)
-{
-    std::atomic<bool> done{false};
-    std::atomic<bool> waited{false};
-    std::thread rescue([&] {
-        for (int k = 0; k < 100 && !done; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (done)
-            return;
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only with a reader
-        if (writer >= 0) {
-            waited = true;
-            ::close(writer);
-        }
-    });
-    ToolRun run = runToolOn(fifo, dir);
-    done = true;
-    rescue.join();
-    EXPECT_FALSE(waited) << "opening a FIFO waited for a writer";
-    return run;
-}
-#endif
 
 }  // namespace
 
@@ -363,20 +327,19 @@ TEST(DamagedImages, EachRowKeepsItsStatusOutputAndFilesWithinTheInvariants)
             fs::create_directory(path);
             break;
         case Input::Fifo:
-#ifndef _WIN32
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-#endif
+            if (!makeFifo(path))
+                continue;  // no FIFOs on this system
             break;
         case Input::Device:
-            path = "/dev/null";
+            path = nullDevicePath();
+            if (path.empty())
+                continue;
             break;
         }
 
-#ifndef _WIN32
-        const ToolRun run = row.input == Input::Fifo ? runOnFifo(path, dir) : runToolOn(path, dir);
-#else
+        FifoRescue rescue(row.input == Input::Fifo ? path : "");
         const ToolRun run = runToolOn(path, dir);
-#endif
+        EXPECT_FALSE(rescue.finish()) << "opening a FIFO waited for a writer";
         expectRow(row, run.status, run.out, run.err, dir.files());
         EXPECT_TRUE(dir.entries().size() == row.files.size()) << "the run left entries that are not files";
         if (row.input != Input::Image)

@@ -12,9 +12,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -22,9 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/d88_builder.h"
@@ -49,61 +49,23 @@ constexpr uid_t kOtherUser = 65534;  // nobody, for the rows that root must not 
 
 // ---- Running programs ---------------------------------------------------------------------------
 
-struct Outcome {
-    int status = -1;  // the exit status, or 128 + the signal that ended the process
-    std::string out;
-    std::string err;
-};
+using Outcome = ToolRun;
 
-std::string readText(const std::string& path)
+// How the fault test runs a program: with a known umask, the terminating signals at their defaults
+// and nothing but the standard streams open; standard output is captured unless it is a device.
+Launch launchOf(std::vector<std::string> argv, const std::string& workDir, const std::string& outPath,
+                const std::string& errPath)
 {
-    const Bytes bytes = fixture::readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-struct Launch {
-    std::vector<std::string> argv;
-    std::string workDir;
-    std::string outPath;  // standard output; captured unless it is a device
-    std::string errPath;
-    uid_t user = 0;       // run as this user when not 0 (the caller is root then)
-};
-
-// Runs a program with a known umask and the terminating signals at their defaults (a test runner
-// may have started us with some ignored, and ignored dispositions survive exec).
-Outcome run(const Launch& launch)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : launch.argv)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const bool device = launch.outPath.rfind("/dev/", 0) == 0;
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            std::signal(signalNumber, SIG_DFL);
-        umask(kUmask);
-        const int out = ::open(launch.outPath.c_str(), O_WRONLY | O_CREAT | (device ? 0 : O_TRUNC), 0644);
-        const int err = ::open(launch.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(launch.workDir.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        for (int fd = 3; fd < 1024; ++fd)  // whatever the test runner left open
-            close(fd);
-        if (launch.user != 0 && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) != pid)
-        throw std::runtime_error("waitpid failed");
-    Outcome outcome;
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    outcome.out = device ? std::string() : readText(launch.outPath);
-    outcome.err = readText(launch.errPath);
-    return outcome;
+    Launch launch;
+    launch.argv = std::move(argv);
+    launch.workDir = workDir;
+    launch.outPath = outPath;
+    launch.outCaptured = outPath.rfind("/dev/", 0) != 0;
+    launch.errPath = errPath;
+    launch.umask = int(kUmask);
+    launch.defaultSignals = true;
+    launch.closeDescriptors = true;
+    return launch;
 }
 
 // Why the tool cannot be run under strace here, or "" when it can.
@@ -125,10 +87,9 @@ std::string straceUnavailable(const std::string& scratch)
             return "the tool is linked dynamically (a sanitizer build, or -DD88_STATIC_TOOL=OFF): the loader's "
                    "file-system calls would be among the faults";
     }
-    Launch probe{{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write",
-                  "-e", "inject=write:error=EIO:when=1000", toolPath(), "--version"},
-                 scratch, scratch + "/../probe-out", scratch + "/../probe-err"};
-    const Outcome outcome = run(probe);
+    Launch probe = launchOf({toolPath(), "--version"}, scratch, scratch + "/../probe-out", scratch + "/../probe-err");
+    probe.strace = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:error=EIO:when=1000"};
+    const Outcome outcome = launch(probe);
     if (outcome.status == 127 && outcome.err.empty())
         return "strace is not installed";
     if (outcome.status != 0 || outcome.out.rfind("d88extract ", 0) != 0)
@@ -241,7 +202,7 @@ struct Setting {
         fixture::writeFile(image, fixture::Image{}.add(fixture::programDisk(1)).add(fixture::dataDisk(2)).bytes());
         canonicalImage = fs::canonical(image).string();
         stdoutPath = dir.aside("stdout");
-        const Outcome clean = run({{toolPath(), image}, dir.path(), stdoutPath, dir.aside("stderr")});
+        const Outcome clean = launch(launchOf({toolPath(), image}, dir.path(), stdoutPath, dir.aside("stderr")));
         EXPECT_EQ(clean.status, 0);
         EXPECT_EQ(clean.err, "");
         normalOut = clean.out;
@@ -325,48 +286,55 @@ std::string runRow(const Setting& setting, const Row& row)
     setting.reset();
     if (row.prepare)
         row.prepare(setting);
-    const bool root = geteuid() == 0;
+    const bool root = isSuperuser();
     if (row.tmpfsFreePages >= 0 && !root)
         return "mounting a tmpfs needs root";
+    std::string tool = toolPath();
+    std::string image = setting.image;
+    std::optional<SharedCopies> shared;
     if (row.asOtherUser && root) {
-        // The other user owns the directory and its files, and may read the image.
+        // The other user owns the directory and its files, and runs copies of the tool and the
+        // image that it may reach wherever the checkout lies (a private directory, say).
         bool owned = chown(dir.path().c_str(), kOtherUser, kOtherUser) == 0 &&
                      chmod(dir.aside("").c_str(), 0755) == 0 && chmod(setting.image.c_str(), 0644) == 0;
         for (const auto& entry : snapshot(dir.path()))
             owned = owned && lchown(dir.file(entry.first).c_str(), kOtherUser, kOtherUser) == 0;
         EXPECT_TRUE(owned) << "cannot hand the directory to user " << kOtherUser;
+        shared.emplace();
+        tool = shared->add(toolPath());
+        image = shared->add(setting.image);
+        Launch probe = launchOf({tool, "--list", image}, dir.path(), dir.aside("probe-out"), dir.aside("probe-err"));
+        probe.user = kOtherUser;
+        const Outcome reached = launch(probe);
+        if (reached.status != 0)
+            return "user " + std::to_string(kOtherUser) + " cannot run the tool on the image from " + tool +
+                   " (a copy below /tmp): status " + std::to_string(reached.status) + ", " + reached.err;
     }
     const std::map<std::string, Entry> before = snapshot(dir.path());
     auto outside = snapshot(dir.aside(""));
     for (const char* name : {"stdout", "stderr", "trace", "work"})
         outside.erase(name);
 
-    Launch launch;
-    launch.workDir = dir.path();
-    launch.outPath = row.stdoutPath.empty() ? setting.stdoutPath : row.stdoutPath;
-    launch.errPath = dir.aside("stderr");
-    launch.user = row.asOtherUser && root ? kOtherUser : 0;
+    Launch run = launchOf({tool, image}, dir.path(), row.stdoutPath.empty() ? setting.stdoutPath : row.stdoutPath,
+                          dir.aside("stderr"));
+    run.user = row.asOtherUser && root ? kOtherUser : 0;
     const std::string trace = dir.aside("trace");
     std::remove(trace.c_str());
     if (row.tmpfsFreePages >= 0) {
         fs::create_directories(dir.aside("mnt"));
-        launch.argv = {"unshare", "-m", "sh", "-c", kTmpfsScript, "sh", dir.aside("mnt"), dir.path(),
-                       std::to_string(row.tmpfsFreePages)};
-        launch.workDir = dir.aside("");
+        run.argv = {"unshare", "-m", "sh", "-c", kTmpfsScript, "sh", dir.aside("mnt"), dir.path(),
+                    std::to_string(row.tmpfsFreePages), tool, image};
+        run.workDir = dir.aside("");
     }
     if (!row.inject.empty()) {
-        for (const char* arg : {"strace", "-f", "-qq", "-o", trace.c_str(), "-e"})
-            launch.argv.push_back(arg);
-        launch.argv.push_back(std::string("trace=") + kTracedCalls);
+        run.strace = {"-f", "-qq", "-o", trace, "-e", std::string("trace=") + kTracedCalls};
         for (const std::string& expression : row.inject) {
-            launch.argv.push_back("-e");
-            launch.argv.push_back("inject=" + expression);
+            run.strace.push_back("-e");
+            run.strace.push_back("inject=" + expression);
         }
     }
-    launch.argv.push_back(toolPath());
-    launch.argv.push_back(setting.image);
 
-    const Outcome outcome = run(launch);
+    const Outcome outcome = launch(run);
     if (row.tmpfsFreePages >= 0) {
         fs::remove(dir.aside("mnt"));
         if (outcome.status == 77 && outcome.err.rfind("cannot mount", 0) == 0)
@@ -499,10 +467,10 @@ std::vector<Call> callsOfANormalRun(const Setting& setting)
 {
     setting.reset();
     const std::string trace = setting.dir.aside("trace");
-    const Outcome outcome =
-        run({{"strace", "-f", "-qq", "-y", "-o", trace, "-e", std::string("trace=") + kTracedCalls, toolPath(),
-              setting.image},
-             setting.dir.path(), setting.stdoutPath, setting.dir.aside("stderr")});
+    Launch traced = launchOf({toolPath(), setting.image}, setting.dir.path(), setting.stdoutPath,
+                             setting.dir.aside("stderr"));
+    traced.strace = {"-f", "-qq", "-y", "-o", trace, "-e", std::string("trace=") + kTracedCalls};
+    const Outcome outcome = launch(traced);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     std::vector<Call> calls;
@@ -818,6 +786,27 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         row.replaced = {"OP", "VOICE", "MUS100P"};
         rows.push_back(row);
     }
+    // The exclusive create of a temporary, held a while (delay_exit) with an interrupt sent as it
+    // began: the signal arrives the moment the create returns, before anything else the tool does.
+    const std::vector<Call> normalCalls = why.empty() ? callsOfANormalRun(setting) : std::vector<Call>();
+    for (const auto& held : {std::make_tuple(SIGINT, "SIGINT", "OP"), std::make_tuple(SIGTERM, "SIGTERM", "MUS100P")}) {
+        const std::string file = std::get<2>(held);
+        Row row = named(std::string(std::get<1>(held)) + " while the create of " + file +
+                        "'s temporary is held: no temporary is left, the old file is whole");
+        for (const Call& call : normalCalls)
+            if (row.inject.empty() && call.subject == 'f' && call.file == file && callGroup(call.name) == "open")
+                row.inject = {call.name + ":delay_exit=200000:signal=" + std::get<1>(held) +
+                              ":when=" + std::to_string(call.ordinal)};
+        if (row.inject.empty())
+            row.inject = {"openat:signal=SIGINT"};  // skipped: strace cannot run
+        row.status = 128 + std::get<0>(held);
+        for (const std::string& name : setting.names) {
+            if (name == file)
+                break;
+            row.replaced.insert(name);
+        }
+        rows.push_back(row);
+    }
     {
         Row row = named("a write that writes nothing is a full disk");
         row.inject = {"write:retval=0:when=1"};
@@ -840,7 +829,7 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
         Row row = named("reads of the image fail once the program disk's files are written: those stay, the data "
                 "disk's files keep their old content");
         std::map<std::string, int> reads, readsBeforeData;
-        for (const Call& call : why.empty() ? callsOfANormalRun(setting) : std::vector<Call>()) {
+        for (const Call& call : normalCalls) {
             if (callGroup(call.name) == "read")
                 reads[call.name] = call.ordinal;
             if (call.name.rfind("rename", 0) == 0 && call.file == "MUS104F")

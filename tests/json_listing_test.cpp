@@ -10,7 +10,7 @@
 
 #include "image/d88_format.h"
 #include "tests/d88_builder.h"
-#include "tests/host.h"
+#include "tests/system.h"
 #include "tests/json_parser.h"
 #include "tests/process.h"
 
@@ -445,9 +445,9 @@ TEST(JsonListing, SaysWhatTheTextListingSays)
             fs::create_directory(fs::u8path(path));
             break;
         case Input::Real:
-            path = std::string(D88_REAL_IMAGES_DIR) + "/" + row.fileName;
-            if (!fs::exists(fs::u8path(path)))
-                continue;  // the published images are not here
+            if (realImagesDir().empty())
+                continue;  // the published images are not here: said once, skipped or failed
+            path = realImagesDir() + "/" + row.fileName;
             size = int64_t(fixture::readFile(path).size());
             break;
         }

@@ -630,10 +630,13 @@ Bytes sectorsFrom(const Bytes& image, int track, int r, int length)
 
 TEST(RealImages, ExtractExactlyTheCataloguedSectors)
 {
+    const std::string realImages = realImagesDir();
+    if (realImages.empty())
+        return;
     const char* names[] = {"d88dmp_CPM_Format_2D_turboCPM_X1turbo.d88", "d88dmp_HuBASIC_Format_2D.d88",
                            "sosweb_SOS_TEST.d88"};
     for (const char* name : names) {
-        const Bytes published = fixture::readFile(std::string(D88_REAL_IMAGES_DIR) + "/" + name);
+        const Bytes published = fixture::readFile(realImages + "/" + name);
         const size_t boot = findSector(published, 0, 0, 0, 1, 1);
         ASSERT_NE(boot, 0u) << name;
         for (const bool isProgram : {true, false}) {

@@ -1,55 +1,29 @@
-// The tool's one room for what differs between POSIX systems and Windows (see platform.h).
+// platform.h for Windows (MinGW-w64): wide (UTF-16) system interfaces throughout, the C runtime's
+// wide command line, and a console handler in place of signals.
 #include "platform/platform.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <initializer_list>
+#include <cwchar>
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include "platform/common.h"
+
 // The C runtime's parser of the command line (msvcrt.dll), which its start-up runs for main()'s
 // argv; this is its wide form. The C runtime keeps what it returns. Its last parameter is a
 // structure of one int, the allocation mode the C runtime starts with.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C runtime's name, not ours.
 extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment, int expandWildcards,
                                       int* startupNewMode);
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
-
-namespace {
-
-constexpr char kTemporarySuffix[] = ".d88extract-";
-constexpr int kTemporaryAttempts = 100;
-
-// Writes the name of temporary number `attempt` for `path` into `out`; false when it is too long.
-bool temporaryName(char* out, size_t capacity, const char* path, long processId, int attempt)
-{
-    const int length = attempt == 0
-                           ? std::snprintf(out, capacity, "%s%s%ld.tmp", path, kTemporarySuffix, processId)
-                           : std::snprintf(out, capacity, "%s%s%ld-%d.tmp", path, kTemporarySuffix, processId, attempt);
-    return length > 0 && size_t(length) < capacity;
-}
-
-}  // namespace
-
-const char* errorText(int error)
-{
-    return std::strerror(error);
-}
-
-#ifdef _WIN32
 
 // Paths reach the tool as UTF-8 and go to the system as UTF-16, through its wide interfaces only:
 // the narrow ones read and write names in the ANSI code page, which holds few of the characters a
@@ -153,8 +127,8 @@ int systemPath(const char* path, wchar_t* out, size_t capacity)
         return 0;  // \\?\ or \\.\ already
     wchar_t full[kMaxPath];
     const DWORD length = GetFullPathNameW(out, DWORD(kMaxPath), full, nullptr);
-    if (length == 0 || length < kPlainPathLimit)
-        return 0;  // given as it was: the call itself reports what is wrong with it
+    if (length < kPlainPathLimit)
+        return 0;  // short enough, or no full form (0): given as it was, the call reports what is wrong
     if (length >= kMaxPath)
         return ENAMETOOLONG;
     const bool unc = full[0] == L'\\' && full[1] == L'\\';
@@ -399,10 +373,11 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     wchar_t temporary[kMaxPath];
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
-        if (!temporaryName(temporaryUtf8, sizeof temporaryUtf8, path, long(GetCurrentProcessId()), attempt))
+        if (!temporaryName(temporaryUtf8, sizeof temporaryUtf8, path, long(GetCurrentProcessId()), attempt)) {
             error = ENAMETOOLONG;
-        else
-            error = systemPath(temporaryUtf8, temporary, kMaxPath);
+            break;
+        }
+        error = systemPath(temporaryUtf8, temporary, kMaxPath);
         if (error != 0)
             break;
         descriptor = _wopen(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -429,199 +404,12 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
         error = errno;
     // A plain rename fails when the target exists: this one replaces it in one step, or fails and
     // leaves it (held open by another program, for example).
-    if (error == 0 && !MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING))
+    if (error == 0 && MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING) == 0)
         error = errnoFromWindows(GetLastError());
     if (error != 0)
         _wunlink(temporary);
     LeaveCriticalSection(&temporaryLock);
     return error;
 }
-
-#else
-
-namespace {
-
-// The temporary file being written, for the signal handler: its path is complete before
-// `temporaryActive` is set, and is not changed again until it is cleared.
-volatile std::sig_atomic_t temporaryActive = 0;
-bool signalHandlersInstalled = false;
-char temporaryPath[kMaxPath];
-long processId = 0;  // this process's, once a temporary has been named
-
-void removeTemporaryAndStop(int signalNumber)
-{
-    if (temporaryActive != 0)
-        ::unlink(temporaryPath);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
-// Installed at the first output file, so that runs which write none make no such calls. A signal
-// the process was started ignoring (nohup) stays ignored.
-void installSignalHandlers()
-{
-    if (signalHandlersInstalled)
-        return;
-    signalHandlersInstalled = true;
-    struct sigaction action = {};
-    action.sa_handler = removeTemporaryAndStop;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous = {};
-        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signalNumber, &action, nullptr);
-    }
-}
-
-}  // namespace
-
-CommandLine commandLine(int argc, char** argv)
-{
-    return {argc, argv, argc > 0 ? argv[0] : nullptr};
-}
-
-const char* displayName(const char* argument)
-{
-    return argument;
-}
-
-void bufferStandardOutput(char* buffer, size_t size)
-{
-    std::setvbuf(stdout, buffer, ::isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, size);
-}
-
-std::FILE* openRegularFile(const char* path, int64_t& size)
-{
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type
-    // could be looked at. Reads from a regular file never block, so the flag is harmless there.
-    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return nullptr;
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        errno = error;
-        return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : 0;
-        ::close(descriptor);
-        errno = error;
-        return nullptr;
-    }
-    size = int64_t(info.st_size);
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(descriptor);
-        errno = error;
-    }
-    return file;
-}
-
-int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error)
-{
-    // pread: no seek before each read, and the stream's buffer is not involved.
-    error = 0;
-    const int descriptor = ::fileno(file);
-    int32_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(descriptor, buffer + done, size_t(count - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            error = errno;
-        if (got <= 0)
-            break;
-        done += int32_t(got);
-    }
-    return done;
-}
-
-int makeDirectories(const char* path)
-{
-    char prefix[kMaxPath];
-    const size_t length = std::strlen(path);
-    if (length == 0)
-        return ENOENT;
-    if (length >= sizeof prefix)
-        return ENAMETOOLONG;
-    std::memcpy(prefix, path, length + 1);
-    // Each leading part in turn, as `mkdir -p` does; one that exists already is passed.
-    for (size_t i = 1; i <= length; ++i) {
-        if (i < length && (prefix[i] != '/' || prefix[i - 1] == '/'))
-            continue;
-        prefix[i] = '\0';
-        if (::mkdir(prefix, 0777) != 0 && errno != EEXIST)
-            return errno;
-        prefix[i] = path[i];
-    }
-    struct stat info;
-    if (::stat(path, &info) != 0)
-        return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
-int replaceFile(const char* path, const uint8_t* data, size_t length)
-{
-    // What a plain open for writing refuses stays refused: a directory, and a file the user may
-    // not write (as cp keeps it). A symbolic link is not looked through: it is replaced.
-    struct stat info;
-    if (::lstat(path, &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return EISDIR;
-        if (S_ISREG(info.st_mode) && ::access(path, W_OK) != 0)
-            return errno;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-
-    installSignalHandlers();
-    // The process ID is the same for every file of the run: asked for once.
-    if (processId == 0)
-        processId = long(::getpid());
-    int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
-        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt))
-            return ENAMETOOLONG;
-        descriptor = ::open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (descriptor < 0)
-        return EEXIST;
-    // Marked only once it is ours: a signal must never remove a file of that name that another
-    // run left. One in the few instructions before this leaves the temporary behind, as SIGKILL
-    // would.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    temporaryActive = 1;
-
-    int error = 0;
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t written = ::write(descriptor, data + done, length - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += size_t(written);
-    }
-    // Space may be claimed only when the data is flushed at close (network file systems).
-    if (::close(descriptor) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporaryPath, path) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporaryPath);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    temporaryActive = 0;
-    return error;
-}
-
-#endif
 
 }  // namespace platform

@@ -1,0 +1,215 @@
+// platform.h for POSIX systems: the process's own argv, byte paths, positioned reads, and signal
+// handlers that remove the temporary being written.
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/common.h"
+
+namespace platform {
+
+namespace {
+
+// The temporary file being written, for the signal handler: its path is complete before
+// `temporaryActive` is set, and is not changed again until it is cleared.
+volatile std::sig_atomic_t temporaryActive = 0;
+bool signalHandlersInstalled = false;
+// The signals whose handler removes the temporary.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char temporaryPath[kMaxPath];
+long processId = 0;  // this process's, once a temporary has been named
+
+void removeTemporaryAndStop(int signalNumber)
+{
+    if (temporaryActive != 0)
+        ::unlink(temporaryPath);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+// Installed at the first output file, so that runs which write none make no such calls. A signal
+// the process was started ignoring (nohup) stays ignored.
+void installSignalHandlers()
+{
+    if (signalHandlersInstalled)
+        return;
+    signalHandlersInstalled = true;
+    struct sigaction action = {};
+    action.sa_handler = removeTemporaryAndStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kHandledSignals) {
+        struct sigaction previous = {};
+        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+CommandLine commandLine(int argc, char** argv)
+{
+    return {argc, argv, argc > 0 ? argv[0] : nullptr};
+}
+
+const char* displayName(const char* argument)
+{
+    return argument;
+}
+
+void bufferStandardOutput(char* buffer, size_t size)
+{
+    std::setvbuf(stdout, buffer, ::isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, size);
+}
+
+std::FILE* openRegularFile(const char* path, int64_t& size)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type
+    // could be looked at. Reads from a regular file never block, so the flag is harmless there.
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    size = int64_t(info.st_size);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
+int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error)
+{
+    // pread: no seek before each read, and the stream's buffer is not involved.
+    error = 0;
+    const int descriptor = ::fileno(file);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor, buffer + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        done += int32_t(got);
+    }
+    return done;
+}
+
+int makeDirectories(const char* path)
+{
+    char prefix[kMaxPath];
+    const size_t length = std::strlen(path);
+    if (length == 0)
+        return ENOENT;
+    if (length >= sizeof prefix)
+        return ENAMETOOLONG;
+    std::memcpy(prefix, path, length + 1);
+    // Each leading part in turn, as `mkdir -p` does; one that exists already is passed.
+    for (size_t i = 1; i <= length; ++i) {
+        if (i < length && (prefix[i] != '/' || prefix[i - 1] == '/'))
+            continue;
+        prefix[i] = '\0';
+        if (::mkdir(prefix, 0777) != 0 && errno != EEXIST)
+            return errno;
+        prefix[i] = path[i];
+    }
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+int replaceFile(const char* path, const uint8_t* data, size_t length)
+{
+    // What a plain open for writing refuses stays refused: a directory, and a file the user may
+    // not write (as cp keeps it). A symbolic link is not looked through: it is replaced.
+    struct stat info;
+    if (::lstat(path, &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return EISDIR;
+        if (S_ISREG(info.st_mode) && ::access(path, W_OK) != 0)
+            return errno;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+
+    installSignalHandlers();
+    // The process ID is the same for every file of the run: asked for once.
+    if (processId == 0)
+        processId = long(::getpid());
+    // The handled signals wait from before the temporary is created until it is marked as ours
+    // (a signal must never remove a file of that name that another run left), so that one arriving
+    // in between still finds it marked and removes it.
+    sigset_t handled;
+    sigset_t previousMask;
+    sigemptyset(&handled);
+    for (const int signalNumber : kHandledSignals)
+        sigaddset(&handled, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &handled, &previousMask);
+    int descriptor = -1;
+    int error = 0;
+    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
+        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt)) {
+            error = ENAMETOOLONG;
+            break;
+        }
+        descriptor = ::open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            error = errno;
+    }
+    if (descriptor >= 0) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        temporaryActive = 1;
+    }
+    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    if (descriptor < 0)
+        return error != 0 ? error : EEXIST;
+
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t written = ::write(descriptor, data + done, length - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(written);
+    }
+    // Space may be claimed only when the data is flushed at close (network file systems).
+    if (::close(descriptor) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporaryPath, path) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporaryPath);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    temporaryActive = 0;
+    return error;
+}
+
+}  // namespace platform

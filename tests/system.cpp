@@ -1,0 +1,557 @@
+// The test-support library's one room for what differs between POSIX systems and Windows (see
+// system.h).
+#include "tests/system.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path)
+{
+    const fixture::Bytes bytes = fixture::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::map<std::string, fixture::Bytes> filesIn(const std::string& dir)
+{
+    std::map<std::string, fixture::Bytes> result;
+    for (const DirectoryEntry& entry : listDirectory(dir))
+        if (entry.regularFile)
+            result[entry.name] = fixture::readFile(entryPath(dir, entry.name));
+    return result;
+}
+
+#ifdef _WIN32
+
+
+namespace {
+
+// Quotes an argument so that the C runtime's command-line parser hands it back unchanged:
+// backslashes are literal except in a run that ends at a quote, where each one is doubled.
+std::string quoteArgument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+        return arg;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char ch : arg) {
+        if (ch == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(ch == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted += ch;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+// The program name is parsed by other rules: it ends at the first space outside quotes, and
+// backslashes never escape. A quote cannot be part of it.
+std::string quoteProgramName(const std::string& name)
+{
+    if (name.find('"') != std::string::npos)
+        throw std::invalid_argument("a program name cannot hold a quote: " + name);
+    return name.find_first_of(" \t") == std::string::npos ? name : "\"" + name + "\"";
+}
+
+std::wstring wide(const std::string& utf8)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring text(size_t(length), L'\0');
+    if (!utf8.empty() &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), &text[0], length) != length)
+        throw std::runtime_error("not UTF-8: " + utf8);
+    return text;
+}
+
+// `path` as the wide interfaces take it whatever its length: absolute, behind \\?\. The C
+// runtime's directory functions, under std::filesystem, are held to the plain form's 260 characters.
+std::wstring longForm(const std::string& path)
+{
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(wide(path).c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        throw std::runtime_error("cannot make a full path of " + path);
+    std::wstring text(full.data(), length);
+    while (text.size() > 3 && text.back() == L'\\')
+        text.pop_back();
+    return text.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + text.substr(1) : L"\\\\?\\" + text;
+}
+
+std::vector<std::pair<std::wstring, DWORD>> wideEntries(const std::wstring& dir)
+{
+    std::vector<std::pair<std::wstring, DWORD>> entries;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot list a directory");
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            entries.emplace_back(name, found.dwFileAttributes);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+void removeWideTree(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files go too
+        DeleteFileW(path.c_str());
+        return;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        for (const auto& entry : wideEntries(path))
+            removeWideTree(path + L"\\" + entry.first);
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> listDirectory(const std::string& dir)
+{
+    std::vector<DirectoryEntry> entries;
+    for (const auto& entry : wideEntries(longForm(dir)))
+        entries.push_back({fs::path(entry.first).u8string(),
+                           (entry.second & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0});
+    return entries;
+}
+
+std::string entryPath(const std::string& dir, const std::string& name)
+{
+    return fs::path(longForm(dir) + L"\\" + wide(name)).u8string();
+}
+
+void removeTree(const std::string& path)
+{
+    removeWideTree(longForm(path));
+}
+
+namespace {
+
+// An inheritable handle, closed on destruction.
+class InheritedFile {
+public:
+    InheritedFile(const std::string& path, DWORD access, DWORD disposition)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        handle = CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + path + " for the tool's streams");
+    }
+    ~InheritedFile() { CloseHandle(handle); }
+    InheritedFile(const InheritedFile&) = delete;
+    InheritedFile& operator=(const InheritedFile&) = delete;
+
+    HANDLE handle;
+};
+
+bool runningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+std::string textLines(const std::string& text)
+{
+    std::string lines;
+    for (const char ch : text)
+        lines += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return lines;
+}
+
+std::string directoryWriteError()
+{
+    return "Permission denied";
+}
+
+std::string fullDevicePath()
+{
+    // Wine shows the host's file system as drive Z:, devices included.
+    return runningUnderWine() ? "Z:/dev/full" : "";
+}
+
+std::string nativeSeparators(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+bool makeReadOnly(const std::string& path)
+{
+    if (!SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY))
+        throw std::runtime_error("cannot make " + path + " read-only");
+    return true;
+}
+
+unsigned messageCodePage()
+{
+    const UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetACP();
+}
+
+HeldOpen::HeldOpen(const std::string& path)
+{
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot hold " + path + " open");
+    handle = file;
+}
+
+HeldOpen::~HeldOpen()
+{
+    CloseHandle(handle);
+}
+
+
+ToolRun launch(const Launch& spec)
+{
+    if (spec.umask >= 0 || spec.defaultSignals || spec.closeDescriptors || spec.user != 0 ||
+        !spec.strace.empty())
+        throw std::invalid_argument("a launch option that only POSIX systems have");
+    const std::string program = spec.program.empty() ? spec.argv.at(0) : spec.program;
+    std::string commandLine;
+    for (size_t i = 0; i < spec.argv.size(); ++i)
+        commandLine += i == 0 ? quoteProgramName(spec.argv[i]) : " " + quoteArgument(spec.argv[i]);
+
+    // Wide throughout, as a Windows shell starts a program: the program sees the names whole.
+    std::wstring wideCommandLine = wide(commandLine);
+    const InheritedFile in("NUL", GENERIC_READ, OPEN_EXISTING);
+    const InheritedFile out(spec.outPath, GENERIC_WRITE, spec.outCaptured ? CREATE_ALWAYS : OPEN_ALWAYS);
+    const InheritedFile err(spec.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.handle;
+    startup.hStdOutput = out.handle;
+    startup.hStdError = err.handle;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(wide(program).c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                        wide(spec.workDir).c_str(), &startup, &process))
+        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    const bool gotExitCode = GetExitCodeProcess(process.hProcess, &exitCode) != 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!gotExitCode)
+        throw std::runtime_error("cannot get the exit status of " + program);
+
+    ToolRun run;
+    run.status = int(exitCode);
+    run.out = spec.outCaptured ? readText(spec.outPath) : std::string();
+    run.err = readText(spec.errPath);
+    return run;
+}
+
+long processId()
+{
+    return long(GetCurrentProcessId());
+}
+
+bool directoryPermissionsApply()
+{
+    return false;
+}
+
+bool isSuperuser()
+{
+    return false;
+}
+
+SharedCopies::SharedCopies()
+{
+    throw std::logic_error("SharedCopies: POSIX systems only");
+}
+
+SharedCopies::~SharedCopies() = default;
+
+std::string SharedCopies::add(const std::string&)
+{
+    return "";
+}
+
+
+bool canNameFileAsBytes(const std::string&, const std::string&)
+{
+    return false;  // names are UTF-16: bytes that are not UTF-8 cannot be given
+}
+
+HostCheck runHostPython(const std::string&, const std::string&)
+{
+    return HostCheck::Unavailable;
+}
+
+
+bool makeFifo(const std::string&)
+{
+    return false;
+}
+
+std::string nullDevicePath()
+{
+    return "";
+}
+
+FifoRescue::FifoRescue(const std::string&) {}
+
+#else
+
+namespace {
+
+// Text for an exception: what failed, and errno's reason.
+std::string failure(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> listDirectory(const std::string& dir)
+{
+    std::vector<DirectoryEntry> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        entries.push_back({entry.path().filename().string(), entry.is_regular_file()});
+    return entries;
+}
+
+std::string entryPath(const std::string& dir, const std::string& name)
+{
+    return dir + "/" + name;
+}
+
+void removeTree(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+std::string textLines(const std::string& text)
+{
+    return text;
+}
+
+std::string directoryWriteError()
+{
+    return "Is a directory";
+}
+
+std::string fullDevicePath()
+{
+    return "/dev/full";
+}
+
+std::string nativeSeparators(std::string path)
+{
+    return path;
+}
+
+unsigned messageCodePage()
+{
+    return 0;
+}
+
+bool makeReadOnly(const std::string& path)
+{
+    if (::chmod(path.c_str(), 0444) != 0)
+        throw std::runtime_error("cannot make " + path + " read-only");
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
+bool directoryPermissionsApply()
+{
+    return !isSuperuser();
+}
+
+bool isSuperuser()
+{
+    return ::geteuid() == 0;
+}
+
+long processId()
+{
+    return long(::getpid());
+}
+
+HeldOpen::HeldOpen(const std::string&) {}
+
+HeldOpen::~HeldOpen() = default;
+
+SharedCopies::SharedCopies()
+{
+    char name[] = "/tmp/d88shared-XXXXXX";
+    if (::mkdtemp(name) == nullptr)
+        throw std::runtime_error(failure("cannot make a directory below /tmp"));
+    dir = name;
+    if (::chmod(dir.c_str(), 0711) != 0)
+        throw std::runtime_error(failure("cannot open " + dir + " to every user"));
+}
+
+SharedCopies::~SharedCopies()
+{
+    removeTree(dir);
+}
+
+std::string SharedCopies::add(const std::string& path)
+{
+    const std::string copy = dir + "/" + fs::path(path).filename().string();
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || ::chmod(copy.c_str(), (info.st_mode & S_IXUSR) != 0 ? 0755 : 0644) != 0)
+        throw std::runtime_error(failure("cannot open " + copy + " to every user"));
+    return copy;
+}
+
+ToolRun launch(const Launch& spec)
+{
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> words;
+    const bool traced = !spec.strace.empty();
+    if (traced) {
+        words.push_back("strace");
+        words.insert(words.end(), spec.strace.begin(), spec.strace.end());
+        words.push_back(spec.program.empty() ? spec.argv.at(0) : spec.program);
+        words.insert(words.end(), spec.argv.begin() + 1, spec.argv.end());
+    } else {
+        words = spec.argv;
+    }
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const char* program = traced || spec.program.empty() ? nullptr : spec.program.c_str();
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error(failure("fork"));
+    if (pid == 0) {
+        if (spec.defaultSignals)
+            for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+                std::signal(signalNumber, SIG_DFL);
+        if (spec.umask >= 0)
+            ::umask(mode_t(spec.umask));
+        const int out = ::open(spec.outPath.c_str(), O_WRONLY | O_CREAT | (spec.outCaptured ? O_TRUNC : 0), 0644);
+        const int err = ::open(spec.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::chdir(spec.workDir.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        if (spec.closeDescriptors)
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+        if (spec.user != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(spec.user)) != 0 || ::setuid(uid_t(spec.user)) != 0))
+            ::_exit(126);
+        if (program != nullptr)
+            ::execv(program, argv.data());
+        else
+            ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int wstatus = 0;
+    if (::waitpid(pid, &wstatus, 0) != pid)
+        throw std::runtime_error(failure("waitpid"));
+    ToolRun run;
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = spec.outCaptured ? readText(spec.outPath) : std::string();
+    run.err = readText(spec.errPath);
+    return run;
+}
+
+
+bool canNameFileAsBytes(const std::string& dir, const std::string& name)
+{
+    const std::string path = dir + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+HostCheck runHostPython(const std::string& script, const std::string& inputPath)
+{
+    auto quoted = [](const std::string& text) {
+        std::string result = "'";
+        for (const char ch : text)
+            result += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        return result + "'";
+    };
+    const int status = std::system(("python3 -c " + quoted(script) + " < " + quoted(inputPath) + " 2>&1").c_str());
+    if (status == 0)
+        return HostCheck::Passed;
+    // The shell's status for a command it cannot find or run.
+    const bool missing = WIFEXITED(status) && (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126);
+    return missing ? HostCheck::Unavailable : HostCheck::Failed;
+}
+
+
+bool makeFifo(const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+std::string nullDevicePath()
+{
+    return "/dev/null";
+}
+
+FifoRescue::FifoRescue(const std::string& path)
+{
+    if (path.empty())
+        return;
+    rescue = std::thread([this, path] {
+        for (int k = 0; k < 100 && !done; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only with a reader
+        if (writer >= 0) {
+            waited = true;
+            ::close(writer);
+        }
+    });
+}
+
+#endif
+
+FifoRescue::~FifoRescue()
+{
+    finish();
+}
+
+bool FifoRescue::finish()
+{
+    done = true;
+    if (rescue.joinable())
+        rescue.join();
+    return waited;
+}
