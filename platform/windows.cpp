@@ -215,9 +215,10 @@ const char* inConsoleCodePage(const char* text, char* out, int capacity)
     return out;
 }
 
-// Room for the longest command line Windows passes (32767 UTF-16 units, up to 3 UTF-8 bytes each).
-char argumentText[3 * 32768 + 16];
-char* argumentPointers[32768 / 2 + 2];
+// Room for the longest command line Windows passes (32767 UTF-16 units, up to 3 UTF-8 bytes each),
+// and for the many names that a pattern such as *.d88 may expand to.
+char argumentText[1 << 20];
+char* argumentPointers[1 << 16];
 char programNameText[4 * 32768];
 char displayBuffer[4 * 32768];
 
@@ -247,7 +248,10 @@ CommandLine commandLine(int, char**)
     wchar_t** wide = nullptr;
     wchar_t** environment = nullptr;
     int startupNewMode = 0;
-    if (__wgetmainargs(&count, &wide, &environment, 0, &startupNewMode) != 0 || wide == nullptr)
+    // Command Prompt leaves * and ? to the program: the C runtime's parser expands them (1), as it
+    // does for programs linked with its wildcard option. An argument that matches nothing stays as
+    // given, and opening it then fails as for any missing file.
+    if (__wgetmainargs(&count, &wide, &environment, 1, &startupNewMode) != 0 || wide == nullptr)
         return result;
     size_t used = 0;
     int stored = 0;

@@ -205,3 +205,29 @@ TEST(SeveralImages, AnOutputDirectoryThatCannotBeUsedEndsTheRunFirst)
     EXPECT_EQ(together.err, alone.err);
     EXPECT_TRUE(dir.entries().empty());
 }
+
+TEST(SeveralImages, WildcardsInAnImageArgumentAreTheToolsOwnOnlyWhereTheShellLeavesThem)
+{
+    ScratchDir dir;
+    fs::create_directory(fs::u8path(dir.aside("images")));
+    const Bytes program = Image{}.add(fixture::programDisk(1)).bytes();
+    const Bytes data = Image{}.add(fixture::dataDisk(2)).bytes();
+    fixture::writeFile(dir.aside("images/a.d88"), program);
+    fixture::writeFile(dir.aside("images/b.d88"), data);
+    const ToolRun a = runToolOn(dir.aside("images/a.d88"), dir);
+    const ToolRun b = runToolOn(dir.aside("images/b.d88"), dir);
+    const ToolRun nothing = runToolOn(dir.aside("images/*.nomatch"), dir);
+    EXPECT_EQ(nothing.status, 1);  // a pattern that matches nothing stays a path that cannot be opened
+
+    const ToolRun both = runToolOn(dir.aside("images/*.d88"), dir);
+    if (toolExpandsWildcards()) {
+        EXPECT_EQ(both.status, 0);
+        EXPECT_EQ(both.out, textLines(dir.aside("images/a.d88") + ":\n") + a.out +
+                                textLines(dir.aside("images/b.d88") + ":\n") + b.out);
+        EXPECT_EQ(both.err, "");
+    } else {
+        EXPECT_EQ(both.status, nothing.status);
+        EXPECT_EQ(both.out, nothing.out);
+        EXPECT_EQ(both.err, nothing.err);
+    }
+}

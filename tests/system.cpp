@@ -324,6 +324,12 @@ std::string nullDevicePath()
 
 FifoRescue::FifoRescue(const std::string&) {}
 
+
+bool toolExpandsWildcards()
+{
+    return true;
+}
+
 #else
 
 namespace {
@@ -539,6 +545,12 @@ FifoRescue::FifoRescue(const std::string& path)
             ::close(writer);
         }
     });
+}
+
+
+bool toolExpandsWildcards()
+{
+    return false;
 }
 
 #endif

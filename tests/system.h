@@ -159,3 +159,7 @@ private:
     std::atomic<bool> waited{false};
     std::thread rescue;
 };
+
+// Whether the tool expands * and ? in its arguments itself: on Windows, whose command interpreter
+// leaves that to the program; elsewhere the shell has done it before the tool starts.
+bool toolExpandsWildcards();
