@@ -14,19 +14,6 @@ constexpr char kDataSignature[kSignatureLength + 1] = "BaseBall DataSys ";
 
 static_assert(std::size(kProgramFiles) <= kMaxFilesPerDisk && std::size(kDataFiles) <= kMaxFilesPerDisk);
 static_assert(std::size(kProgramFiles) + std::size(kDataFiles) == kCatalogueFileCount);
-
-constexpr bool longestFileFits()
-{
-    for (const ExtractEntry& file : kProgramFiles)
-        if (file.length > kMaxFileLength)
-            return false;
-    for (const ExtractEntry& file : kDataFiles)
-        if (file.length > kMaxFileLength)
-            return false;
-    return true;
-}
-static_assert(longestFileFits());
-
 }  // namespace
 
 DiskFiles filesOf(DiskKind kind)

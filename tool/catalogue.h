@@ -36,12 +36,9 @@ constexpr ExtractEntry kDataFiles[] = {
     {"MUS202F", 29, 16, 256},
 };
 
-// The most files one disk gives, the longest file, and all the files there are.
+// The most files one disk gives, and all the files there are.
 constexpr int32_t kMaxFilesPerDisk = 8;
-constexpr int32_t kMaxFileLength = 8192;
 constexpr int32_t kCatalogueFileCount = 11;
-// The most 256-byte sectors one file is read from.
-constexpr int32_t kMaxSectorsPerFile = kMaxFileLength / kSectorSize;
 
 struct DiskFiles {
     const ExtractEntry* first;
@@ -61,7 +58,7 @@ int32_t catalogueIndex(const ExtractEntry& file);
 // read error makes it neither: bytes of an earlier read must not decide anything.
 DiskKind recogniseDisk(D88Image& image, uint8_t* staging);
 
-// Reads `file`'s run of sectors from the current disk into `staging` (at least kMaxFileLength
+// Reads `file`'s run of sectors from the current disk into `staging` (at least `file.length`
 // bytes) and returns how many of its bytes could not be read (a missing or short sector ends a
 // run); those are set to zero, since whatever the buffer held there is from an earlier read. With
 // `marks`, the sectors of the file that the image marks are stored there, in the file's order.

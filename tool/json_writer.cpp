@@ -30,9 +30,10 @@ size_t utf8SequenceLength(const unsigned char* p, size_t left)
     }
     if (left < length || p[1] < low || p[1] > high)
         return 0;
-    for (size_t k = 2; k < length; ++k)
+    for (size_t k = 2; k < length; ++k) {
         if (p[k] < 0x80 || p[k] > 0xBF)
             return 0;
+    }
     return length;
 }
 

@@ -13,6 +13,9 @@
 constexpr int32_t kStagingSize = 327680;
 
 struct Run {
+    // The staging buffer and the survey are left as they are: every use fills them before reading
+    // them, and the process's run, in static storage, starts zeroed anyway.
+    // cppcheck-suppress uninitMemberVar
     Run(std::FILE* outStream, std::FILE* errStream) noexcept : out(outStream), err(errStream) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;

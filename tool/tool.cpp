@@ -1,7 +1,9 @@
 // The entry point: reads the command line and hands each image to extraction or the listing.
 #include "tool/tool.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "tool/command_line.h"
@@ -65,8 +67,7 @@ void Run::restart()
 {
     image.close();
     outputDirectory = nullptr;
-    for (const char*& image : writtenBy)
-        image = nullptr;
+    std::fill(std::begin(writtenBy), std::end(writtenBy), nullptr);
 }
 
 int runTool(Run& run, int argc, char** argv, const char* programName)
