@@ -120,11 +120,12 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_server(site):
+def start_server(site, log):
+    """Serves `site`; the server logs each request it answers into the file `log`."""
     for _ in range(5):
         port = free_port()
         server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site,
-                                   str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   str(port)], stdout=subprocess.DEVNULL, stderr=open(log, 'wb'))
         for _ in range(100):
             if server.poll() is not None:
                 break
@@ -184,8 +185,14 @@ class Page:
         WebDriverWait(self.driver, 120).until(
             lambda d: d.execute_script('var r = document.getElementById("results").dataset;'
                                        'return r.state === "done" && r.run === arguments[0]', run))
-        self.phases = self.js('return document.getElementById("results").dataset.phases')
-        return float(self.js('return document.getElementById("results").dataset.ms'))
+        self.phases = self.dataset('phases')
+        self.bytes_read = int(self.dataset('bytesRead') or -1)
+        self.reads = int(self.dataset('reads') or -1)
+        return float(self.dataset('ms'))
+
+    def dataset(self, key):
+        """What the page reports about the files handled last (data-* of #results)."""
+        return self.js('return document.getElementById("results").dataset[arguments[0]]', key)
 
     def text(self, element_id):
         return self.js('return document.getElementById(arguments[0]).textContent', element_id)
@@ -259,10 +266,12 @@ def save_screenshot(driver, path):
     print(f'screenshot: {path}, {os.path.getsize(path)} bytes')
 
 
-def check_network(driver, port):
-    """Every request the browser made went to the local server. Others are Chromium's own pages
+def check_network(driver, port, server_log, log_start):
+    """Every request the page made went to the local server. Others are Chromium's own pages
     (chrome://, such as the new tab page it opens with) and in-page URLs (blob:, data:), which do
-    not reach the network. Returns the requests to the local server."""
+    not reach the network. What the local server served, to the page and to its worker (whose
+    requests the page's log does not show), comes from the server's own log. Returns the requests
+    to the local server."""
     local = f'http://127.0.0.1:{port}/'
     requests = []
     for entry in driver.get_log('performance'):
@@ -274,8 +283,11 @@ def check_network(driver, port):
     outside = [url for url in requests if not url.startswith(local) and
                urllib.parse.urlparse(url).scheme not in ('blob', 'data', 'chrome', 'about')]
     check_equal(outside, [], 'requests that left 127.0.0.1')
-    served = [url for url in requests if url.startswith(local)]
-    check_equal(sorted(set(url[len(local):] for url in served)), ['', 'd88extract.js', 'd88extract.wasm', 'style.css'],
+    with open(server_log, encoding='utf-8', errors='replace') as log:
+        log.seek(log_start)
+        served = re.findall(r'"GET /(\S*) HTTP/[\d.]+" ', log.read())
+    check_equal(sorted(set(served)),
+                ['', 'd88extract.js', 'd88extract.wasm', 'page.js', 'style.css'],
                 'what the page loads from the server')
     return served
 
@@ -308,7 +320,9 @@ def main():
             subprocess.run([args.bench_images, os.path.join(work, 'two.d88'), images['many']], check=True)
         native = {key: NativeRun(args.tool, path, work) for key, path in images.items()}
 
-        server, port = start_server(args.site)
+        server_log = os.path.join(work, 'server.log')
+        server, port = start_server(args.site, server_log)
+        log_start = os.path.getsize(server_log)  # after the server's own probe
         driver = start_chromium(os.path.join(work, 'profile'), 1000, 1500)
         page = Page(driver, f'http://127.0.0.1:{port}/')
         version = driver.capabilities.get('browserVersion', '?')
@@ -325,11 +339,12 @@ def main():
                     'the summary is a live region')
 
         # The sample image: two recognition lines, eleven downloads identical to the native files.
-        times, phases = {}, {}
+        times, phases, reads = {}, {}, {}
 
         def timed(key):
             times.setdefault(key, []).append(page.choose(images[key]))
             phases[key] = page.phases
+            reads[key] = (page.bytes_read, page.reads)
 
         timed('sample')
         check_common(page, native['sample'], 'sample')
@@ -363,7 +378,7 @@ def main():
             check_common(page, native[key], key)
             check_equal(page.downloads(), [], f'{key}: no download')
             check(page.hidden('zip-section'), f'{key}: no ZIP')
-            check_equal(page.js('return Module.FS.readdir("/out").length'), 2, f'{key}: /out is empty')
+            check_equal(page.dataset('toolRuns'), '1', f'{key}: the tool ran once, to list (nothing to extract)')
 
         # Dropped on the drop zone rather than chosen: the same result.
         page.drop(images['sample'])
@@ -374,12 +389,16 @@ def main():
             timed('many')
             check_common(page, native['many'], '64-disk')
             check('holds neither' in page.text('summary'), '64-disk: nothing recognised')
+            size = os.path.getsize(images['many'])
+            check(0 < page.bytes_read < size // 10,
+                  f'64-disk: the page reads a small part of the image, not all of it: {page.bytes_read} of {size} bytes')
+            check_equal(page.dataset('toolRuns'), '1', '64-disk: the tool ran once, to list (nothing to extract)')
 
         for key in list(times):
             for _ in range(args.rounds - 1):
                 timed(key)
 
-        requests = check_network(driver, port)
+        requests = check_network(driver, port, server_log, log_start)
         severe = [entry['message'] for entry in driver.get_log('browser')
                   if entry['level'] == 'SEVERE' and entry['message'].split(' ')[0] not in revoked]
         check_equal(severe, [], 'errors in the browser console')
@@ -398,6 +417,8 @@ def main():
             print(f'{names[key]:14s} ({size:8d} bytes): choosing the file to downloads ready: median '
                   f'{statistics.median(values):7.1f} ms, min {min(values):7.1f}, max {max(values):7.1f} '
                   f'over {len(values)} runs')
+            print(f'{"":26s}bytes of the image read: {reads[key][0]} ({100 * reads[key][0] / max(size, 1):.1f} %) '
+                  f'in {reads[key][1]} reads')
             print(f'{"":26s}last run: {phases[key]}')
     finally:
         if driver:

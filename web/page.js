@@ -1,29 +1,22 @@
-// The page's side of d88extract in the browser. This file is linked into d88extract.js ahead of the
-// tool's own start-up code: the tool is the native d88extract compiled as it is, run through
-// Module.callMain once with --list (what the disks are and what each file will be) and once to
-// extract. The image goes into the in-memory file system under /in, the tool writes into /out, and
-// the page shows what it printed and offers what it wrote.
+// The page's side of d88extract in the browser. The tool is the native d88extract compiled as it
+// is, in d88extract.js, which runs as a Web Worker (its own side is worker.js): the page hands it the
+// chosen files, which it reads in place, and asks it to run the tool, once with --list (what the
+// disks are and what each file will be) and, when a disk was recognised, once to extract into its
+// in-memory /out. The page shows what the tool printed and offers what it wrote.
 (function () {
   'use strict';
 
-  var IN_DIR = '/in';
   var OUT_DIR = '/out';
 
-  // The program name the tool sees as argv[0]; its usage lines print it.
-  Module.thisProgram = 'd88extract';
-
-  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS.
-  var capture = null;
-  Module.stdout = function (byte) { if (capture) capture.out.push(byte & 0xFF); };
-  Module.stderr = function (byte) { if (capture) capture.err.push(byte & 0xFF); };
-
-  var shiftJis = new TextDecoder('shift_jis');
   var page = {};       // elements, by id
-  var ready = false;   // the runtime is up and /in and /out exist
-  var generation = 0;  // the image being handled; a newer choice abandons an older one
-  var objectUrls = []; // the downloads of the image shown, revoked when the next replaces it
-  var phases = [];      // where the time of the last run went, for the browser test's report
+  var worker = null;   // d88extract.js
+  var ready = false;   // the tool is up in the worker
+  var generation = 0;  // the files being handled; a newer choice abandons an older one
+  var objectUrls = []; // the downloads of the files shown, revoked when the next replaces them
+  var phases = [];     // where the time of the last choice went, for the browser test's report
   var phaseStart = 0;
+  var requests = 0;    // the worker's requests, by id
+  var pending = {};    // id -> the function taking its answer
 
   function phase(name) {
     var now = performance.now();
@@ -31,17 +24,20 @@
     phaseStart = now;
   }
 
-  function runTool(args) {
-    capture = {out: [], err: []};
-    var status;
-    try {
-      status = Module.callMain(args);
-    } finally {
-      var captured = capture;
-      capture = null;
-    }
-    return {status: status, out: shiftJis.decode(new Uint8Array(captured.out)),
-            err: shiftJis.decode(new Uint8Array(captured.err))};
+  // Asks the worker to run the tool: with files, on them (replacing the set it had), else on the
+  // set it has; args come before the images' names. Resolves to {status, out, err, images,
+  // outputs, bytesRead, reads, readMs, aheadMs, runMs}.
+  function runTool(request) {
+    return new Promise(function (resolve, reject) {
+      request.id = ++requests;
+      pending[request.id] = function (reply) {
+        if (reply.error !== undefined)
+          reject(new Error(reply.error));
+        else
+          resolve(reply);
+      };
+      worker.postMessage(request);
+    });
   }
 
   function lines(text) {
@@ -102,25 +98,14 @@
     return kind === 'program disk' ? 'program' : kind === 'data disk' ? 'data' : 'neither';
   }
 
-  // Empties /out and forgets the previous image's downloads.
+  // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    var FS = Module.FS;
-    FS.readdir(OUT_DIR).forEach(function (name) {
-      if (name !== '.' && name !== '..')
-        FS.unlink(OUT_DIR + '/' + name);
-    });
     objectUrls.forEach(function (url) { URL.revokeObjectURL(url); });
     objectUrls = [];
     ['messages', 'warnings', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
     page['zip'].removeAttribute('href');
     page['zip'].removeAttribute('download');
     page['results'].hidden = true;
-  }
-
-  // A name for the image inside the in-memory file system; the tool's messages show it.
-  function imageName(name) {
-    name = name.replace(/[\/\0]/g, '_');
-    return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
   }
 
   function downloadUrl(blob) {
@@ -134,56 +119,75 @@
     page['summary'].className = problem ? 'summary problem' : 'summary';
   }
 
-  function handleFile(file) {
+  // The files chosen or dropped. For now the first of them is the image; the worker takes a set.
+  function handleFiles(fileList) {
     if (!ready) {
       showSummary('d88extract is still loading: try again in a moment.', true);
       return;
     }
+    var files = Array.prototype.slice.call(fileList, 0, 1);
+    var file = files[0];
     var run = ++generation;
     var started = performance.now();
+    var results = page['results'].dataset;
     phases = [];
     phaseStart = started;
-    page['results'].dataset.state = 'working';
+    results.state = 'working';
     showSummary('Reading ' + file.name + '\u2026', false);
-    file.arrayBuffer().then(function (buffer) {
+    var listed = null;
+    var toolRuns = 0;
+    runTool({files: files, args: ['--list', '--']}).then(function (reply) {
+      listed = reply;
+      toolRuns++;
+      phase('list (in the worker ' + reply.runMs.toFixed(1) + ' ms: reading ahead ' + reply.aheadMs.toFixed(1) +
+            ' ms, reads the tool waited for ' + reply.readMs.toFixed(1) + ' ms; ' + reply.reads + ' reads)');
+      if (run !== generation)
+        return null;
+      // Nothing to extract when the listing, complete and without an error, recognised nothing.
+      var list = listed.status === 0 ? parseList(listed.out) : null;
+      if (list && list.recognised === 0)
+        return {status: 0, out: '', err: '', outputs: [], bytesRead: listed.bytesRead, reads: listed.reads,
+                readMs: listed.readMs, aheadMs: listed.aheadMs, runMs: 0};
+      return runTool({args: ['-o', OUT_DIR, '--'], collect: true}).then(function (reply) {
+        toolRuns++;
+        phase('extract (tool ' + reply.runMs.toFixed(1) + ' ms)');
+        return reply;
+      });
+    }).then(function (extracted) {
       if (run !== generation)
         return;
-      phase('read');
       try {
-        extract(file.name, new Uint8Array(buffer));
+        show(file, listed, extracted);
       } catch (error) {
         showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.',
                     true);
       }
-      page['results'].dataset.ms = (performance.now() - started).toFixed(1);
-      page['results'].dataset.phases = phases.join(', ');
-      page['results'].dataset.state = 'done';
-      page['results'].dataset.run = String(run);
-    }, function (error) {
+      phase('show');
+      results.bytesRead = String(extracted.bytesRead);
+      results.reads = String(extracted.reads);
+      results.toolRuns = String(toolRuns);
+      finish(run, started);
+    }).catch(function (error) {
       if (run !== generation)
         return;
       clearPrevious();
       showSummary(file.name + ' could not be read: ' + error.message, true);
-      page['results'].dataset.state = 'done';
-      page['results'].dataset.run = String(run);
+      finish(run, started);
     });
   }
 
-  function extract(fileName, bytes) {
-    var FS = Module.FS;
-    clearPrevious();
-    var name = imageName(fileName);
-    FS.writeFile(IN_DIR + '/' + name, bytes, {canOwn: true});
-    var listed, extracted;
-    try {
-      listed = runTool(['--list', '--', name]);
-      phase('list');
-      extracted = runTool(['-o', OUT_DIR, '--', name]);
-      phase('extract');
-    } finally {
-      FS.unlink(IN_DIR + '/' + name);
-    }
+  // Tells the browser test that the files chosen are handled, and how long it took.
+  function finish(run, started) {
+    var results = page['results'].dataset;
+    results.ms = (performance.now() - started).toFixed(1);
+    results.phases = phases.join(', ');
+    results.state = 'done';
+    results.run = String(run);
+  }
 
+  function show(file, listed, extracted) {
+    var fileName = file.name;
+    clearPrevious();
     page['messages'].textContent = extracted.out || '(none)';
     page['warnings'].textContent = extracted.err;
     page['warnings-section'].hidden = extracted.err === '';
@@ -199,10 +203,7 @@
 
     // What the tool wrote: the file of the last disk that gives a name wins, as in a directory.
     var written = {};
-    FS.readdir(OUT_DIR).forEach(function (entry) {
-      if (entry !== '.' && entry !== '..')
-        written[entry] = true;
-    });
+    extracted.outputs.forEach(function (output) { written[output.name] = output.data; });
     var latest = {};
     list.disks.forEach(function (disk) {
       disk.files.forEach(function (f) { latest[f.name] = f; });
@@ -233,7 +234,7 @@
         if (latest[f.name] !== f) {
           cell.textContent = 'replaced by disk ' + latest[f.name].disk.index + '\u2019s';
         } else if (written[f.name]) {
-          var data = FS.readFile(OUT_DIR + '/' + f.name);
+          var data = written[f.name];
           members.push({name: f.name, data: data});
           var link = element('a', f.name);
           link.href = downloadUrl(new Blob([data], {type: 'application/octet-stream'}));
@@ -259,8 +260,7 @@
     page['list-section'].hidden = false;
     page['disks-section'].hidden = list.disks.length === 0;
     page['results'].hidden = false;
-    showSummary(summary(fileName, bytes.length, list, members, short, extracted), extracted.status !== 0);
-    phase('show');
+    showSummary(summary(fileName, file.size, list, members, short, extracted), extracted.status !== 0);
   }
 
   function summary(fileName, size, list, members, short, extracted) {
@@ -303,7 +303,7 @@
 
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
-        handleFile(page['image'].files[0]);
+        handleFiles(page['image'].files);
     });
 
     var drop = page['drop'];
@@ -319,30 +319,42 @@
     drop.addEventListener('drop', function (event) {
       event.preventDefault();
       if (event.dataTransfer.files.length > 0)
-        handleFile(event.dataTransfer.files[0]);
+        handleFiles(event.dataTransfer.files);
     });
     // A file dropped beside the zone would otherwise replace the page with itself.
     window.addEventListener('dragover', function (event) { event.preventDefault(); });
     window.addEventListener('drop', function (event) { event.preventDefault(); });
+    startWorker();
   }
 
-  Module.onRuntimeInitialized = function () {
-    var FS = Module.FS;
-    FS.mkdir(IN_DIR);
-    FS.mkdir(OUT_DIR);
-    FS.chdir(IN_DIR);
-    ready = true;
-    page['image'].disabled = false;
-    showSummary('Ready: choose an image.', false);
-    document.body.dataset.readyMs = performance.now().toFixed(1);
-    document.body.dataset.state = 'ready';
-  };
+  // The tool, in its worker: ready when the runtime is up there.
+  function startWorker() {
+    worker = new Worker('d88extract.js');
+    worker.onmessage = function (event) {
+      var message = event.data;
+      if (message.ready) {
+        ready = true;
+        page['image'].disabled = false;
+        showSummary('Ready: choose an image.', false);
+        document.body.dataset.readyMs = performance.now().toFixed(1);
+        document.body.dataset.state = 'ready';
+      } else if (message.abort !== undefined) {
+        stopped(message.abort);
+      } else if (pending[message.id]) {
+        var answer = pending[message.id];
+        delete pending[message.id];
+        answer(message);
+      }
+    };
+    worker.onerror = function (event) {
+      stopped(event.message);
+    };
+  }
 
-  Module.onAbort = function (what) {
-    if (page['summary'])
-      showSummary('The extractor could not start or stopped (' + what + '). Reload the page; ' +
-                  'it must be opened through a web server, not as a file.', true);
-  };
+  function stopped(what) {
+    showSummary('The extractor could not start or stopped (' + what + '). Reload the page; ' +
+                'it must be opened through a web server, not as a file.', true);
+  }
 
   if (document.readyState === 'loading')
     document.addEventListener('DOMContentLoaded', start);
