@@ -5,9 +5,11 @@ Serves the site with `python3 -m http.server` on a free local port, as `make web
 the page images through its file picker and compares what it shows and offers with what the native
 d88extract prints and writes for the same image: the sample image (two recognition lines, eleven
 downloads and a ZIP of them, byte for byte), a damaged image (the short file and by how much), a PNG
-and an empty file (a sentence saying why nothing was extracted), and the 64-disk image. No request
-may leave 127.0.0.1. Prints the sizes of the .js and .wasm and the page's own timings, from choosing
-the file to the downloads being ready; these are reported, never asserted.
+and an empty file (a sentence saying why nothing was extracted, and no extraction run), and the
+64-disk image, which the page must not read whole: it reports the bytes of the image it read. No
+request may leave 127.0.0.1. Prints the sizes of the .js and .wasm and the page's own timings, from
+choosing the file to the downloads being ready, and the bytes read; these are reported, never
+asserted.
 
 Needs python3-selenium, chromium and chromium-driver (Debian packages).
 """

@@ -162,7 +162,7 @@
         showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.',
                     true);
       }
-      phase('show');
+      phase('ZIP and summary');
       results.bytesRead = String(extracted.bytesRead);
       results.reads = String(extracted.reads);
       results.toolRuns = String(toolRuns);
@@ -248,6 +248,7 @@
       });
     });
 
+    phase('tables');
     var base = fileName.replace(/\.[^.]*$/, '') || 'd88extract';
     page['zip-section'].hidden = members.length === 0;
     if (members.length > 0) {

@@ -190,7 +190,11 @@
         diskSize = size;
         disks++;
       }
-      var guesses = diskSize === 0 ? 1 : Math.min(window, D88_MAX_DISKS - disks);
+      // When the rest of the file is a whole number of disks of the last size, all of them are
+      // guessed at once.
+      var rest = cache.size - offset;
+      var guesses = diskSize === 0 ? 1 : rest % diskSize === 0 ? rest / diskSize : window;
+      guesses = Math.min(guesses, D88_MAX_DISKS - disks);
       var reads = [];
       for (var k = 0; k < guesses && offset + k * diskSize + D88_HEADER <= cache.size; k++) {
         var at = offset + k * diskSize;
