@@ -1,16 +1,15 @@
 // Microbenchmarks of the reader and the extraction on the benchmark images:
 //   d88bench_micro [benchmark flags] TWO_DISK.d88 MANY_DISK.d88 SCRATCH_DIR
-// extractDisk writes its files into SCRATCH_DIR; its messages go to /dev/null while it runs.
+// The in-process runs write their files into SCRATCH_DIR and their messages to /dev/null.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "image/d88_image.h"
-#include "tool/extract.h"
+#include "tool/tool.h"
 
 namespace {
 
@@ -52,32 +51,27 @@ void readSectorsAcrossTwoTracks(benchmark::State& state)
 }
 BENCHMARK(readSectorsAcrossTwoTracks);
 
-// Everything the tool does for the program disk: the boot sector, eight runs and eight files.
-void extractProgramDisk(benchmark::State& state)
+// Everything a run of the tool does on the two-disk image, in-process: the open, both boot
+// sectors, eleven runs and eleven files.
+void extractTwoDisks(benchmark::State& state)
 {
-    if (!diskImage.open(twoDiskImage.c_str())) {
-        state.SkipWithError("cannot open the two-disk image");
-        return;
-    }
-    diskImage.setSectorRange(1, 16);
-    diskImage.selectDisk(0);
-    std::fflush(stdout);
-    const int savedOut = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    static Run run(nullptr, nullptr);
+    std::FILE* const null = std::fopen("/dev/null", "w");
+    std::string image = twoDiskImage;
+    char programName[] = "d88extract";
+    char* argv[] = {programName, image.data(), nullptr};
     for (auto _ : state) {
-        if (!extractDisk()) {
+        run.out = null;
+        run.err = null;
+        argv[1] = image.data();
+        if (runTool(run, 2, argv) != 0) {
             state.SkipWithError("extraction failed");
             break;
         }
     }
-    std::fflush(stdout);
-    dup2(savedOut, 1);
-    close(savedOut);
-    close(null);
-    diskImage.open(nullptr);
+    std::fclose(null);
 }
-BENCHMARK(extractProgramDisk);
+BENCHMARK(extractTwoDisks);
 
 }  // namespace
 

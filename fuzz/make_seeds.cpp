@@ -116,6 +116,25 @@ std::vector<Seed> seeds()
          }).bytes()},
         {"ends-inside-sector", cut},
         {"amplifying-track", amplifying(300).bytes()},
+        {"marked-sectors", programWith([](Disk& d) {
+             d.track(42).sector(3).setStatus(0xB0);
+             d.track(42).sector(4).setStatus(0xA0);
+             d.track(43).sector(16).setStatus(0xE0);
+             d.track(1).sector(2).setStatus(0xF0).setDeleted(0x10);
+             d.track(2).sector(9).setDeleted(0x10);
+             d.track(3).sector(1).setStatus(0x10);
+             d.track(1).sector(5).truncateTo(100).setStatus(0xB4);
+         }).bytes()},
+        {"stored-twice", programWith([](Disk& d) {
+             for (int track : {1, 42, 43}) {
+                 Sector same = d.track(track).sector(4);
+                 Sector other = d.track(track).sector(9);
+                 other.data[200] ^= 0xFF;
+                 Sector resized = d.track(track).sector(16);
+                 resized.truncateTo(128);
+                 d.track(track).add(same).add(other).add(resized).setCount(19);
+             }
+         }).bytes()},
     };
 }
 

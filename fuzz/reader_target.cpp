@@ -59,28 +59,56 @@ public:
     std::vector<uint8_t> sector(int32_t disk, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                 int32_t capacity) const
     {
-        int64_t at = trackStart(disk, track);
+        const int64_t at = find(disk, track, c, h, r, n).at;
         if (at < 0)
             return {};
-        for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
+        const int64_t data = at + kSectorHeaderSize;
+        const int64_t wanted = std::min(capacity, readLe16(bytes + at + kSectorDataSizeOffset));
+        const int64_t delivered = std::max<int64_t>(0, std::min(wanted, length - data));
+        return std::vector<uint8_t>(bytes + data, bytes + data + delivered);
+    }
+
+    // readSector's mark: the ID asked for; for a record found, its bytes 7 and 8, and whether a later
+    // record of the walk, up to where the walk would have ended, has the same ID and another data
+    // size, or the same size and other data stored whole.
+    SectorMark mark(int32_t disk, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n) const
+    {
+        SectorMark expected{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
+        const Found found = find(disk, track, c, h, r, n);
+        if (found.at < 0)
+            return expected;
+        const uint8_t* record = bytes + found.at;
+        expected.deleted = record[kSectorDeletedOffset];
+        expected.status = record[kSectorStatusOffset];
+        const int32_t dataSize = readLe16(record + kSectorDataSizeOffset);
+        if (found.index == readLe16(record + kSectorCountOffset) - 1)
+            return expected;
+        int64_t at = found.at + kSectorHeaderSize + dataSize;
+        for (int32_t i = found.index + 1; i < kMaxSectorRecords; ++i) {
             if (at + kSectorHeaderSize > length)
-                return {};
-            const uint8_t* record = bytes + at;
-            const int32_t count = readLe16(record + kSectorCountOffset);
-            const int32_t dataSize = readLe16(record + kSectorDataSizeOffset);
+                break;
+            const uint8_t* later = bytes + at;
+            const int32_t count = readLe16(later + kSectorCountOffset);
+            const int32_t laterSize = readLe16(later + kSectorDataSizeOffset);
             if (count == 0)
-                return {};
-            at += kSectorHeaderSize;
-            if (record[0] == c && record[1] == h && record[2] == r && record[3] == n) {
-                const int64_t wanted = std::min(capacity, dataSize);
-                const int64_t delivered = std::max<int64_t>(0, std::min(wanted, length - at));
-                return std::vector<uint8_t>(bytes + at, bytes + at + delivered);
+                break;
+            if (std::memcmp(later, record, 4) == 0) {
+                if (laterSize != dataSize) {
+                    expected.copiesDiffer = true;
+                    break;
+                }
+                if (at + kSectorHeaderSize + laterSize > length)
+                    break;
+                if (std::memcmp(record + kSectorHeaderSize, later + kSectorHeaderSize, size_t(dataSize)) != 0) {
+                    expected.copiesDiffer = true;
+                    break;
+                }
             }
-            at += dataSize;
+            at += kSectorHeaderSize + laterSize;
             if (i == count - 1)
-                return {};
+                break;
         }
-        return {};
+        return expected;
     }
 
     // readTrackIds: the IDs listed.
@@ -103,10 +131,43 @@ public:
     }
 
 private:
+    // The record readSector's walk finds: where its header lies (-1 when none) and its index.
+    struct Found {
+        int64_t at = -1;
+        int32_t index = 0;
+    };
+
+    Found find(int32_t disk, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n) const
+    {
+        int64_t at = trackStart(disk, track);
+        if (at < 0)
+            return {};
+        for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
+            if (at + kSectorHeaderSize > length)
+                return {};
+            const uint8_t* record = bytes + at;
+            const int32_t count = readLe16(record + kSectorCountOffset);
+            if (count == 0)
+                return {};
+            if (record[0] == c && record[1] == h && record[2] == r && record[3] == n)
+                return {at, i};
+            at += kSectorHeaderSize + readLe16(record + kSectorDataSizeOffset);
+            if (i == count - 1)
+                return {};
+        }
+        return {};
+    }
+
     const uint8_t* bytes;
     int64_t length;
     std::vector<int32_t> disks;
 };
+
+bool sameMark(const SectorMark& a, const SectorMark& b)
+{
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.deleted == b.deleted && a.status == b.status &&
+           a.copiesDiffer == b.copiesDiffer;
+}
 
 struct Probe {
     D88Image& image;
@@ -129,6 +190,19 @@ struct Probe {
         require(std::equal(expected.begin(), expected.end(), buffer.begin()), "readSector delivered other bytes");
         require(std::all_of(buffer.begin() + got, buffer.end(), [](uint8_t b) { return b == kCanary; }),
                 "readSector wrote past the bytes it delivered");
+
+        // Asked for the mark, the same read, whose walk goes on to the end of the track.
+        std::vector<uint8_t> marked(buffer.size(), kCanary);
+        SectorMark mark{};
+        const int readError = image.readError();
+        const int64_t markBefore = headers();
+        require(image.readSector(track, c, h, r, n, marked.data(), capacity, &mark) == got,
+                "readSector returned another count when asked for the mark");
+        require(headers() - markBefore <= kMaxSectorRecords, "readSector and its look-ahead read more than "
+                                                             "kMaxSectorRecords headers");
+        require(marked == buffer, "readSector delivered other bytes when asked for the mark");
+        require(image.readError() == readError, "looking for copies changed readError");
+        require(sameMark(mark, model.mark(disk, track, c, h, r, n)), "readSector's mark differs from the model's");
     }
 
     void checkTrackIds(int32_t track, int32_t capacity)
@@ -156,13 +230,30 @@ struct Probe {
         const int64_t steps = n < 0 || n > 23 ? 0 : (int64_t(std::max(length, 0)) + (128 << n) - 1) / (128 << n);
         require(headers() - before <= steps * kMaxSectorRecords, "readSectors read too many headers");
 
-        // The model's run: whole chunks of consecutive sectors until one falls short.
+        // Asked for the marks, the same run.
+        std::vector<uint8_t> withMarks(buffer.size(), kCanary);
+        RunMarks marks;
+        marks.count = marks.total = -1;
+        const int readError = image.readError();
+        const int64_t marksBefore = headers();
+        require(image.readSectors(track, c, h, r, n, withMarks.data(), length, &marks) == got,
+                "readSectors returned another count when asked for marks");
+        require(headers() - marksBefore <= steps * kMaxSectorRecords, "readSectors with marks read too many headers");
+        require(withMarks == buffer, "readSectors delivered other bytes when asked for marks");
+        require(image.readError() == readError, "looking for copies changed readError");
+
+        // The model's run: whole chunks of consecutive sectors until one falls short; the marked
+        // sectors it finds, the short one included.
         std::vector<uint8_t> expected;
+        std::vector<SectorMark> expectedMarks;
         if (n >= 0 && n <= 23) {
             const int32_t nominal = 128 << n;
             while (int32_t(expected.size()) < length) {
                 const int32_t chunk = std::min(nominal, length - int32_t(expected.size()));
                 const std::vector<uint8_t> part = model.sector(disk, track, c, h, r, n, chunk);
+                const SectorMark mark = model.mark(disk, track, c, h, r, n);
+                if (mark.marked())
+                    expectedMarks.push_back(mark);
                 if (int32_t(part.size()) < chunk)
                     break;
                 expected.insert(expected.end(), part.begin(), part.end());
@@ -181,6 +272,14 @@ struct Probe {
         require(std::equal(expected.begin(), expected.end(), buffer.begin()), "readSectors delivered other bytes");
         require(std::all_of(buffer.begin() + std::max(length, 0), buffer.end(), [](uint8_t b) { return b == kCanary; }),
                 "readSectors wrote past its length");
+        require(marks.total == int32_t(expectedMarks.size()), "readSectors counted " + std::to_string(marks.total) +
+                                                                   " marked sectors, the model " +
+                                                                   std::to_string(expectedMarks.size()));
+        require(marks.count == std::min(marks.total, RunMarks::kCapacity),
+                "readSectors stored a wrong number of marks");
+        for (int32_t k = 0; k < marks.count; ++k)
+            require(sameMark(marks.sectors[k], expectedMarks[size_t(k)]), "readSectors mark " + std::to_string(k) +
+                                                                              " differs from the model's");
     }
 };
 

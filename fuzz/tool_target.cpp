@@ -1,5 +1,6 @@
-// Whole-tool fuzz target: runs the tool in-process on the input as its image, in a private scratch
-// directory, with its standard streams captured, and checks the run's invariants.
+// Whole-tool fuzz target: runs the tool in-process on the input as its image, with a run of its own
+// whose streams are captured and whose files go to a private scratch directory, and checks the run's
+// invariants.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,7 @@
 #include "fuzz/harness.h"
 #include "tests/inspector.h"
 #include "tests/tool_invariants.h"
-#include "tool/extract.h"
-#include "tool/walk.h"
+#include "tool/tool.h"
 
 namespace {
 
@@ -24,44 +24,40 @@ void require(bool holds, const std::string& what)
         invariantBroken(kTarget, what);
 }
 
-// A private directory that the process works in; removed at exit (each run empties it).
+// A private directory that the runs write their files into; removed at exit (each run empties it).
 class ScratchDirectory {
 public:
     ScratchDirectory()
     {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/d88fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
-            invariantBroken(kTarget, "cannot make and enter a scratch directory at " + pattern);
+        if (mkdtemp(pattern.data()) == nullptr)
+            invariantBroken(kTarget, "cannot make a scratch directory at " + pattern);
         path = pattern;
     }
-    ~ScratchDirectory()
-    {
-        if (chdir("/") == 0)
-            rmdir(path.c_str());
-    }
+    ~ScratchDirectory() { rmdir(path.c_str()); }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-private:
     std::string path;
 };
 
-// Reads and removes every entry of the current directory; every one must be a regular file.
-std::map<std::string, fixture::Bytes> collectFiles()
+// Reads and removes every entry of `dir`; every one must be a regular file.
+std::map<std::string, fixture::Bytes> collectFiles(const std::string& dir)
 {
     std::map<std::string, fixture::Bytes> files;
-    DIR* directory = opendir(".");
+    DIR* directory = opendir(dir.c_str());
     require(directory != nullptr, "cannot list the scratch directory");
     while (const dirent* entry = readdir(directory)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        const std::string path = dir + "/" + name;
         struct stat info;
-        require(lstat(name.c_str(), &info) == 0, "cannot stat " + name);
+        require(lstat(path.c_str(), &info) == 0, "cannot stat " + name);
         require(S_ISREG(info.st_mode), "the run left a non-regular entry " + name);
-        files[name] = fixture::readFile(name);
-        require(unlink(name.c_str()) == 0, "cannot remove " + name);
+        files[name] = fixture::readFile(path);
+        require(unlink(path.c_str()) == 0, "cannot remove " + name);
     }
     closedir(directory);
     return files;
@@ -95,36 +91,35 @@ private:
     std::FILE* stream;
 };
 
-// One run of the tool on `imagePath` with the staging buffer filled with `fill` beforehand.
-ToolOutcome runOnce(const std::string& imagePath, uint8_t fill, bool discardOut)
+// One run of the tool on `imagePath`, into `dir`, with the staging buffer filled with `fill`
+// beforehand.
+ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& dir, uint8_t fill, bool discardOut)
 {
-    std::memset(stagingBuffer, fill, sizeof stagingBuffer);
+    std::memset(run.staging, fill, sizeof run.staging);
 
     ToolOutcome outcome;
     outcome.outDiscarded = discardOut;
     CapturedStream out(discardOut);
     CapturedStream err(false);
-    std::FILE* const realOut = stdout;
-    std::FILE* const realErr = stderr;
     std::string argument = imagePath;
+    std::string directory = dir;
     char programName[] = "d88extract";
-    char* argv[] = {programName, argument.data(), nullptr};
-    stdout = out.get();
-    stderr = err.get();
-    outcome.status = runTool(2, argv);
-    stdout = realOut;
-    stderr = realErr;
+    char option[] = "-o";
+    char* argv[] = {programName, option, directory.data(), argument.data(), nullptr};
+    run.out = out.get();
+    run.err = err.get();
+    outcome.status = runTool(run, 4, argv);
     outcome.out = out.finish();
     outcome.err = err.finish();
 
-    const D88ImageInspector inspect(diskImage);
+    const D88ImageInspector inspect(run.image);
     require(inspect.isOpen(), "the tool left no image open after a run on a regular file");
-    outcome.disks = diskImage.diskCount();
+    outcome.disks = run.image.diskCount();
     outcome.headersRead = inspect.headersRead();
-    diskImage.open(nullptr);
-    require(!inspect.isOpen() && diskImage.diskCount() == 0, "the image is still open after closing");
+    run.image.open(nullptr);
+    require(!inspect.isOpen() && run.image.diskCount() == 0, "the image is still open after closing");
 
-    outcome.files = collectFiles();
+    outcome.files = collectFiles(dir);
     const std::string problem = checkToolInvariants(outcome);
     require(problem.empty(), problem);
     return outcome;
@@ -135,6 +130,7 @@ ToolOutcome runOnce(const std::string& imagePath, uint8_t fill, bool discardOut)
 int fuzzTool(const uint8_t* data, size_t size)
 {
     static const ScratchDirectory scratch;
+    static Run run(nullptr, nullptr);
     const MemoryFile image(data, size);
 
     // The input's last byte chooses, rarely, a standard output that fails every write.
@@ -143,8 +139,8 @@ int fuzzTool(const uint8_t* data, size_t size)
 
     // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
     // bytes would show) must change nothing the run does.
-    const ToolOutcome zeros = runOnce(image.path(), 0x00, discardOut);
-    const ToolOutcome pattern = runOnce(image.path(), 0xA5, discardOut);
+    const ToolOutcome zeros = runOnce(run, image.path(), scratch.path, 0x00, discardOut);
+    const ToolOutcome pattern = runOnce(run, image.path(), scratch.path, 0xA5, discardOut);
     require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
     require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
     require(zeros.out == pattern.out && zeros.err == pattern.err,

@@ -19,8 +19,9 @@
 //        3     1     N: size code, nominal data size 128 << N
 //        4     2     number of sectors in this track
 //        6     1     density
-//        7     1     deleted-data mark
-//        8     1     status
+//        7     1     deleted-data mark (0x10 when the sector carries one)
+//        8     1     status: the floppy controller's result when the sector was read; 0 a clean read,
+//                    0xA0 ID CRC error, 0xB0 data CRC error, 0xE0/0xF0 missing mark, 0x10 deleted data
 //        9     5     reserved
 //       14     2     data size: the number of data bytes that follow this header
 #pragma once
@@ -46,6 +47,8 @@ constexpr int32_t kSectorHeadOffset = 1;
 constexpr int32_t kSectorNumberOffset = 2;
 constexpr int32_t kSectorSizeCodeOffset = 3;
 constexpr int32_t kSectorCountOffset = 4;
+constexpr int32_t kSectorDeletedOffset = 7;  // non-zero: the sector carries a deleted-data mark
+constexpr int32_t kSectorStatusOffset = 8;   // the controller's result for the sector; 0 is a clean read
 constexpr int32_t kSectorDataSizeOffset = 14;
 
 // No real track holds more than a few dozen sector records. A walk along a track stops after this

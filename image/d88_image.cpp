@@ -9,7 +9,8 @@
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
-      blockLength(0), position(0), headersRead(0), readFailure(0), protectCode(0)
+      blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
+      lookAheadFailure(0), protectCode(0), imageSize(-1)
 {
 }
 
@@ -24,7 +25,12 @@ void D88Image::close()
         std::fclose(file);
     file = nullptr;
     diskTotal = 0;
+    // No disk stays current: every track of the last one is absent now.
+    std::memset(trackOffsets, 0, sizeof trackOffsets);
+    diskSize = 0;
     mediaCode = -1;
+    diskNameBuf[0] = '\0';
+    protectCode = 0;
 }
 
 bool D88Image::open(const char* path)
@@ -34,7 +40,7 @@ bool D88Image::open(const char* path)
         return true;
 
     readFailure = 0;
-    file = platform::openRegularFile(path);
+    file = platform::openRegularFile(path, imageSize);
     if (file == nullptr)
         return false;
     // The block is the buffer: a stream buffer of the C library's own would only copy the bytes
@@ -43,6 +49,7 @@ bool D88Image::open(const char* path)
     blockLength = 0;
     position = 0;
     headersRead = 0;
+    fileReads = 0;
     scanDisks();
     return true;
 }
@@ -129,6 +136,29 @@ bool D88Image::seekToTrack(int32_t track)
     return seekTo(int64_t(diskBase) + entry);
 }
 
+// Called at the start of `track`, which seekToTrack found: makes the block hold the track from
+// there to where the next stored track (or the disk) begins, or its first kBlockSize bytes. A walk
+// along the track and its look-ahead then find every header of a track of sixteen 256-byte
+// sectors in the block, and looking up one sector after another reads the track from the file
+// once, not again at each sector whose walk would leave the block.
+void D88Image::holdTrack(int32_t track)
+{
+    const int32_t entry = trackOffsets[track];
+    int32_t end = diskSize;
+    for (int32_t k = 0; k < kTrackSlots; ++k) {
+        if (trackOffsets[k] > entry && trackOffsets[k] < end)
+            end = trackOffsets[k];
+    }
+    const int64_t extent = int64_t(end) - entry;  // entries are hostile: INT32_MIN is one
+    const int64_t wanted = extent < kBlockSize ? extent : kBlockSize;
+    const bool held = position >= blockStart && position + wanted <= blockStart + blockLength;
+    // A block already read from here that holds less ends where the file does.
+    if (held || position == blockStart)
+        return;
+    blockStart = position;
+    blockLength = readFromFile(position, block, kBlockSize);
+}
+
 // Positions are signed 32-bit in the format: one outside 0..INT32_MAX is a failed seek, never a
 // read from wherever the file happened to be.
 bool D88Image::seekTo(int64_t target)
@@ -180,16 +210,21 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
     // A short read is the end of the file, or an error, which is not the end of the image.
     int error = 0;
     const int32_t got = platform::readAt(file, at, destination, count, error);
-    if (error != 0 && readFailure == 0)
-        readFailure = error;
+    ++fileReads;
+    int& failure = lookingAhead ? lookAheadFailure : readFailure;
+    if (error != 0 && failure == 0)
+        failure = error;
     return got;
 }
 
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                             int32_t capacity)
+                             int32_t capacity, SectorMark* mark)
 {
+    if (mark != nullptr)
+        *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
     if (!seekToTrack(track))
         return 0;
+    holdTrack(track);
 
     uint8_t header[kSectorHeaderSize];
     for (int32_t i = 0; i < kMaxSectorRecords; ++i) {
@@ -202,11 +237,16 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
             return 0;
         if (header[kSectorCylinderOffset] == c && header[kSectorHeadOffset] == h &&
             header[kSectorNumberOffset] == r && header[kSectorSizeCodeOffset] == n) {
+            const int64_t dataStart = position;
             const int32_t wanted = capacity < dataSize ? capacity : dataSize;
-            if (wanted <= 0)
-                return 0;
             // A sector cut short by the end of the file counts only the bytes that arrived.
-            return readBytes(buffer, wanted);
+            const int32_t delivered = wanted > 0 ? readBytes(buffer, wanted) : 0;
+            if (mark != nullptr) {
+                mark->deleted = header[kSectorDeletedOffset];
+                mark->status = header[kSectorStatusOffset];
+                mark->copiesDiffer = laterCopyDiffers(header, dataStart, i);
+            }
+            return delivered;
         }
         if (!skipForward(dataSize))
             return 0;
@@ -217,18 +257,91 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
     return 0;
 }
 
-int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                              int32_t length)
+// Walks on from record `index` of a track, whose header is `header` and whose data starts at
+// `dataStart`, as readSector's walk would have gone on had the record not matched, and looks for
+// a later record with the same ID whose data size differs, or whose data, stored whole, differs.
+// Weak or re-read sectors are stored so: the dump read the sector more than once, with other results.
+bool D88Image::laterCopyDiffers(const uint8_t* header, int64_t dataStart, int32_t index)
 {
+    const int32_t dataSize = readLe16(header + kSectorDataSizeOffset);
+    if (index == readLe16(header + kSectorCountOffset) - 1)
+        return false;
+    lookingAhead = true;
+    lookAheadFailure = 0;
+    bool differs = false;
+    int64_t next = dataStart + dataSize;
+    uint8_t later[kSectorHeaderSize];
+    for (int32_t i = index + 1; i < kMaxSectorRecords && !differs; ++i) {
+        if (!seekTo(next) || readBytes(later, kSectorHeaderSize) != kSectorHeaderSize)
+            break;
+        ++headersRead;
+        const int32_t sectorCount = readLe16(later + kSectorCountOffset);
+        const int32_t laterSize = readLe16(later + kSectorDataSizeOffset);
+        if (sectorCount == 0)
+            break;
+        if (std::memcmp(later, header, 4) == 0) {
+            if (laterSize != dataSize) {
+                differs = true;
+            } else {
+                const int32_t compared = compareData(dataStart, next + kSectorHeaderSize, dataSize);
+                if (compared < 0)
+                    break;
+                differs = compared > 0;
+            }
+        }
+        next += kSectorHeaderSize + laterSize;
+        if (i == sectorCount - 1)
+            break;
+    }
+    lookingAhead = false;
+    return differs && lookAheadFailure == 0;
+}
+
+// Compares `size` bytes of the file at `first` with as many at `second`: 0 when they are the same,
+// 1 when they differ, -1 when the image does not hold them all.
+int32_t D88Image::compareData(int64_t first, int64_t second, int32_t size)
+{
+    uint8_t one[kCompareChunk];
+    uint8_t other[kCompareChunk];
+    for (int32_t done = 0; done < size;) {
+        const int32_t take = size - done < kCompareChunk ? size - done : kCompareChunk;
+        if (!seekTo(first + done) || readBytes(one, take) != take || !seekTo(second + done) ||
+            readBytes(other, take) != take)
+            return -1;
+        done += take;
+        if (std::memcmp(one, other, size_t(take)) != 0) {
+            // Differing bytes count only in a copy that is stored whole: its last byte is there.
+            if (done < size && (!seekTo(second + size - 1) || readBytes(other, 1) != 1))
+                return -1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                              int32_t length, RunMarks* marks)
+{
+    if (marks != nullptr) {
+        marks->count = 0;
+        marks->total = 0;
+    }
     // 128 << n must stay a positive 32-bit value.
     if (n < 0 || n > 23)
         return 0;
     int32_t total = 0;
     int32_t chunk = 128 << n;
+    SectorMark mark{};
     while (total < length) {
         if (chunk > length - total)
             chunk = length - total;
-        if (readSector(track, c, h, r, n, buffer + total, chunk) < chunk)
+        const int32_t got = readSector(track, c, h, r, n, buffer + total, chunk, marks != nullptr ? &mark : nullptr);
+        if (marks != nullptr && mark.marked()) {
+            if (marks->count < RunMarks::kCapacity)
+                marks->sectors[marks->count++] = mark;
+            marks->total += 1;
+        }
+        if (got < chunk)
             return total;
         total += chunk;
         if (r == lastSector) {

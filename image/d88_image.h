@@ -10,6 +10,23 @@
 
 #include "image/d88_format.h"
 
+// What the image stores about one sector a read delivered, beyond its data: the floppy controller's
+// result as the dump recorded it.
+struct SectorMark {
+    uint8_t c, h, r, n;   // the sector's ID
+    uint8_t deleted;      // deleted-data mark (header byte 7)
+    uint8_t status;       // status (header byte 8); 0 is a clean read
+    bool copiesDiffer;    // a later record of the same track has the same ID but other data or data size
+    bool marked() const { return deleted != 0 || status != 0 || copiesDiffer; }
+};
+// The marked sectors met by one readSectors run, in reading order.
+struct RunMarks {
+    static constexpr int32_t kCapacity = 64;
+    SectorMark sectors[kCapacity];
+    int32_t count = 0;      // entries stored (at most kCapacity)
+    int32_t total = 0;      // marked sectors met, also those that did not fit
+};
+
 class D88Image {
 public:
     D88Image() noexcept;
@@ -22,8 +39,12 @@ public:
     // refused at once, without waiting for a writer), with the reason in errno (0 for a file that
     // is neither regular nor a directory); an image holding no disk is still a success, and so is
     // one whose scan met a read error (see readError). No disk is current afterwards.
-    // With a null path: closes the image; always true.
+    // With a null path: closes the image, as close() does; always true.
     bool open(const char* path);
+
+    // Closes the image, if one is open: no disk is found or current afterwards, and reads find
+    // nothing until the next open. readError() keeps its value until then. Closing twice is harmless.
+    void close();
 
     // Makes disk `index` (0-based, file order) current: loads its size, name, media byte and track
     // table. False when no image is open, the index is out of range or the header cannot be read
@@ -31,6 +52,10 @@ public:
     bool selectDisk(int32_t index);
 
     int32_t diskCount() const { return diskTotal; }
+
+    // Bytes in the image file opened last, as measured at the open; -1 when none is open or the
+    // system could not tell.
+    int64_t fileSize() const { return file != nullptr ? imageSize : -1; }
 
     // File offset at which disk `index` starts, or -1 when there is no such disk.
     int32_t diskOffset(int32_t index) const
@@ -62,16 +87,28 @@ public:
     // Copies the data of the first sector of `track` whose ID is (c, h, r, n) into `buffer`, at
     // most `capacity` bytes. Returns the number of bytes delivered: min(data size, capacity), or
     // fewer when the image ends inside the sector's data; 0 when the sector is not found.
+    // With `mark`, *mark is always written: the ID asked for (each part as a byte) and, when the
+    // sector is found, its deleted-data mark, its status and whether a later record of the same
+    // track has the same ID with another data size, or with the same size and other data, stored
+    // whole (copiesDiffer); a sector that is not found carries no mark. To tell that, the walk goes
+    // on past the sector to the end of the track, by the same rules and within the same
+    // kMaxSectorRecords records as the search: the rest of a track that lies in the block costs no
+    // read of the file. Whatever it meets there changes neither the result nor readError(); an I/O
+    // error met only there means no copy is reported.
     int32_t readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                       int32_t capacity);
+                       int32_t capacity, SectorMark* mark = nullptr);
 
     // Reads `length` bytes of consecutive sectors into `buffer`, starting at sector (c, h, r, n) of
     // `track`. After the last sector of a track the run goes on at the first sector of the next
     // track index: the other head of the same cylinder, or head 0 of the next cylinder. Returns the
     // bytes read in whole, successful steps; a missing or short sector ends the run. Bytes past the
     // returned count are unspecified (a failed step may have written part of its sector).
+    // With `marks`, the run's marks replace what it held: each sector the run found whose
+    // readSector mark is marked(), in reading order, also the sector of a last step that was
+    // found but short (its bytes may be in the buffer). The first RunMarks::kCapacity are stored;
+    // `total` counts them all.
     int32_t readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                        int32_t length);
+                        int32_t length, RunMarks* marks = nullptr);
 
     // Stores the ID (C, H, R, N) of each sector record of `track`, four bytes each, in stored
     // order, as many as fit in `capacity` bytes. Returns 4 x the number of IDs stored.
@@ -81,22 +118,31 @@ private:
     // The image is read through one block of it held here: a seek is a change of `position`, and
     // only a read that leaves the block goes to the file, as one positioned read. Walking a track
     // from its start again for each sector, with a relative seek over every unwanted sector's
-    // data, then costs no system call while the track is in the block. 8 KB holds a whole track
-    // of sixteen 256-byte sectors with their headers, or every header of a track of eight 1 KB
-    // sectors. Reads of kDirectReadSize bytes or more that miss the block (the 688-byte disk
-    // headers of the scan) go straight to the caller's buffer and leave the block as it is, so
-    // scanning the headers of many large disks reads little more than the headers. selectDisk
-    // reads its header into the block instead, with the start of track 0 that follows it.
-    static constexpr int32_t kBlockSize = 8192;
+    // data, then costs no system call while the track is in the block; a lookup first makes the
+    // block hold its track (holdTrack), so a track is read once however many of its sectors are
+    // looked up, and readSector's look-ahead to the end of the track reads nothing more. 16 KB
+    // holds both tracks of a cylinder of sixteen 256-byte sectors, which a run steps through from
+    // head 0 to head 1, or a whole track of eight 1 KB sectors. Reads of kDirectReadSize bytes or
+    // more that miss the block (the 688-byte disk headers of the scan) go straight to the caller's
+    // buffer and leave the block as it is, so scanning the headers of many large disks reads
+    // little more than the headers. selectDisk reads its header into the block instead, with the
+    // start of track 0 that follows it.
+    static constexpr int32_t kBlockSize = 16384;
     static constexpr int32_t kDirectReadSize = 512;
 
-    void close();
+    // Stack buffers of the look-ahead's data comparison: reads this size that miss the block go
+    // straight to them, so comparing two copies never moves the block back and forth.
+    static constexpr int32_t kCompareChunk = kDirectReadSize;
+
     void scanDisks();
     bool seekToTrack(int32_t track);
+    void holdTrack(int32_t track);
     bool seekTo(int64_t target);
     bool skipForward(int32_t count);
     int32_t readBytes(uint8_t* destination, int32_t count);
     int32_t readFromFile(int64_t at, uint8_t* destination, int32_t count);
+    bool laterCopyDiffers(const uint8_t* header, int64_t dataStart, int32_t index);
+    int32_t compareData(int64_t first, int64_t second, int32_t size);
 
     std::FILE* file;
     int32_t diskTotal;
@@ -112,11 +158,16 @@ private:
     int64_t blockStart;    // file position of block[0]
     int32_t blockLength;   // bytes of `block` that hold file data; 0 when it holds none
     int64_t position;      // file position of the next read
-    // Sector headers read by readSector and readTrackIds since the last open with a path: the
-    // measure of work that tests and the fuzz harnesses hold against kMaxSectorRecords.
+    // Sector headers read by readSector (its look-ahead included) and readTrackIds since the last
+    // open with a path: the measure of work that tests and the fuzz harnesses hold against
+    // kMaxSectorRecords. fileReads counts the reads of the file over the same span, for tests.
     int64_t headersRead;
-    int readFailure;      // errno of the first failed read or seek since open; 0 if none
+    int64_t fileReads;
+    int readFailure;       // errno of the first failed read or seek since open; 0 if none
+    bool lookingAhead;     // the reads are readSector's look-ahead: errors go to lookAheadFailure
+    int lookAheadFailure;  // errno of the look-ahead's first failed read; 0 if none
     int32_t protectCode;  // write-protect byte of the current disk
+    int64_t imageSize;    // size of the open image file, or -1
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

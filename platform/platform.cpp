@@ -306,7 +306,7 @@ void bufferStandardOutput(char* buffer, size_t size)
         std::setvbuf(stdout, buffer, _IOFBF, size);
 }
 
-std::FILE* openRegularFile(const char* path)
+std::FILE* openRegularFile(const char* path, int64_t& size)
 {
     wchar_t name[kMaxPath];
     const int error = systemPath(path, name, kMaxPath);
@@ -328,6 +328,7 @@ std::FILE* openRegularFile(const char* path)
         errno = 0;
         return nullptr;
     }
+    size = int64_t(info.st_size);
     return file;
 }
 
@@ -490,7 +491,7 @@ void bufferStandardOutput(char* buffer, size_t size)
     std::setvbuf(stdout, buffer, ::isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, size);
 }
 
-std::FILE* openRegularFile(const char* path)
+std::FILE* openRegularFile(const char* path, int64_t& size)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type
     // could be looked at. Reads from a regular file never block, so the flag is harmless there.
@@ -510,6 +511,7 @@ std::FILE* openRegularFile(const char* path)
         errno = error;
         return nullptr;
     }
+    size = int64_t(info.st_size);
     std::FILE* file = ::fdopen(descriptor, "rb");
     if (file == nullptr) {
         const int error = errno;

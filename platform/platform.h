@@ -38,8 +38,9 @@ void bufferStandardOutput(char* buffer, size_t size);
 
 // Opens `path` for binary reading when it names a regular file; null otherwise, with the reason in
 // errno (0 when the path names something that is neither a regular file nor a directory, such as a
-// FIFO, which is refused without waiting for a writer). The type is checked on the opened handle.
-std::FILE* openRegularFile(const char* path);
+// FIFO, which is refused without waiting for a writer). The type is checked on the opened handle,
+// which also gives the file's size in bytes, stored in `size`.
+std::FILE* openRegularFile(const char* path, int64_t& size);
 
 // Reads up to `count` bytes of `file` from byte `offset` on into `buffer`, as one positioned read
 // where the system has one; the stream's own position is not to be relied on afterwards. Returns

@@ -9,7 +9,7 @@
 #include "tests/d88_builder.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/options.h"
+#include "tool/command_line.h"
 
 using fixture::Bytes;
 using fixture::Disk;
@@ -104,7 +104,7 @@ TEST(Options, ParseTable)
     struct Case {
         std::vector<std::string> args;
         CommandKind kind;
-        std::string image;       // for Run
+        std::string image;       // for Run: the images, separated by " "
         std::string directory;   // for Run: "(null)" when none
         bool list;
         std::string problem;     // for OptionError: before + option + after
@@ -127,7 +127,11 @@ TEST(Options, ParseTable)
         {{"--version", "--help"}, CommandKind::Help, "", "", false, ""},
         {{"--version"}, CommandKind::Version, "", "", false, ""},
         {{}, CommandKind::WrongCount, "", "", false, ""},
-        {{"a.d88", "b.d88"}, CommandKind::WrongCount, "", "", false, ""},
+        {{"a.d88", "b.d88"}, CommandKind::Run, "a.d88 b.d88", "(null)", false, ""},
+        {{"a.d88", "-o", "out", "b.d88", "--", "-c.d88"}, CommandKind::Run, "a.d88 b.d88 -c.d88", "out", false, ""},
+        {{"-j", "a.d88"}, CommandKind::Run, "a.d88", "(null)", true, ""},
+        {{"a.d88", "--json", "-l"}, CommandKind::Run, "a.d88", "(null)", true, ""},
+        {{"-j"}, CommandKind::WrongCount, "", "", false, ""},
         {{"-l"}, CommandKind::WrongCount, "", "", false, ""},
         {{"--bogus", "a.d88"}, CommandKind::OptionError, "", "", false, "unknown option '--bogus'"},
         {{"-lx", "a.d88"}, CommandKind::OptionError, "", "", false, "unknown option '-lx'"},
@@ -145,7 +149,10 @@ TEST(Options, ParseTable)
         const ParsedCommandLine parsed = parse(c.args);
         ASSERT_EQ(int(parsed.kind), int(c.kind));
         if (c.kind == CommandKind::Run) {
-            EXPECT_EQ(text(parsed.settings.imagePath), c.image);
+            std::string images;
+            for (int k = 0; k < parsed.settings.imageCount; ++k)
+                images += (k > 0 ? " " : "") + text(parsed.settings.images[k]);
+            EXPECT_EQ(images, c.image);
             EXPECT_EQ(text(parsed.settings.outputDirectory), c.directory);
             EXPECT_EQ(parsed.settings.list, c.list);
         }
@@ -181,7 +188,7 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, textLines(c.err));
         if (c.out == "HELP") {
-            EXPECT_EQ(run.out.rfind(textLines("Usage: d88extract [OPTION]... IMAGE\n"), 0), 0u) << run.out;
+            EXPECT_EQ(run.out.rfind(textLines("Usage: d88extract [OPTION]... IMAGE...\n"), 0), 0u) << run.out;
             for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-h, --help", "--version", "OP VOICE MUS100P",
                                      "VOICE2 MUS201F MUS202F", "Exit status:", "iconv -f CP932 -t UTF-8"})
                 EXPECT_NE(run.out.find(part), std::string::npos) << part;

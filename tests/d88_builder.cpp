@@ -42,6 +42,18 @@ Sector& Sector::setCount(int32_t sectors)
     return *this;
 }
 
+Sector& Sector::setStatus(uint8_t value)
+{
+    status = value;
+    return *this;
+}
+
+Sector& Sector::setDeleted(uint8_t value)
+{
+    deleted = value;
+    return *this;
+}
+
 Sector& Track::sector(int r)
 {
     for (Sector& s : sectors)
@@ -146,7 +158,7 @@ Bytes Disk::bytes() const
         if (index >= 0 && index < 164)
             putLe32(out.data() + 32 + 4 * index, int32_t(out.size()));
         for (const Sector& s : track.sectors) {
-            uint8_t header[16] = {s.c, s.h, s.r, s.n};
+            uint8_t header[16] = {s.c, s.h, s.r, s.n, 0, 0, s.density, s.deleted, s.status};
             putLe16(header + 4, s.count);
             putLe16(header + 14, s.dataSizeField.value_or(int32_t(s.data.size())));
             out.insert(out.end(), header, header + 16);

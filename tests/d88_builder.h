@@ -35,13 +35,16 @@ inline void stepToNextSector(int& track, int& r)
 
 struct Sector {
     uint8_t c = 0, h = 0, r = 1, n = 1;
-    int32_t count = 16;                       // the record's number-of-sectors field
-    std::optional<int32_t> dataSizeField;      // stored data size; the data's length unless set
+    int32_t count = 16;                            // the record's number-of-sectors field
+    uint8_t density = 0, deleted = 0, status = 0;  // header bytes 6, 7 and 8
+    std::optional<int32_t> dataSizeField;          // stored data size; the data's length unless set
     Bytes data;
 
     Sector& truncateTo(size_t size);
     Sector& setDataSizeField(int32_t size);
     Sector& setCount(int32_t sectors);
+    Sector& setStatus(uint8_t value);
+    Sector& setDeleted(uint8_t value);
 };
 
 struct Track {
@@ -49,7 +52,7 @@ struct Track {
 
     Sector& sector(int r);  // the first record with this R
     Track& remove(int r);   // removes the first record with this R
-    Track& add(const Sector& sector);
+    Track& add(const Sector& sector);  // stored last, even with the ID of an earlier record
     Track& setCount(int32_t sectors);  // every record's count field
     Track& reorder(const std::vector<int>& rs);  // stores the records in this R order
 };

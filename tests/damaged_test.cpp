@@ -16,20 +16,10 @@
 #include "tests/inspector.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/extract.h"
 #include "tool/messages.h"
-#include "tool/walk.h"
+#include "tool/tool.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#define D88_DUP _dup
-#define D88_DUP2 _dup2
-#define D88_CLOSE _close
-// Text mode, as the C runtime opens a redirected standard stream: line feeds go out as CR LF.
-#define D88_OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT)
-#define D88_OPEN _open
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,11 +27,6 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#define D88_DUP dup
-#define D88_DUP2 dup2
-#define D88_CLOSE close
-#define D88_OPEN_FLAGS (O_WRONLY | O_CREAT | O_TRUNC)
-#define D88_OPEN open
 #endif
 
 using fixture::Bytes;
@@ -282,41 +267,34 @@ std::vector<Row> rows()
     return table;
 }
 
-// Runs the tool in this process, as the fuzz harness does, with its streams sent to files.
+// Runs the tool in this process, as the fuzz harness does, with a run of its own whose streams go to
+// files (text streams, as the standard ones are) and whose files go to `dir` (-o).
 ToolOutcome runInProcess(const std::string& image, const ScratchDir& dir)
 {
+    static Run run(nullptr, nullptr);
     ToolOutcome outcome;
     const std::string outPath = dir.aside("inprocess-stdout");
     const std::string errPath = dir.aside("inprocess-stderr");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = D88_DUP(1);
-    const int savedErr = D88_DUP(2);
-    const int out = D88_OPEN(outPath.c_str(), D88_OPEN_FLAGS, 0644);
-    const int err = D88_OPEN(errPath.c_str(), D88_OPEN_FLAGS, 0644);
-    const fs::path previous = fs::current_path();
-    if (savedOut < 0 || savedErr < 0 || out < 0 || err < 0 || D88_DUP2(out, 1) < 0 || D88_DUP2(err, 2) < 0) {
-        ADD_FAILURE() << "cannot redirect the standard streams";
+    run.out = std::fopen(outPath.c_str(), "w");
+    run.err = std::fopen(errPath.c_str(), "w");
+    if (run.out == nullptr || run.err == nullptr) {
+        ADD_FAILURE() << "cannot make the run's streams";
         return outcome;
     }
-    fs::current_path(dir.path());
-    std::memset(stagingBuffer, 0xA5, sizeof stagingBuffer);  // stale bytes must never reach a file
+    std::memset(run.staging, 0xA5, sizeof run.staging);  // stale bytes must never reach a file
 
     std::string imageArgument = image;
+    std::string directory = dir.path();
     char programName[] = "d88extract";
-    char* argv[] = {programName, imageArgument.data(), nullptr};
-    outcome.status = runTool(2, argv);
-    outcome.disks = diskImage.diskCount();
-    outcome.headersRead = D88ImageInspector(diskImage).headersRead();
-    diskImage.open(nullptr);
+    char option[] = "-o";
+    char* argv[] = {programName, option, directory.data(), imageArgument.data(), nullptr};
+    outcome.status = runTool(run, 4, argv);
+    outcome.disks = run.image.diskCount();
+    outcome.headersRead = D88ImageInspector(run.image).headersRead();
+    run.image.open(nullptr);
 
-    std::fflush(stdout);
-    std::fflush(stderr);
-    fs::current_path(previous);
-    D88_DUP2(savedOut, 1);
-    D88_DUP2(savedErr, 2);
-    for (const int fd : {savedOut, savedErr, out, err})
-        D88_CLOSE(fd);
+    std::fclose(run.out);
+    std::fclose(run.err);
     const Bytes outBytes = fixture::readFile(outPath);
     const Bytes errBytes = fixture::readFile(errPath);
     outcome.out.assign(outBytes.begin(), outBytes.end());

@@ -1,4 +1,4 @@
-// Test access to D88Image's tables.
+// Test access to D88Image's tables and work counters.
 #pragma once
 
 #include "image/d88_image.h"
@@ -11,8 +11,11 @@ public:
     int32_t diskSize() const { return image.diskSize; }
     int32_t trackOffset(int32_t track) const { return image.trackOffsets[track]; }
     bool isOpen() const { return image.file != nullptr; }
-    // Sector headers read by readSector and readTrackIds since the image was opened.
+    // Sector headers read by readSector (its look-ahead included) and readTrackIds since the image
+    // was opened.
     int64_t headersRead() const { return image.headersRead; }
+    // Reads of the image file since it was opened.
+    int64_t fileReads() const { return image.fileReads; }
 
 private:
     const D88Image& image;

@@ -197,3 +197,36 @@ TEST(ImageLifecycle, CloseFormAndReopening)
     uint8_t buffer[256];
     EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
 }
+
+TEST(ImageLifecycle, CloseLeavesNoDiskBehindAndMayBeRepeated)
+{
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("first.d88"), Disk::standard2D(1, 1).bytes());
+    fixture::writeFile(dir.aside("second.d88"), Disk::standard2D(2, 1).bytes());
+    D88Image image;
+    image.close();
+    ASSERT_TRUE(image.open(dir.aside("first.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    image.setSectorRange(1, 16);
+
+    image.close();
+    uint8_t buffer[256];
+    EXPECT_FALSE(D88ImageInspector(image).isOpen());
+    EXPECT_EQ(image.diskCount(), 0);
+    EXPECT_EQ(image.mediaType(), -1);
+    EXPECT_STREQ(image.diskName(), "");
+    EXPECT_EQ(image.currentDiskSize(), 0);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_FALSE(image.selectDisk(0));
+    image.close();
+
+    // Opening another image leaves no disk of the first current: its tables are gone.
+    ASSERT_TRUE(image.open(dir.aside("first.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(image.open(dir.aside("second.d88").c_str()));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(buffer[0], 2);
+}

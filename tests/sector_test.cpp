@@ -1,12 +1,16 @@
-// Finding sectors by ID, runs across heads and cylinders, and listing a track's IDs.
+// Finding sectors by ID, runs across heads and cylinders, listing a track's IDs, and the marks
+// that the image stores with the sectors a read delivers.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "image/d88_image.h"
 #include "tests/d88_builder.h"
+#include "tests/inspector.h"
 #include "tests/process.h"
 
 using fixture::Bytes;
@@ -305,4 +309,232 @@ TEST(ReadTrackIds, ListsStoredOrderWithinCapacity)
 
     ASSERT_EQ(open.image.readTrackIds(2, ids, 20), 20);
     EXPECT_EQ(Bytes(ids + 12, ids + 20), (Bytes{1, 1, 1, 1, 1, 1, 2, 1}));
+}
+
+namespace {
+
+// A copy of sector (track, r) stored last on its track, with `change` applied; the track's count
+// fields take it in.
+void storeCopy(Disk& disk, int track, int r, void (*change)(Sector&))
+{
+    Sector copy = disk.track(track).sector(r);
+    copy.setStatus(0).setDeleted(0);
+    change(copy);
+    fixture::Track& records = disk.track(track);
+    records.add(copy).setCount(int32_t(records.sectors.size()));
+}
+
+std::string describe(const SectorMark& mark)
+{
+    return "C" + std::to_string(mark.c) + " H" + std::to_string(mark.h) + " R" + std::to_string(mark.r) + " N" +
+           std::to_string(mark.n) + " deleted " + std::to_string(mark.deleted) + " status " +
+           std::to_string(mark.status) + (mark.copiesDiffer ? " copies differ" : "");
+}
+
+std::vector<std::string> describe(const RunMarks& marks)
+{
+    std::vector<std::string> out;
+    for (int32_t k = 0; k < marks.count; ++k)
+        out.push_back(describe(marks.sectors[k]));
+    return out;
+}
+
+}  // namespace
+
+TEST(SectorMarks, ReadSectorReportsTheRecordsMarksAndDifferingCopies)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(Disk&);
+        uint8_t deleted, status;
+        bool copiesDiffer;
+    };
+    const Case cases[] = {
+        {"a clean sector", [](Disk&) {}, 0, 0, false},
+        {"data CRC error", [](Disk& d) { d.track(2).sector(5).setStatus(0xB0); }, 0, 0xB0, false},
+        {"ID CRC error", [](Disk& d) { d.track(2).sector(5).setStatus(0xA0); }, 0, 0xA0, false},
+        {"no address mark", [](Disk& d) { d.track(2).sector(5).setStatus(0xE0); }, 0, 0xE0, false},
+        {"no data mark", [](Disk& d) { d.track(2).sector(5).setStatus(0xF0); }, 0, 0xF0, false},
+        {"deleted data in the status", [](Disk& d) { d.track(2).sector(5).setStatus(0x10); }, 0, 0x10, false},
+        {"the deleted-data mark alone", [](Disk& d) { d.track(2).sector(5).setDeleted(0x10); }, 0x10, 0, false},
+        {"the density byte is no mark", [](Disk& d) { d.track(2).sector(5).density = 0x40; }, 0, 0, false},
+        {"a marked neighbour", [](Disk& d) { d.track(2).sector(6).setStatus(0xB0).setDeleted(0x10); }, 0, 0, false},
+        {"an identical copy", [](Disk& d) { storeCopy(d, 2, 5, [](Sector&) {}); }, 0, 0, false},
+        {"a copy with other data", [](Disk& d) { storeCopy(d, 2, 5, [](Sector& s) { s.data[255] ^= 1; }); }, 0, 0,
+         true},
+        {"a copy with another data size", [](Disk& d) { storeCopy(d, 2, 5, [](Sector& s) { s.truncateTo(128); }); },
+         0, 0, true},
+        {"a copy with another N is another sector",
+         [](Disk& d) {
+             storeCopy(d, 2, 5, [](Sector& s) {
+                 s.n = 2;
+                 s.data[0] ^= 1;
+             });
+         },
+         0, 0, false},
+        {"an identical copy, then one with other data",
+         [](Disk& d) {
+             storeCopy(d, 2, 5, [](Sector&) {});
+             storeCopy(d, 2, 5, [](Sector& s) { s.data[7] ^= 1; });
+         },
+         0, 0, true},
+        {"a copy on the next track, with this track's ID",
+         [](Disk& d) {
+             storeCopy(d, 3, 5, [](Sector& s) {
+                 s.h = 0;
+                 s.data[0] ^= 1;
+             });
+         },
+         0, 0, false},
+        {"a copy past the track's last counted record",
+         [](Disk& d) {
+             storeCopy(d, 2, 5, [](Sector& s) { s.data[0] ^= 1; });
+             d.track(2).setCount(16);
+         },
+         0, 0, false},
+        {"marks and a differing copy",
+         [](Disk& d) {
+             d.track(2).sector(5).setStatus(0xB4).setDeleted(0x10);
+             storeCopy(d, 2, 5, [](Sector& s) { s.data[0] ^= 1; });
+         },
+         0x10, 0xB4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk disk = Disk::standard2D(7, 2);
+        c.shape(disk);
+        OpenImage open(disk.bytes());
+        uint8_t plain[300];
+        uint8_t withMark[300];
+        std::memset(plain, kUntouched, sizeof plain);
+        std::memset(withMark, kUntouched, sizeof withMark);
+        SectorMark mark{};
+        ASSERT_EQ(open.image.readSector(2, 1, 0, 5, 1, plain, 300), 256);
+        ASSERT_EQ(open.image.readSector(2, 1, 0, 5, 1, withMark, 300, &mark), 256);
+        EXPECT_EQ(firstBytes(withMark, sizeof withMark), firstBytes(plain, sizeof plain));
+        EXPECT_EQ(firstBytes(withMark, 256), sectorData(7, 2, 5, 256));
+        EXPECT_EQ(describe(mark), describe(SectorMark{1, 0, 5, 1, c.deleted, c.status, c.copiesDiffer}));
+        EXPECT_EQ(mark.marked(), c.deleted != 0 || c.status != 0 || c.copiesDiffer);
+        EXPECT_EQ(open.image.readError(), 0);
+    }
+}
+
+TEST(SectorMarks, ASectorNotFoundCarriesNoMark)
+{
+    Disk disk = Disk::standard2D(7, 2);
+    disk.track(2).sector(5).setStatus(0xB0);
+    OpenImage open(disk.bytes());
+    uint8_t buffer[256];
+    SectorMark mark{9, 9, 9, 9, 9, 9, true};
+    EXPECT_EQ(open.image.readSector(2, 1, 0, 17, 1, buffer, 256, &mark), 0);
+    EXPECT_EQ(describe(mark), describe(SectorMark{1, 0, 17, 1, 0, 0, false}));
+    // Found, even if it delivers nothing: its marks are told.
+    EXPECT_EQ(open.image.readSector(2, 1, 0, 5, 1, buffer, 0, &mark), 0);
+    EXPECT_EQ(describe(mark), describe(SectorMark{1, 0, 5, 1, 0, 0xB0, false}));
+}
+
+TEST(SectorMarks, ARunListsItsMarkedSectorsInReadingOrder)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(Disk&);
+        int32_t expected;  // bytes counted
+        std::vector<SectorMark> marks;
+    };
+    const Case cases[] = {
+        {"no marks", [](Disk&) {}, 8192, {}},
+        {"marks on both tracks, a copy stored before its original's track ends",
+         [](Disk& d) {
+             d.track(43).sector(2).setDeleted(0x10);
+             d.track(42).sector(16).setStatus(0xB0);
+             storeCopy(d, 43, 1, [](Sector& s) { s.data[3] ^= 1; });
+             d.track(42).reorder({16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+             d.track(44).sector(1).setStatus(0xB0);  // past the run
+         },
+         8192,
+         {{21, 0, 16, 1, 0, 0xB0, false}, {21, 1, 1, 1, 0, 0, true}, {21, 1, 2, 1, 0x10, 0, false}}},
+        {"a short marked sector ends the run and is still told",
+         [](Disk& d) {
+             d.track(42).sector(3).setStatus(0xA0);
+             d.track(42).sector(5).truncateTo(128).setStatus(0xB0);
+         },
+         4 * 256, {{21, 0, 3, 1, 0, 0xA0, false}, {21, 0, 5, 1, 0, 0xB0, false}}},
+        {"a missing sector ends the run untold",
+         [](Disk& d) {
+             d.track(42).remove(5);
+             d.track(42).sector(6).setStatus(0xB0);
+         },
+         4 * 256, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk disk = Disk::standard2D(4);
+        c.shape(disk);
+        OpenImage open(disk.bytes());
+        std::vector<uint8_t> plain(9000, kUntouched);
+        std::vector<uint8_t> withMarks(9000, kUntouched);
+        RunMarks marks;
+        marks.count = marks.total = 99;
+        ASSERT_EQ(open.image.readSectors(42, 21, 0, 1, 1, plain.data(), 8192), c.expected);
+        ASSERT_EQ(open.image.readSectors(42, 21, 0, 1, 1, withMarks.data(), 8192, &marks), c.expected);
+        EXPECT_EQ(withMarks, plain);
+        std::vector<std::string> expected;
+        for (const SectorMark& mark : c.marks)
+            expected.push_back(describe(mark));
+        EXPECT_EQ(describe(marks), expected);
+        EXPECT_EQ(marks.total, marks.count);
+    }
+}
+
+TEST(SectorMarks, ARunStoresSixtyFourMarksAndCountsThemAll)
+{
+    Disk disk = Disk::standard2D(1, 3);
+    for (int track = 0; track < 5; ++track)
+        for (Sector& s : disk.track(track).sectors)
+            s.setStatus(uint8_t(0xB0 + track));
+    OpenImage open(disk.bytes());
+    std::vector<uint8_t> buffer(70 * 256);
+    RunMarks marks;
+    ASSERT_EQ(open.image.readSectors(0, 0, 0, 1, 1, buffer.data(), 70 * 256, &marks), 70 * 256);
+    EXPECT_EQ(marks.count, RunMarks::kCapacity);
+    EXPECT_EQ(marks.total, 70);
+    EXPECT_EQ(describe(marks.sectors[63]), describe(SectorMark{1, 1, 16, 1, 0, 0xB3, false}));
+
+    // The next run starts afresh.
+    ASSERT_EQ(open.image.readSectors(5, 2, 1, 1, 1, buffer.data(), 256, &marks), 256);
+    EXPECT_EQ(marks.count, 0);
+    EXPECT_EQ(marks.total, 0);
+}
+
+TEST(SectorMarks, LookingForCopiesReadsTheFileNoMoreOften)
+{
+    // The runs of a program disk's files, then of a data disk's, in the order they are cut.
+    struct Run {
+        int32_t track, r, length;
+    };
+    const Run runs[] = {{42, 1, 8192}, {1, 1, 1024}, {2, 9, 1280}, {2, 1, 2048}, {1, 5, 1024}, {1, 9, 1024},
+                        {1, 13, 256},  {3, 1, 1792}, {29, 5, 1024}, {29, 9, 1024}, {29, 16, 256}};
+    const Bytes image = Image{}.add(fixture::programDisk(1)).add(fixture::dataDisk(2)).bytes();
+    OpenImage plain(image);
+    OpenImage withMarks(image);
+    std::vector<uint8_t> buffer(8192);
+    RunMarks marks;
+    uint8_t boot[256];
+    SectorMark bootMark;
+    for (int32_t disk = 0; disk < 2; ++disk) {
+        ASSERT_TRUE(plain.image.selectDisk(disk));
+        ASSERT_TRUE(withMarks.image.selectDisk(disk));
+        ASSERT_EQ(plain.image.readSector(0, 0, 0, 1, 1, boot, 256), 256);
+        ASSERT_EQ(withMarks.image.readSector(0, 0, 0, 1, 1, boot, 256, &bootMark), 256);
+        for (const Run& run : runs) {
+            SCOPED_TRACE("disk " + std::to_string(disk) + ", track " + std::to_string(run.track) + ", R " +
+                         std::to_string(run.r));
+            plain.image.readSectors(run.track, run.track >> 1, run.track & 1, run.r, 1, buffer.data(), run.length);
+            withMarks.image.readSectors(run.track, run.track >> 1, run.track & 1, run.r, 1, buffer.data(), run.length,
+                                        &marks);
+            EXPECT_EQ(D88ImageInspector(withMarks.image).fileReads(), D88ImageInspector(plain.image).fileReads());
+        }
+    }
+    // The look-ahead walks to the end of each track: more headers, within the same bound.
+    EXPECT_GT(D88ImageInspector(withMarks.image).headersRead(), D88ImageInspector(plain.image).headersRead());
 }

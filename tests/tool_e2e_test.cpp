@@ -116,8 +116,7 @@ TEST(CommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
     };
     const Case cases[] = {
         {"no argument", {toolPath()}, "Usage: " + toolPath() + " [d88file]\n"},
-        {"two arguments", {"./renamed-tool", dir.aside("image.d88"), dir.aside("image.d88")},
-         "Usage: ./renamed-tool [d88file]\n"},
+        {"a renamed tool", {"./renamed-tool"}, "Usage: ./renamed-tool [d88file]\n"},
         {"a program name with spaces", {"my tools/d88extract"}, "Usage: my tools/d88extract [d88file]\n"},
     };
     for (const Case& c : cases) {

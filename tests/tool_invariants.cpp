@@ -24,7 +24,11 @@ struct Cut {
     std::string name;
     int32_t length;
     int64_t missing = 0;  // from standard error; 0 when the cut was complete
+    bool marked = false;  // standard error said the image marks some of its sectors
 };
+
+constexpr char kMarkedMiddle[] = " marked in the image: ";
+constexpr char kMarkedEnd[] = "; written as stored";
 
 bool startsWith(const std::string& text, size_t at, const std::string& prefix)
 {
@@ -75,6 +79,40 @@ bool parseShortRead(const std::string& line, std::string& name, int64_t& missing
     return line.compare(at, std::string::npos, kShortReadEnd) == 0;
 }
 
+// "NAME: K sector[s] marked in the image: C.. H.. R.. (what); ...; written as stored", with K
+// entries, each naming a sector of the file's run.
+bool parseMarked(const std::string& line, std::string& name, int64_t& count, std::string& entries)
+{
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    name = line.substr(0, colon);
+    size_t at = colon + 2;
+    if (!readNumber(line, at, count) || count < 1)
+        return false;
+    const std::string noun = count == 1 ? " sector" : " sectors";
+    if (!startsWith(line, at, noun + kMarkedMiddle))
+        return false;
+    at += noun.size() + sizeof kMarkedMiddle - 1;
+    const size_t endLength = sizeof kMarkedEnd - 1;
+    if (line.size() < at + endLength || line.compare(line.size() - endLength, endLength, kMarkedEnd) != 0)
+        return false;
+    entries = line.substr(at, line.size() - endLength - at);
+    int64_t found = 0;
+    for (size_t start = 0; start <= entries.size();) {
+        size_t end = entries.find("; ", start);
+        if (end == std::string::npos)
+            end = entries.size();
+        const std::string entry = entries.substr(start, end - start);
+        if (entry.empty() || entry.rfind("C", 0) != 0 || entry.find(" H") == std::string::npos || entry.find(" R") == std::string::npos ||
+            entry.find(" (") == std::string::npos || entry.back() != ')')
+            return false;
+        ++found;
+        start = end + 2;
+    }
+    return found == count;
+}
+
 // Parses standard output into the cuts it announces; returns "" or what is wrong with it.
 std::string parseCuts(const std::string& out, int32_t disks, std::vector<Cut>& cuts)
 {
@@ -116,8 +154,23 @@ std::string attributeShortReads(const std::string& err, std::vector<Cut>& cuts)
         std::string name;
         int64_t missing = 0;
         int64_t length = 0;
+        std::string entries;
+        if (parseMarked(line, name, missing, entries)) {
+            // The marks of a file follow its short-read line, if any: they belong to the cut last
+            // attributed, or to a later one.
+            size_t at = next > 0 && cuts[next - 1].name == name && !cuts[next - 1].marked ? next - 1 : next;
+            while (at < cuts.size() && cuts[at].name != name)
+                ++at;
+            if (at == cuts.size())
+                return "standard error reports marks of " + name + ", which was not cut at that point";
+            if (missing > (cuts[at].length + 255) / 256)
+                return "standard error gives " + name + " more marked sectors than it has";
+            cuts[at].marked = true;
+            next = at + 1;
+            continue;
+        }
         if (!parseShortRead(line, name, missing, length))
-            return "standard error line is not a short-read report: " + line;
+            return "standard error line is not a short-read or marked-sector report: " + line;
         while (next < cuts.size() && cuts[next].name != name)
             ++next;
         if (next == cuts.size())
@@ -205,9 +258,13 @@ std::string checkToolInvariants(const ToolOutcome& outcome)
             problem = checkFiles(outcome, cuts);
         if (!problem.empty())
             return problem;
-        if (outcome.status != (outcome.err.empty() ? 0 : 1))
-            return "exit status " + std::to_string(outcome.status) + " with standard error " +
-                   (outcome.err.empty() ? "empty" : "not empty");
+        // Marked sectors are reported but are no failure: any other line is.
+        bool failureReported = false;
+        for (const Cut& cut : cuts)
+            failureReported |= cut.missing > 0;
+        if (outcome.status != (failureReported ? 1 : 0))
+            return "exit status " + std::to_string(outcome.status) + " with " +
+                   (failureReported ? "" : "no ") + "failure on standard error";
     }
 
     if (outcome.headersRead >= 0) {

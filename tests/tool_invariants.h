@@ -32,13 +32,14 @@ struct ToolOutcome {
 };
 
 // The invariants, for a run in a fresh, writable directory with one image argument:
-//  - the status is 0 or 1, and 1 exactly when standard error says something (or when standard
-//    output was discarded after the tool wrote to it);
+//  - the status is 0 or 1, and 1 exactly when standard error reports a short read (or when standard
+//    output was discarded after the tool wrote to it); sectors the image marks are no failure;
 //  - standard output is a series of blocks, a recognition line followed by that disk's "cutting"
 //    lines in catalogue order, at most one block per disk;
 //  - the files are exactly the ones announced, each of its catalogue length;
 //  - standard error holds only short-read lines, one per announced cut at most, in order, each with
-//    1..length missing bytes; a file whose last cut reported n missing bytes ends in n zero bytes;
+//    1..length missing bytes, each followed by at most one line naming the cut's marked sectors; a
+//    file whose last cut reported n missing bytes ends in n zero bytes;
 //  - the reader read at most kMaxSectorRecords sector headers per sector lookup that the catalogue
 //    can cause.
 // Returns an empty string when every invariant holds, otherwise what broke.

@@ -41,3 +41,21 @@ constexpr char kHelpHint[] = "Try '%s --help' for more information.\n";
 
 // --list, standard error: the image cannot be opened; %s the image path and the reason.
 constexpr char kListOpenFailedMessage[] = "%s: cannot open: %s\n";
+
+// Standard error, several images in one run: a file written from an earlier image was written
+// again from a later one; the file name, the later image, then the earlier one.
+constexpr char kReplacedByMessage[] = "%s: replaced by %s";
+constexpr char kAlsoGivenByMessage[] = " (also given by %s)\n";
+
+// Standard output, several images in one run: the image whose messages follow.
+constexpr char kImageHeading[] = "%s:\n";
+
+// Standard error, after a file's other lines: sectors of the file that the image itself marks as
+// read badly (a CRC error, a missing mark, deleted data, two differing copies). The file name, the
+// count and "sector" or "sectors"; the sectors follow, then kMarkedSectorsEnd. No failure: the
+// bytes are the best the dump holds.
+constexpr char kMarkedSectorsMessage[] = "%s: %ld %s marked in the image: ";
+constexpr char kMarkedSectorsEnd[] = "; written as stored\n";
+
+// --list, the end of a file's line: the count and "sector" or "sectors"; the sectors follow.
+constexpr char kListMarkedSectors[] = ", %ld %s marked: ";

@@ -1,18 +1,22 @@
 // The command line: its options in one table, read by the parser and by the help text alike.
 #pragma once
 
+#include <cstdio>
+
 // What a run is asked to do, from the command line; nothing below the entry point looks at argv.
 struct Settings {
-    const char* imagePath = nullptr;
+    char** images = nullptr;  // the image arguments, in the order given
+    int imageCount = 0;
     const char* outputDirectory = nullptr;  // null: the current directory
     bool list = false;
+    bool json = false;  // the listing as JSON; implies list
 };
 
 enum class CommandKind {
-    Run,            // settings hold exactly one image
+    Run,            // settings hold one image or more
     Help,           // -h, --help
     Version,        // --version
-    WrongCount,     // no image, or more than one
+    WrongCount,     // no image
     OptionError,    // an unknown option, or one without its value: `problem` says which
 };
 
@@ -25,13 +29,14 @@ struct ParsedCommandLine {
     const char* problemAfter = nullptr;
 };
 
-// Options may come before or after the image; "--" ends them; a lone "-" is an image path.
+// Options may come before, between or after the images; "--" ends them; a lone "-" is an image path.
 // Short options may be grouped ("-lo DIR") and take their value attached ("-oDIR"); long ones take
-// it after "=" or as the next argument.
+// it after "=" or as the next argument. The image arguments are moved to the front of argv, after
+// argv[0], in the order given (as getopt does), and `settings.images` points there.
 ParsedCommandLine parseCommandLine(int argc, char** argv);
 
 // The help text, built from the option table.
-void printHelp();
+void printHelp(std::FILE* out);
 
-// "d88extract 1.0.0" and the licence line.
-void printVersion();
+// "d88extract 1.1.0" and the licence line.
+void printVersion(std::FILE* out);

@@ -1,5 +1,5 @@
 // The option table, its parser and the help text drawn from it.
-#include "tool/options.h"
+#include "tool/command_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class OptionId { OutputDirectory, List, Help, Version };
+enum class OptionId { OutputDirectory, List, Json, Help, Version };
 
 struct Option {
     const char* longName;
@@ -24,21 +24,23 @@ constexpr Option kOptions[] = {
     {"output-dir", "DIR",
      "write the files into DIR, created with its parents if\nmissing (default: the current directory)",
      OptionId::OutputDirectory, 'o'},
-    {"list", nullptr, "show the disks of IMAGE and the files each would give;\nwrite no file", OptionId::List, 'l'},
+    {"list", nullptr, "show the disks of each IMAGE and the files each would\ngive; write no file", OptionId::List, 'l'},
+    {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", OptionId::Json, 'j'},
     {"help", nullptr, "show this help and exit", OptionId::Help, 'h'},
     {"version", nullptr, "show the version and licence and exit", OptionId::Version, 0},
 };
 
 constexpr char kHelpIntroduction[] =
-    "Usage: d88extract [OPTION]... IMAGE\n"
-    "Copies the fixed sector runs of the game's program disk and data disk in a D88\n"
-    "floppy-disk image into eleven raw files. The disks are recognised by the\n"
-    "signature in their boot sector; any other disk is passed over.\n"
+    "Usage: d88extract [OPTION]... IMAGE...\n"
+    "Copies the fixed sector runs of the game's program disk and data disk in D88\n"
+    "floppy-disk images into eleven raw files. The disks are recognised by the\n"
+    "signature in their boot sector; any other disk is passed over. Several images\n"
+    "(one file per disk, say) are read in turn, each headed by an 'IMAGE:' line.\n"
     "\n";
 
 constexpr char kHelpEndOfOptions[] =
-    "  --                    end of options: the next argument is the image even\n"
-    "                        if it starts with '-'\n";
+    "  --                    end of options: every further argument is an image,\n"
+    "                        even if it starts with '-'\n";
 
 constexpr char kHelpFilesAndStatus[] =
     "\n"
@@ -103,6 +105,10 @@ struct Parser {
         case OptionId::List:
             result.settings.list = true;
             break;
+        case OptionId::Json:
+            result.settings.json = true;
+            result.settings.list = true;
+            break;
         case OptionId::Help:
             help = true;
             break;
@@ -112,10 +118,10 @@ struct Parser {
         }
     }
 
-    void positional(const char* argument)
+    // Moves the image argument to the front of argv: every slot up to `at` has been read already.
+    void positional(char** argv, int at)
     {
-        if (positionals++ == 0)
-            result.settings.imagePath = argument;
+        argv[1 + positionals++] = argv[at];
     }
 
     // "--name", "--name=value" or "--name value"; returns the arguments it used up.
@@ -184,9 +190,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     Parser parser;
     bool optionsEnded = false;
     for (int at = 1; at < argc;) {
-        const char* argument = argv[at] != nullptr ? argv[at] : "";
+        if (argv[at] == nullptr)
+            argv[at] = const_cast<char*>("");
+        const char* argument = argv[at];
         if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
-            parser.positional(argument);
+            parser.positional(argv, at);
             ++at;
         } else if (std::strcmp(argument, "--") == 0) {
             optionsEnded = true;
@@ -206,14 +214,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     } else if (parser.version) {
         result.kind = CommandKind::Version;
     } else {
-        result.kind = parser.positionals == 1 ? CommandKind::Run : CommandKind::WrongCount;
+        result.kind = parser.positionals >= 1 ? CommandKind::Run : CommandKind::WrongCount;
     }
+    result.settings.images = argv + 1;
+    result.settings.imageCount = parser.positionals;
     return result;
 }
 
-void printHelp()
+void printHelp(std::FILE* out)
 {
-    std::fputs(kHelpIntroduction, stdout);
+    std::fputs(kHelpIntroduction, out);
     for (const Option& option : kOptions) {
         char names[64];
         if (option.shortName != 0) {
@@ -222,19 +232,19 @@ void printHelp()
         } else {
             std::snprintf(names, sizeof names, "      --%s", option.longName);
         }
-        std::printf("%-*s", kHelpColumn, names);
+        std::fprintf(out, "%-*s", kHelpColumn, names);
         for (const char* line = option.help; *line != '\0';) {
             const char* end = std::strchr(line, '\n');
             const int length = end != nullptr ? int(end - line) : int(std::strlen(line));
-            std::printf("%s%.*s\n", line == option.help ? "" : "                        ", length, line);
+            std::fprintf(out, "%s%.*s\n", line == option.help ? "" : "                        ", length, line);
             line += length + (end != nullptr ? 1 : 0);
         }
     }
-    std::fputs(kHelpEndOfOptions, stdout);
-    std::fputs(kHelpFilesAndStatus, stdout);
+    std::fputs(kHelpEndOfOptions, out);
+    std::fputs(kHelpFilesAndStatus, out);
 }
 
-void printVersion()
+void printVersion(std::FILE* out)
 {
-    std::printf("%s %s\n%s\n", kToolName, kToolVersion, kToolLicence);
+    std::fprintf(out, "%s %s\n%s\n", kToolName, kToolVersion, kToolLicence);
 }

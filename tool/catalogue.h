@@ -1,0 +1,68 @@
+// The fixed catalogue: the boot-sector signatures of the two disks the tool knows and the sector
+// runs it copies from each into raw files.
+#pragma once
+
+#include <cstdint>
+
+class D88Image;
+struct RunMarks;
+
+enum class DiskKind : uint8_t { Neither, Program, Data };
+
+// One output file: a run of 256-byte sectors from sector `sector` of track index `track`
+// (C = track >> 1, H = track & 1, N = 1), `length` bytes long, written to `name`.
+struct ExtractEntry {
+    const char* name;
+    int32_t track;
+    int32_t sector;
+    int32_t length;
+};
+
+constexpr int32_t kSectorSizeCode = 1;  // 256-byte sectors throughout
+constexpr int32_t kSectorSize = 128 << kSectorSizeCode;
+constexpr int32_t kFirstSector = 1;     // sectors of a track are numbered 1..16
+constexpr int32_t kLastSector = 16;
+constexpr int32_t kSignatureLength = 17;
+constexpr int32_t kBootSectorSize = 256;
+
+// The files of the program disk and of the data disk, in the order they are written.
+constexpr ExtractEntry kProgramFiles[] = {
+    {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},   {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
+    {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
+};
+constexpr ExtractEntry kDataFiles[] = {
+    {"VOICE2", 29, 5, 1024},
+    {"MUS201F", 29, 9, 1024},
+    {"MUS202F", 29, 16, 256},
+};
+
+// The most files one disk gives, the longest file, and all the files there are.
+constexpr int32_t kMaxFilesPerDisk = 8;
+constexpr int32_t kMaxFileLength = 8192;
+constexpr int32_t kCatalogueFileCount = 11;
+// The most 256-byte sectors one file is read from.
+constexpr int32_t kMaxSectorsPerFile = kMaxFileLength / kSectorSize;
+
+struct DiskFiles {
+    const ExtractEntry* first;
+    int32_t count;
+    const ExtractEntry* begin() const { return first; }
+    const ExtractEntry* end() const { return first + count; }
+};
+
+// The files a disk of `kind` gives: none for a disk that is neither.
+DiskFiles filesOf(DiskKind kind);
+
+// The index of `file` among all the catalogue's files (0..10): program files first.
+int32_t catalogueIndex(const ExtractEntry& file);
+
+// Reads the current disk's boot sector into `staging` (at least kBootSectorSize bytes) and says
+// which disk it is. A boot sector that cannot be read, holds fewer than 18 bytes, or whose read met a
+// read error makes it neither: bytes of an earlier read must not decide anything.
+DiskKind recogniseDisk(D88Image& image, uint8_t* staging);
+
+// Reads `file`'s run of sectors from the current disk into `staging` (at least kMaxFileLength
+// bytes) and returns how many of its bytes could not be read (a missing or short sector ends a
+// run); those are set to zero, since whatever the buffer held there is from an earlier read. With
+// `marks`, the sectors of the file that the image marks are stored there, in the file's order.
+int32_t readCatalogueFile(D88Image& image, uint8_t* staging, const ExtractEntry& file, RunMarks* marks = nullptr);

@@ -1,0 +1,125 @@
+// Extraction: recognises the program disk and the data disk and writes their files.
+#include "tool/extraction.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "tool/catalogue.h"
+#include "tool/messages.h"
+#include "tool/report.h"
+#include "tool/run.h"
+
+namespace {
+
+// The path of output file `name`: in the output directory when one is set.
+bool outputPath(const char* directory, const char* name, char* path, size_t capacity)
+{
+    if (directory == nullptr)
+        return std::snprintf(path, capacity, "%s", name) < int(capacity);
+    const size_t length = std::strlen(directory);
+    const bool separated = length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
+    return std::snprintf(path, capacity, "%s%s%s", directory, separated ? "" : "/", name) < int(capacity);
+}
+
+// Reads `file`'s sectors and writes them to its file. Returns false after reporting a short read
+// or a failed write, or, saying nothing and writing nothing, when the image could not be read.
+bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
+{
+    RunMarks marks;
+    const int32_t missing = readCatalogueFile(run.image, run.staging, file, &marks);
+    if (run.image.readError() != 0)
+        return false;
+    std::fprintf(run.out, kCuttingMessage, file.name);
+
+    bool complete = true;
+    if (missing > 0) {
+        std::fprintf(run.err, kShortReadMessage, file.name, long(missing), long(file.length));
+        complete = false;
+    }
+
+    char path[platform::kMaxPath];
+    const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
+                          ? platform::replaceFile(path, run.staging, size_t(file.length))
+                          : ENAMETOOLONG;
+    if (error != 0) {
+        std::fprintf(run.err, kWriteFailedMessage, file.name, platform::errorText(error));
+        return false;
+    }
+
+    // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
+    if (marks.total > 0) {
+        std::fprintf(run.err, kMarkedSectorsMessage, file.name, long(marks.total),
+                     marks.total == 1 ? "sector" : "sectors");
+        printMarkedSectors(run.err, marks);
+        std::fputs(kMarkedSectorsEnd, run.err);
+    }
+
+    const char*& writtenBy = run.writtenBy[catalogueIndex(file)];
+    if (writtenBy != nullptr && writtenBy != imagePath) {
+        // Two calls: a display name lasts until the next one.
+        std::fprintf(run.err, kReplacedByMessage, file.name, platform::displayName(imagePath));
+        std::fprintf(run.err, kAlsoGivenByMessage, platform::displayName(writtenBy));
+    }
+    writtenBy = imagePath;
+    return complete;
+}
+
+// The current disk: recognised, then cut. Returns false when some file was not read or written in
+// full; a read error stops it before any file its bytes would go into.
+bool extractDisk(Run& run, const char* imagePath)
+{
+    const DiskKind kind = recogniseDisk(run.image, run.staging);
+    if (kind == DiskKind::Neither)
+        return run.image.readError() == 0;
+    std::fputs(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage, run.out);
+    bool complete = true;
+    for (const ExtractEntry& file : filesOf(kind)) {
+        complete &= cutFile(run, file, imagePath);
+        // Past a read error nothing the image delivers can be trusted: no further file is cut.
+        if (run.image.readError() != 0)
+            return false;
+    }
+    return complete;
+}
+
+}  // namespace
+
+bool makeOutputDirectory(Run& run)
+{
+    if (run.outputDirectory == nullptr)
+        return true;
+    const int error = platform::makeDirectories(run.outputDirectory);
+    if (error == 0)
+        return true;
+    std::fprintf(run.err, kOutputDirectoryMessage, platform::displayName(run.outputDirectory),
+                 platform::errorText(error));
+    return false;
+}
+
+int extractImage(Run& run, const char* imagePath, bool outputDirectoryMade)
+{
+    D88Image& image = run.image;
+    if (!image.open(imagePath)) {
+        std::fputs(kOpenFailedMessage, run.err);
+        return 1;
+    }
+    // With one image the directory is made only once the image has opened.
+    if (!outputDirectoryMade && !makeOutputDirectory(run))
+        return 1;
+
+    // A read error ends the walk: nothing read after it could be trusted, and no file is written
+    // from it. Files written before it were read without one and stay.
+    const int32_t count = image.diskCount();
+    image.setSectorRange(kFirstSector, kLastSector);
+    bool complete = true;
+    for (int32_t i = 0; i < count && image.readError() == 0; ++i) {
+        image.selectDisk(i);
+        if (image.readError() == 0)
+            complete &= extractDisk(run, imagePath);
+    }
+    if (reportReadError(run, imagePath))
+        complete = false;
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,98 @@
+// Reporting helpers shared by extraction and the listing.
+#include "tool/report.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "image/d88_image.h"
+#include "platform/platform.h"
+#include "tool/messages.h"
+#include "tool/run.h"
+
+int withStreamStatus(Run& run, int status)
+{
+    errno = 0;
+    const bool outFailed = std::fflush(run.out) != 0 || std::ferror(run.out) != 0;
+    if (outFailed)
+        std::fprintf(run.err, kStandardOutputFailedMessage, platform::errorText(errno != 0 ? errno : EIO));
+    const bool errFailed = std::fflush(run.err) != 0 || std::ferror(run.err) != 0;
+    return outFailed || errFailed ? 1 : status;
+}
+
+bool reportReadError(Run& run, const char* imagePath)
+{
+    const int error = run.image.readError();
+    if (error != 0)
+        std::fprintf(run.err, kReadFailedMessage, platform::displayName(imagePath), platform::errorText(error));
+    return error != 0;
+}
+
+const char* openFailureReason(int error)
+{
+    return error != 0 ? platform::errorText(error) : "not a regular file";
+}
+
+void reportListOpenFailure(Run& run, const char* imagePath, int error)
+{
+    std::fprintf(run.err, kListOpenFailedMessage, platform::displayName(imagePath), openFailureReason(error));
+}
+
+namespace {
+
+// The status byte's high four bits, as floppy controllers report them and dumping tools store them.
+const char* statusWords(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0x10:
+        return "deleted data";
+    case 0xA0:
+        return "ID CRC error";
+    case 0xB0:
+        return "data CRC error";
+    case 0xE0:
+        return "no address mark";
+    case 0xF0:
+        return "no data mark";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
+{
+    size_t length = 0;
+    auto append = [&](const char* words) {
+        const int wrote = std::snprintf(text + length, capacity - length, "%s%s", length > 0 ? ", " : "", words);
+        if (wrote > 0)
+            length += size_t(wrote) < capacity - length ? size_t(wrote) : capacity - length - 1;
+    };
+    if (capacity == 0)
+        return 0;
+    text[0] = '\0';
+    const char* status = statusWords(mark.status);
+    if (status != nullptr) {
+        append(status);
+    } else if (mark.status != 0) {
+        char byte[16];
+        std::snprintf(byte, sizeof byte, "status 0x%02X", unsigned(mark.status));
+        append(byte);
+    }
+    if (mark.deleted != 0 && (mark.status & 0xF0) != 0x10)
+        append("deleted data");
+    if (mark.copiesDiffer)
+        append("stored twice, copies differ");
+    return length;
+}
+
+void printMarkedSectors(std::FILE* stream, const RunMarks& marks)
+{
+    for (int32_t k = 0; k < marks.count; ++k) {
+        const SectorMark& mark = marks.sectors[k];
+        char words[96];
+        describeMark(mark, words, sizeof words);
+        std::fprintf(stream, "%sC%u H%u R%u (%s)", k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
+                     unsigned(mark.r), words);
+    }
+}

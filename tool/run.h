@@ -1,0 +1,42 @@
+// One run of the tool as a value: the image it reads, the buffer it reads into, where its files go
+// and the streams it speaks to. The entry point owns one; a test or a fuzz target makes its own and
+// runs the tool in-process without touching stdout, file descriptors or any global.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "image/d88_image.h"
+#include "tool/catalogue.h"
+#include "tool/survey.h"
+
+constexpr int32_t kStagingSize = 327680;
+
+struct Run {
+    Run(std::FILE* outStream, std::FILE* errStream) noexcept : out(outStream), err(errStream) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Back to the state of a new run on the same streams: no image open, no output directory, no
+    // file written yet.
+    void restart();
+
+    std::FILE* out;  // progress and listings
+    std::FILE* err;  // errors and warnings
+
+    D88Image image;
+
+    // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
+    // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
+    uint8_t staging[kStagingSize];
+
+    // Where output files go: a directory path, or null for the current directory.
+    const char* outputDirectory = nullptr;
+
+    // For each catalogue file (catalogueIndex), the image argument that last wrote it in this run,
+    // or null: a later image that writes it again says so.
+    const char* writtenBy[kCatalogueFileCount] = {};
+
+    // The survey of the image being listed.
+    ImageSurvey survey;
+};

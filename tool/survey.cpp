@@ -1,0 +1,64 @@
+// The survey of one image for --list.
+#include "tool/survey.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "tool/run.h"
+
+void surveyImage(Run& run, const char* path, ImageSurvey& survey)
+{
+    D88Image& image = run.image;
+    survey.path = path;
+    survey.disksFound = 0;
+    survey.diskCount = 0;
+    survey.recognised = 0;
+    survey.complete = true;
+    survey.readError = 0;
+    survey.size = -1;
+    survey.opened = image.open(path);
+    survey.openError = survey.opened ? 0 : errno;
+    if (!survey.opened)
+        return;
+    survey.size = image.fileSize();
+
+    survey.disksFound = image.diskCount();
+    image.setSectorRange(kFirstSector, kLastSector);
+    for (int32_t i = 0; i < survey.disksFound && image.readError() == 0; ++i) {
+        image.selectDisk(i);
+        const DiskKind kind = recogniseDisk(image, run.staging);
+        if (image.readError() != 0)
+            break;
+        DiskSurvey& disk = survey.disks[survey.diskCount++];
+        disk.index = i;
+        disk.offset = image.diskOffset(i);
+        disk.size = image.currentDiskSize();
+        disk.media = image.mediaType();
+        disk.protection = image.writeProtection();
+        std::memcpy(disk.name, image.diskName(), sizeof disk.name);
+        disk.name[kDiskNameLength] = '\0';
+        disk.kind = kind;
+        disk.fileCount = 0;
+        if (kind == DiskKind::Neither)
+            continue;
+        ++survey.recognised;
+        for (const ExtractEntry& file : filesOf(kind)) {
+            FileSurvey& surveyed = disk.files[disk.fileCount];
+            surveyed.file = &file;
+            surveyed.unreadableBytes = readCatalogueFile(image, run.staging, file, &surveyed.marks);
+            if (image.readError() != 0)
+                break;
+            const int32_t missing = surveyed.unreadableBytes;
+            ++disk.fileCount;
+            if (missing != 0)
+                survey.complete = false;
+        }
+    }
+    survey.readError = image.readError();
+}
+
+int surveyStatus(const ImageSurvey& survey)
+{
+    return survey.opened && survey.readError == 0 && survey.complete ? 0 : 1;
+}

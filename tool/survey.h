@@ -1,0 +1,49 @@
+// The survey behind --list: what one image holds and what extraction would make of it, gathered
+// once into plain structures that the text and the JSON listing both render. Writes no file.
+#pragma once
+
+#include <cstdint>
+
+#include "image/d88_format.h"
+#include "image/d88_image.h"
+#include "tool/catalogue.h"
+
+struct Run;
+
+struct FileSurvey {
+    const ExtractEntry* file;
+    int32_t unreadableBytes;  // bytes of the file that could not be read (written as zeros)
+    RunMarks marks;           // its sectors that the image marks as read badly
+};
+
+struct DiskSurvey {
+    int32_t index;
+    int32_t offset;
+    int32_t size;
+    int32_t media;             // the media byte, or -1 when the header could not be read again
+    int32_t protection;        // the write-protect byte
+    char name[kDiskNameLength + 1];  // up to the first NUL, at most 16 bytes
+    DiskKind kind;
+    int32_t fileCount;         // files surveyed: all of the kind's, unless a read error came first
+    FileSurvey files[kMaxFilesPerDisk];
+};
+
+struct ImageSurvey {
+    const char* path;
+    bool opened;
+    int openError;       // errno of a failed open; 0 for a path that is not a regular file
+    int64_t size;        // bytes in the file; -1 when it could not be opened or measured
+    int readError;       // errno of the read error that ended the survey, or 0
+    int32_t disksFound;  // disks the scan found
+    int32_t diskCount;   // disks surveyed: disksFound, unless a read error came first
+    int32_t recognised;  // surveyed disks that are the program or the data disk
+    bool complete;       // every file of a recognised disk can be read in full
+    DiskSurvey disks[kMaxDisks];
+};
+
+// Surveys the image at `path` with the run's reader and staging buffer into `survey`.
+void surveyImage(Run& run, const char* path, ImageSurvey& survey);
+
+// The exit status the survey stands for, as extraction would give it apart from writing: 1 when
+// the image cannot be opened or read or some file cannot be read in full, else 0.
+int surveyStatus(const ImageSurvey& survey);
