@@ -1,20 +1,24 @@
 // The worker's side of d88extract in the browser. This file is linked into d88extract.js ahead of
 // the tool's own start-up code, and d88extract.js runs as a Web Worker of the page: the tool is the
-// native d88extract compiled as it is, run through Module.callMain when the page asks, so the page
-// stays responsive while it runs.
+// native d88extract compiled as it is, run through Module.callMain, so the page stays responsive
+// while it runs.
 //
 // The chosen files are not copied into memory: they are mounted under /in with Emscripten's
 // WORKERFS, which reads slices of the File objects in place, and its read goes through a cache of
 // blocks, so the tool reads only what it needs and each block is read once per set of files. The
 // tool writes into /out, in memory; what it wrote is posted back to the page and removed.
 //
-// Messages from the page:
-//   {id, files: [File...], args: [...]}  mounts the files under /in (replacing the set mounted
-//                                        before) and runs the tool with args and then their names
-//   {id, args: [...], collect: true}     runs the tool again on the same set; with collect, what it
-//                                        wrote into /out is posted back
-// Each is answered with {id, status, out, err, images, outputs, bytesRead, reads, readMs, aheadMs,
-// runMs}.
+// One message from the page, {id, files: [File...]}, does all the work for a set of files: they
+// are mounted under /in (in place of the set before), the tool lists them (--list --json), and
+// when the listing recognised a disk, or could not be read, the tool runs once more over all of
+// them to extract. The answer:
+//   {id, images: [their names under /in, as the tool saw them],
+//    listing: {status, json, err, document (the parsed JSON, or null)},
+//    extraction: null | {status, out, err, parts: [{out, err} per image]},
+//    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
+// or {id, error} when the worker itself failed. The extraction's messages are split per image at
+// the lines "IMAGE:" the tool prints before each image's when it is given several; what it prints
+// on standard error goes with the image whose line came last.
 (function () {
   'use strict';
 
@@ -30,12 +34,66 @@
   // The program name the tool sees as argv[0]; its usage lines print it.
   Module.thisProgram = 'd88extract';
 
-  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS.
+  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS,
+  // paths UTF-8. They are kept per image: a line of standard output that is the next image's
+  // "IMAGE:" line starts that image's part.
   var capture = null;
-  Module.stdout = function (byte) { if (capture) capture.out.push(byte & 0xFF); };
-  Module.stderr = function (byte) { if (capture) capture.err.push(byte & 0xFF); };
+  Module.stdout = function (byte) {
+    if (!capture)
+      return;
+    byte &= 0xFF;
+    capture.out.push(byte);
+    capture.line.push(byte);
+    if (byte !== 10)
+      return;
+    var next = capture.headers[capture.next];
+    if (next && sameBytes(capture.line, next)) {
+      capture.current = capture.next++;
+    } else {
+      var part = capture.parts[capture.current].out;
+      for (var i = 0; i < capture.line.length; i++)
+        part.push(capture.line[i]);
+    }
+    capture.line = [];
+  };
+  Module.stderr = function (byte) {
+    if (!capture)
+      return;
+    capture.err.push(byte & 0xFF);
+    capture.parts[capture.current].err.push(byte & 0xFF);
+  };
 
+  function sameBytes(a, b) {
+    if (a.length !== b.length)
+      return false;
+    for (var i = 0; i < a.length; i++) {
+      if (a[i] !== b[i])
+        return false;
+    }
+    return true;
+  }
+
+  var utf8 = new TextDecoder('utf-8', {fatal: true});
   var shiftJis = new TextDecoder('shift_jis');
+  var encoder = new TextEncoder();
+
+  // The tool's own messages are Shift_JIS; a path it prints is the UTF-8 it was given. Each line is
+  // read as UTF-8 where it is that, else as Shift_JIS.
+  function decodeLines(bytes) {
+    var text = '';
+    for (var start = 0; start < bytes.length;) {
+      var end = bytes.indexOf(10, start);
+      end = end < 0 ? bytes.length : end + 1;
+      var line = new Uint8Array(bytes.slice(start, end));
+      try {
+        text += utf8.decode(line);
+      } catch (error) {
+        text += shiftJis.decode(line);
+      }
+      start = end;
+    }
+    return text;
+  }
   var mounted = false;      // a set of files is mounted under /in
   var images = [];          // their names under /in, in the order given
   var reader = null;        // a FileReaderSync, made on the first read
@@ -214,7 +272,7 @@
   // A name for a file under /in: the tool's messages show it. Names are made distinct, since
   // files chosen together may come from different folders.
   function imageName(name, taken) {
-    name = name.replace(/[\/\0]/g, '_');
+    name = name.replace(/[\/\x00-\x1F\x7F]/g, '_');
     if (name === '' || name === '.' || name === '..')
       name = 'image.d88';
     var unique = name;
@@ -249,17 +307,55 @@
     });
   }
 
+  // Runs the tool with args, then the images' names. Returns its status, what it printed, and,
+  // split per image, its messages.
   function runTool(args) {
-    capture = {out: [], err: []};
+    capture = {out: [], err: [], line: [], current: 0, next: 0,
+               headers: images.length > 1 ? images.map(function (name) { return encoder.encode(name + ':\n'); }) : [],
+               parts: images.map(function () { return {out: [], err: []}; })};
+    if (capture.parts.length === 0)
+      capture.parts.push({out: [], err: []});
     var status;
+    var captured;
     try {
       status = Module.callMain(args.concat(images));
     } finally {
-      var captured = capture;
+      captured = capture;
       capture = null;
     }
-    return {status: status, out: shiftJis.decode(new Uint8Array(captured.out)),
-            err: shiftJis.decode(new Uint8Array(captured.err))};
+    var rest = captured.parts[captured.current].out;
+    captured.line.forEach(function (byte) { rest.push(byte); });
+    return {status: status, out: captured.out, err: captured.err, parts: captured.parts};
+  }
+
+  // The listing of the set, as JSON; null if it is not a whole document.
+  function list() {
+    var run = runTool(['--list', '--json', '--']);
+    var json = '';
+    var document = null;
+    try {
+      json = utf8.decode(new Uint8Array(run.out));
+      document = JSON.parse(json);
+    } catch (error) {
+      document = null;
+    }
+    if (document && !Array.isArray(document.images))
+      document = null;
+    return {status: run.status, json: json, err: decodeLines(run.err), document: document};
+  }
+
+  // Extraction is needed when a disk was recognised, or when the listing did not go through (the
+  // extraction's messages then say why); not when every image was read and holds neither disk.
+  function needsExtraction(document) {
+    return !document || document.images.some(function (image) {
+      return image.recognised > 0 || image.error !== null;
+    });
+  }
+
+  function extract() {
+    var run = runTool(['-o', OUT_DIR, '--']);
+    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err),
+            parts: run.parts.map(function (part) { return {out: decodeLines(part.out), err: decodeLines(part.err)}; })};
   }
 
   // What the tool wrote into /out, taken out of it.
@@ -278,22 +374,27 @@
 
   function handle(message) {
     var started = performance.now();
-    var reply = {id: message.id};
-    var mounting = message.files ? mount(message.files) : Promise.resolve();
-    return mounting.then(function () {
+    var reply = {id: message.id, listing: null, extraction: null, outputs: [], toolRuns: 0, listMs: 0,
+                 extractMs: 0};
+    return mount(message.files).then(function () {
       try {
-        var result = runTool(message.args);
-        reply.status = result.status;
-        reply.out = result.out;
-        reply.err = result.err;
-        reply.outputs = message.collect ? collectOutputs() : [];
+        var at = performance.now();
+        reply.listing = list();
+        reply.toolRuns = 1;
+        reply.listMs = performance.now() - at;
+        if (needsExtraction(reply.listing.document)) {
+          at = performance.now();
+          reply.extraction = extract();
+          reply.outputs = collectOutputs();
+          reply.toolRuns = 2;
+          reply.extractMs = performance.now() - at;
+        }
       } catch (error) {
         reply.error = String(error);
         reply.outputs = [];
       }
     }, function (error) {
       reply.error = String(error);
-      reply.outputs = [];
     }).then(function () {
       reply.images = images;
       reply.bytesRead = stats.bytes;
@@ -310,6 +411,13 @@
     Module.onRuntimeInitialized = function () {
       var FS = Module.FS;
       FS.filesystems.WORKERFS.stream_ops.read = cachedRead;
+      // Standard output and error count as a terminal, as on a console: the tool then flushes its
+      // standard output at each line, so what it prints on standard error stays in order with it.
+      [1, 2].forEach(function (fd) {
+        var stream = FS.getStream(fd);
+        if (stream && !stream.tty)
+          stream.tty = {ops: {}};
+      });
       FS.mkdir(IN_DIR);
       FS.mkdir(OUT_DIR);
       FS.chdir(IN_DIR);
