@@ -122,11 +122,10 @@
     return last;
   };
 
-  // Keeps the bytes of blocks first.. (as read from the file) and counts the read; the time of a
-  // read the tool waited for, since started.
+  // Keeps the bytes of blocks first.. (as read from the file) and counts them; the time of a read
+  // the tool waited for, since started.
   BlockCache.prototype.keep = function (first, bytes, started) {
     stats.bytes += bytes.length;
-    stats.reads += 1;
     if (started !== null)
       stats.ms += performance.now() - started;
     for (var b = 0; b * BLOCK_SIZE < bytes.length; b++)
@@ -151,26 +150,58 @@
     }
     if (!bytes || bytes.length !== stop - start)
       throw new Module.FS.ErrnoError(29 /* EIO */);
+    stats.reads += 1;
     this.keep(first, bytes, started);
     this.next = end + 1;
   };
 
-  // Reads the missing blocks that bytes [from, to) lie in, in one slice, without waiting.
-  BlockCache.prototype.readAsync = function (from, to) {
-    var first = Math.floor(from / BLOCK_SIZE);
-    var last = Math.floor((Math.min(to, this.size) - 1) / BLOCK_SIZE);
-    while (first <= last && this.blocks.has(first))
-      first++;
-    if (first > last)
-      return Promise.resolve();
-    var end = this.missingRun(first, last);
+  // Reads the missing blocks that the byte ranges [from, to) lie in, without waiting. Each run of
+  // missing blocks is a slice of the file; the slices are read as READ_GROUPS Blobs made of them,
+  // at once: Chromium reads the slices of one such Blob in one request, which costs far less than
+  // a request per slice, and a few requests side by side go faster than one.
+  var READ_GROUPS = 4;
+
+  BlockCache.prototype.readAsync = function (ranges) {
+    var runs = [];
+    var wanted = new Set();
     var cache = this;
-    return this.file.slice(first * BLOCK_SIZE, Math.min((end + 1) * BLOCK_SIZE, this.size)).arrayBuffer().then(
-      function (buffer) {
-        cache.keep(first, new Uint8Array(buffer), null);
-      }, function () {
-        // Not read ahead: the tool's own read finds out why.
+    ranges.forEach(function (range) {
+      var first = Math.floor(range[0] / BLOCK_SIZE);
+      var last = Math.floor((Math.min(range[1], cache.size) - 1) / BLOCK_SIZE);
+      for (var b = first; b <= last; b++) {
+        if (cache.blocks.has(b) || wanted.has(b))
+          continue;
+        wanted.add(b);
+        var previous = runs[runs.length - 1];
+        if (previous && previous.end === b - 1)
+          previous.end = b;
+        else
+          runs.push({first: b, end: b});
+      }
+    });
+    var perGroup = Math.ceil(runs.length / READ_GROUPS);
+    var reads = [];
+    for (var g = 0; g < runs.length; g += perGroup) {
+      reads.push(this.readRuns(runs.slice(g, g + perGroup)));
+    }
+    return Promise.all(reads);
+  };
+
+  BlockCache.prototype.readRuns = function (runs) {
+    var cache = this;
+    var slices = runs.map(function (run) {
+      return cache.file.slice(run.first * BLOCK_SIZE, Math.min((run.end + 1) * BLOCK_SIZE, cache.size));
+    });
+    return new Blob(slices).arrayBuffer().then(function (buffer) {
+      stats.reads += 1;
+      var at = 0;
+      slices.forEach(function (slice, k) {
+        cache.keep(runs[k].first, new Uint8Array(buffer, at, slice.size), null);
+        at += slice.size;
       });
+    }, function () {
+      // Not read ahead: the tool's own read finds out why.
+    });
   };
 
   // Bytes [from, to) if they are all cached, else null.
@@ -215,19 +246,25 @@
   }
 
   // Reading ahead of the tool, before it runs. Each read of a slice costs milliseconds, and while
-  // the tool runs they are made one after the other; beforehand, many are made at once. What the
-  // tool reads first of a D88 image is known: the disks follow one another from the start of the
-  // file, each starting with a 688-byte header whose bytes 0x1C-0x1F (little-endian) give the
-  // disk's size, and the tool reads each disk's header, then the first track's start behind it.
-  // So the chain of disks is followed here, guessing that the disks ahead are as large as the last
-  // one and reading all the guessed places at once, more of them each time the guesses were right.
-  // A wrong guess costs a read; what the tool reads is what it reads either way.
+  // the tool runs they are made one after the other; beforehand, many are made at once. A file of
+  // at most WHOLE_READ bytes (an image of a disk or two of the smaller kinds) is read in one slice,
+  // which costs less than the few reads the tool would make in it. In a larger one, what the tool
+  // reads first of a D88 image is known: the disks follow one another from the start of the file,
+  // each starting with a 688-byte header whose bytes 0x1C-0x1F (little-endian) give the disk's size,
+  // and the tool reads each disk's header, then a block of 16 KB from its start (the header and the
+  // first track behind it). So the chain of disks is followed here, guessing that the disks ahead
+  // are as large as the last one and reading all the guessed places at once, more of them each time
+  // the guesses were right. A wrong guess costs a read; what the tool reads is what it reads either
+  // way.
+  var WHOLE_READ = 1024 * 1024;
   var D88_HEADER = 688;
   var D88_SIZE_AT = 0x1C;
   var D88_MAX_DISKS = 64;
-  var D88_DISK_START = 8192;    // the header and the first track's start
+  var D88_DISK_START = 16384;   // the header and the first track's start, as the tool reads them
 
   function readAhead(cache) {
+    if (cache.size <= WHOLE_READ)
+      return cache.readAsync([[0, cache.size]]);
     var offset = 0;
     var disks = 0;
     var diskSize = 0;           // the last disk's size; 0 before the first is known
@@ -253,13 +290,13 @@
       var rest = cache.size - offset;
       var guesses = diskSize === 0 ? 1 : rest % diskSize === 0 ? rest / diskSize : window;
       guesses = Math.min(guesses, D88_MAX_DISKS - disks);
-      var reads = [];
+      var ranges = [];
       for (var k = 0; k < guesses && offset + k * diskSize + D88_HEADER <= cache.size; k++) {
         var at = offset + k * diskSize;
-        reads.push(cache.readAsync(at, at + D88_DISK_START));
+        ranges.push([at, at + D88_DISK_START]);
       }
       var before = offset;
-      return Promise.all(reads).then(function () {
+      return cache.readAsync(ranges).then(function () {
         if (!cache.peek(before, before + D88_HEADER))
           return undefined; // not read: the tool's own read finds out why
         window *= 2;
