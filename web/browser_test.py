@@ -273,7 +273,11 @@ class Page:
             '  return [a.download, a.href]; })')]
 
     def fetch(self, url):
-        """The bytes behind an object URL, read in the page; None if it cannot be fetched."""
+        """The bytes behind a download's URL: a data: URL's own, else read in the page; None if it
+        cannot be fetched."""
+        if url.startswith('data:'):
+            header, _, data = url.partition(',')
+            return base64.b64decode(data) if header.endswith(';base64') else urllib.parse.unquote_to_bytes(data)
         result = self.driver.execute_async_script('''
             var done = arguments[arguments.length - 1];
             fetch(arguments[0]).then(function (response) { return response.arrayBuffer(); }).then(function (buffer) {
@@ -444,6 +448,18 @@ def main():
         sample_zip, sample_links = check_downloads(page, native['sample'], 'sample', 11)
         check_equal(page.js('return document.getElementById("zip").download'), 'sample.zip', 'sample: ZIP name')
         check('all complete' in page.text('summary'), 'sample: summary says all complete')
+        # Clicking the ZIP's link downloads it.
+        downloads = os.path.join(work, 'downloads')
+        os.mkdir(downloads)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        driver.find_element(By.ID, 'zip').click()
+        saved = os.path.join(downloads, 'sample.zip')
+        for _ in range(100):
+            if os.path.exists(saved):
+                break
+            time.sleep(0.1)
+        check(os.path.exists(saved) and open(saved, 'rb').read() == page.fetch(sample_zip),
+              'sample: clicking the ZIP link downloads sample.zip')
         check_equal(page.dataset('toolRuns'), '2', 'sample: the tool ran twice, to list and to extract')
         if args.screenshot:
             page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
@@ -456,10 +472,11 @@ def main():
         check('OP: 3072 of 8192 bytes could not be read; written as zeros' in page.images()[0][2],
               'damaged: the short OP is a warning')
         check('OP lacks 3072 bytes' in page.text('summary'), 'damaged: summary names the short file')
-        # The sample's downloads went with it. (Fetching them logs errors in the console, set aside below.)
-        revoked = [sample_zip] + [url for _, url in sample_links]
-        check(all(page.fetch(url) is None for url in revoked),
-              'the first image\'s object URLs are revoked when the second replaces it')
+        # The downloads are the bytes themselves (data: URLs): nothing is left behind to revoke when
+        # the next set replaces them.
+        check(all(url.startswith('data:') for url in [sample_zip] + [url for _, url in sample_links]),
+              'the downloads are data: URLs')
+        revoked = []
 
         # A program disk and a data disk in two files, dropped together: one extraction over both,
         # eleven downloads and one ZIP.

@@ -14,7 +14,6 @@
   var worker = null;   // d88extract.js
   var ready = false;   // the tool is up in the worker
   var generation = 0;  // the files being handled; a newer choice abandons an older one
-  var objectUrls = []; // the downloads of the files shown, revoked when the next replaces them
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
 
@@ -133,8 +132,6 @@
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    objectUrls.forEach(function (url) { URL.revokeObjectURL(url); });
-    objectUrls = [];
     ['messages', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
     ['zip', 'listing'].forEach(function (id) {
       page[id].removeAttribute('href');
@@ -143,10 +140,13 @@
     page['results'].hidden = true;
   }
 
-  function downloadUrl(blob) {
-    var url = URL.createObjectURL(blob);
-    objectUrls.push(url);
-    return url;
+  // A download's address: the bytes themselves, in a data: URL. An object URL (blob:) costs a
+  // round trip to the browser each, a millisecond or so; the files are a few KB each.
+  function downloadUrl(bytes, type) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return 'data:' + type + ';base64,' + btoa(text);
   }
 
   function showSummary(text, problem) {
@@ -261,7 +261,7 @@
       if (data) {
         members.push({name: file.name, data: data});
         var link = element('a', file.name);
-        link.href = downloadUrl(new Blob([data], {type: 'application/octet-stream'}));
+        link.href = downloadUrl(data, 'application/octet-stream');
         link.download = file.name;
         download.appendChild(link);
       } else {
@@ -274,11 +274,11 @@
     var base = names.length === 1 ? names[0].replace(/\.[^.]*$/, '') || 'd88extract' : 'd88extract';
     page['zip-section'].hidden = members.length === 0;
     if (members.length > 0) {
-      page['zip'].href = downloadUrl(d88Zip.storedZip(members));
+      page['zip'].href = downloadUrl(d88Zip.storedZip(members), 'application/zip');
       page['zip'].download = base + '.zip';
       page['zip'].textContent = 'Download all ' + countWord(members.length) + ' files as ' + base + '.zip';
     }
-    page['listing'].href = downloadUrl(new Blob([reply.listing.json], {type: 'application/json'}));
+    page['listing'].href = downloadUrl(new TextEncoder().encode(reply.listing.json), 'application/json');
     page['listing'].download = base + '.json';
     page['files-section'].hidden = shown.length === 0;
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
