@@ -144,7 +144,7 @@ lint:
 	LINT_DIR=$(LINT_DIR) .ci/lint
 
 # ---- The browser page (web/) ----------------------------------------------------------------------
-# `make web` builds the page into $(WEB_DIR) (index.html, style.css, d88extract.js, d88extract.wasm)
+# `make web` builds the page into $(WEB_DIR) (index.html, style.css, page.js, d88extract.js, d88extract.wasm)
 # with Debian's emscripten, in the CMake build tree $(WEB_BUILD_DIR); `make web-serve` serves it on
 # 127.0.0.1:$(WEB_PORT). `make web-test` tests it in Chromium against the native build in
 # $(BUILD_DIR) (chromium, chromium-driver, python3-selenium); `make web-bench` prints its sizes and

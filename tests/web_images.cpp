@@ -2,6 +2,10 @@
 // removed (track 43, R 5: OP is read in full up to it and lacks its last 3,072 bytes), a data disk
 // whose name is Shift_JIS, and a blank disk that is neither. The program disk's name holds double
 // quotes, which the tool's disk list escapes.
+//
+// Given three more paths, also writes a program disk alone and a data disk alone (a game kept as one
+// image per disk) and an image whose program disk marks two sectors of OP and one of MUS101F as read
+// badly, with a sound data disk.
 #include <cstdio>
 #include <exception>
 
@@ -9,8 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: %s DAMAGED.d88\n", argc > 0 ? argv[0] : "d88webimages");
+    if (argc != 2 && argc != 5) {
+        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88]\n",
+                     argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
     try {
@@ -22,6 +27,15 @@ int main(int argc, char** argv)
         fixture::Disk blank = fixture::Disk::blank();
         blank.name = "BLANK";
         fixture::writeFile(argv[1], fixture::Image{}.add(program).add(data).add(blank).bytes());
+        if (argc == 5) {
+            fixture::writeFile(argv[2], fixture::Image{}.add(fixture::programDisk(1)).bytes());
+            fixture::writeFile(argv[3], fixture::Image{}.add(fixture::dataDisk(2)).bytes());
+            fixture::Disk marked = fixture::programDisk(3);
+            marked.track(42).sector(3).setStatus(0xB0);
+            marked.track(43).sector(16).setStatus(0xA0).setDeleted(1);
+            marked.track(1).sector(5).setStatus(0xB0);
+            fixture::writeFile(argv[4], fixture::Image{}.add(marked).add(fixture::dataDisk(4)).bytes());
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;

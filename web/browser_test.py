@@ -2,12 +2,17 @@
 """Tests the built browser page (make web) in Chromium, through Debian's chromium-driver.
 
 Serves the site with `python3 -m http.server` on a free local port, as `make web-serve` does, gives
-the page images through its file picker and compares what it shows and offers with what the native
-d88extract prints and writes for the same image: the sample image (two recognition lines, eleven
-downloads and a ZIP of them, byte for byte), a damaged image (the short file and by how much), a PNG
-and an empty file (a sentence saying why nothing was extracted), and the 64-disk image. No request
-may leave 127.0.0.1. Prints the sizes of the .js and .wasm and the page's own timings, from choosing
-the file to the downloads being ready; these are reported, never asserted.
+the page images through its file picker or by dropping them, and compares what it shows and offers
+with what the native d88extract prints, lists as JSON (--list --json) and writes for the same
+images, run once over the same set: the messages per image (split at the tool's `IMAGE:` lines),
+the warnings, the disk and file tables (from the native JSON listing), the JSON listing itself, and
+the downloads and the ZIP of them, byte for byte. The images: the sample image (both disks), a
+program disk and a data disk in two files dropped together (eleven downloads), a damaged image (the
+short file), an image with marked sectors, two images giving the same files, a PNG and an empty file
+(a sentence saying why nothing was extracted, and no extraction run), and the 64-disk image, which
+the page must not read whole: it reports the bytes of the images it read. No request may leave
+127.0.0.1. Prints the sizes of the .js and .wasm and the page's own timings, from choosing the file
+to the downloads being ready, and the bytes read; these are reported, never asserted.
 
 Needs python3-selenium, chromium and chromium-driver (Debian packages).
 """
@@ -59,42 +64,85 @@ def check_equal(actual, expected, what):
     return check(actual == expected, f'{what}:\n  expected {expected!r}\n  got      {actual!r}')
 
 
-# ---- What the native tool does with an image ---------------------------------------------------------
+# ---- What the native tool does with a set of images ---------------------------------------------
+
+def lines_of(data):
+    """The lines of `data`, each with its newline (the last one may lack it)."""
+    lines = [line + b'\n' for line in data.split(b'\n')]
+    lines[-1] = lines[-1][:-1]
+    return [line for line in lines if line]
+
+
+def decode_lines(data):
+    """The tool's output as the page shows it: each line read as UTF-8 where it is that (a path),
+    else as Shift_JIS (the tool's own messages)."""
+    text = ''
+    for line in lines_of(data):
+        try:
+            text += line.decode('utf-8')
+        except UnicodeDecodeError:
+            text += line.decode('cp932', errors='replace')
+    return text
+
+
+def split_images(stdout, names):
+    """Standard output per image: with several images, each part starts after its `IMAGE:` line."""
+    if len(names) < 2:
+        return [stdout]
+    parts, current, following = [b'' for _ in names], 0, 0
+    for line in lines_of(stdout):
+        if following < len(names) and line == names[following].encode() + b':\n':
+            current, following = following, following + 1
+        else:
+            parts[current] += line
+    return parts
+
 
 class NativeRun:
-    """The native tool's extraction and --list of one image, in a scratch directory of their own."""
+    """The native tool over a set of images (in the directory `folder`, named as given), in a
+    scratch directory of its own: one extraction over all of them, each image alone, and the JSON
+    listing of the set."""
 
-    def __init__(self, tool, image, work):
+    def __init__(self, tool, folder, names, work):
+        self.names = names
         out_dir = tempfile.mkdtemp(prefix='native-', dir=work)
-        run = subprocess.run([tool, image], cwd=out_dir, capture_output=True)
+        run = subprocess.run([tool, '-o', out_dir, '--'] + names, cwd=folder, capture_output=True)
         self.status = run.returncode
-        self.stdout = run.stdout.decode('shift_jis')
-        self.stderr = run.stderr.decode('shift_jis')
+        self.stdout = decode_lines(run.stdout)
+        self.stderr = decode_lines(run.stderr)
+        self.messages = [decode_lines(part) for part in split_images(run.stdout, names)]
         self.files = {name: open(os.path.join(out_dir, name), 'rb').read() for name in os.listdir(out_dir)}
-        listing = subprocess.run([tool, '--list', image], cwd=out_dir, capture_output=True)
-        self.list_status = listing.returncode
-        self.list = listing.stdout.decode('shift_jis')
-        self.disks, self.file_rows = parse_list(self.list)
+        self.alone = []
+        for name in names:
+            alone = tempfile.mkdtemp(prefix='native-', dir=work)
+            self.alone.append(decode_lines(subprocess.run([tool, '-o', alone, name], cwd=folder,
+                                                          capture_output=True).stderr))
+        listing = subprocess.run([tool, '--list', '--json', '--'] + names, cwd=folder, capture_output=True)
+        self.json = listing.stdout
+        self.listing = json.loads(listing.stdout)
+        self.disk_rows, self.file_rows, self.marks = rows_of(self.listing, names)
 
 
-def parse_list(text):
-    """The disk and file rows the page should show for a --list output."""
+def rows_of(listing, names):
+    """The disk and file rows the page should show for a JSON listing, and the marks each file's
+    state cell names. A name that several disks give is shown once, from the disk that gave it last."""
     disks, files = [], []
-    disk = None
-    for line in text.splitlines():
-        m = re.fullmatch(r'disk (\d+): offset \d+, -?\d+ bytes, media (\S+), .+?, name "(.*)": '
-                         r'(program disk|data disk|neither)', line)
-        if m:
-            disk = m.group(1)
-            name = re.sub(r'\\(["\\])', r'\1', m.group(3))
-            kind = {'program disk': 'program', 'data disk': 'data'}.get(m.group(4), 'neither')
-            disks.append([disk, name, m.group(2), kind])
-            continue
-        m = re.fullmatch(r'  (\S+): (\d+) bytes, (?:complete|(\d+) bytes could not be read)', line)
-        if m:
-            state = f'{m.group(3)} bytes missing' if m.group(3) else 'complete'
-            files.append([m.group(1), disk, m.group(2), state])
-    return disks, files
+    for name, image in zip(names, listing['images']):
+        for disk in image['disks']:
+            disk_name = disk['name'] if disk['name'] is not None else \
+                bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace')
+            media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
+            disks.append([name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
+            for f in disk['files']:
+                state = 'complete' if f['complete'] else f'{f["unreadableBytes"]} bytes missing'
+                marked = len(f['marked'])
+                if marked:
+                    state += f', {marked} sector{"s" if marked != 1 else ""} marked'
+                detail = '; '.join(f'C{m["c"]} H{m["h"]} R{m["r"]} ({m["what"]})' for m in f['marked'])
+                files.append(([f['name'], name, str(disk['index']), str(f['length']), state], detail))
+    last = {row[0]: k for k, (row, _) in enumerate(files)}
+    shown = [entry for k, entry in enumerate(files) if last[entry[0][0]] == k]
+    return disks, [row for row, _ in shown], {row[0]: detail for row, detail in shown}
 
 
 # ---- Test images ----------------------------------------------------------------------------------
@@ -120,11 +168,12 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_server(site):
+def start_server(site, log):
+    """Serves `site`; the server logs each request it answers into the file `log`."""
     for _ in range(5):
         port = free_port()
         server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site,
-                                   str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   str(port)], stdout=subprocess.DEVNULL, stderr=open(log, 'wb'))
         for _ in range(100):
             if server.poll() is not None:
                 break
@@ -161,21 +210,23 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def choose(self, path):
-        """Chooses `path` in the file picker and waits for the page to finish with it."""
+    def choose(self, *paths):
+        """Chooses `paths` in the file picker and waits for the page to finish with them."""
         picker = self.driver.find_element(By.ID, 'image')
         self.js('arguments[0].value = ""', picker)
-        picker.send_keys(path)
+        picker.send_keys('\n'.join(paths))
         return self.wait_for_run()
 
-    def drop(self, path):
-        """Drops the file at `path` on the drop zone, as a drag from the desktop would."""
-        self.js('''var bytes = Uint8Array.from(atob(arguments[0]), function (c) { return c.charCodeAt(0); });
-                   var transfer = new DataTransfer();
-                   transfer.items.add(new File([bytes], arguments[1]));
+    def drop(self, *paths):
+        """Drops the files at `paths` together on the drop zone, as a drag from the desktop would."""
+        self.js('''var transfer = new DataTransfer();
+                   arguments[0].forEach(function (file) {
+                     var bytes = Uint8Array.from(atob(file[0]), function (c) { return c.charCodeAt(0); });
+                     transfer.items.add(new File([bytes], file[1]));
+                   });
                    document.getElementById("drop").dispatchEvent(
                        new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));''',
-                base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path))
+                [[base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path)] for path in paths])
         return self.wait_for_run()
 
     def wait_for_run(self):
@@ -184,8 +235,14 @@ class Page:
         WebDriverWait(self.driver, 120).until(
             lambda d: d.execute_script('var r = document.getElementById("results").dataset;'
                                        'return r.state === "done" && r.run === arguments[0]', run))
-        self.phases = self.js('return document.getElementById("results").dataset.phases')
-        return float(self.js('return document.getElementById("results").dataset.ms'))
+        self.phases = self.dataset('phases')
+        self.bytes_read = int(self.dataset('bytesRead') or -1)
+        self.reads = int(self.dataset('reads') or -1)
+        return float(self.dataset('ms'))
+
+    def dataset(self, key):
+        """What the page reports about the files handled last (data-* of #results)."""
+        return self.js('return document.getElementById("results").dataset[arguments[0]]', key)
 
     def text(self, element_id):
         return self.js('return document.getElementById(arguments[0]).textContent', element_id)
@@ -197,6 +254,18 @@ class Page:
         return self.js('return Array.from(document.getElementById(arguments[0]).rows, function (row) {'
                        '  return Array.from(row.cells, function (cell) { return cell.textContent; }); })', tbody_id)
 
+    def images(self):
+        """[image, messages, warnings] of each image's part of the messages."""
+        return self.js('return Array.from(document.querySelectorAll("#messages section.image"), function (s) {'
+                       '  var warnings = s.querySelector(".warnings pre");'
+                       '  return [s.dataset.image, s.querySelector("pre.messages").textContent,'
+                       '          warnings ? warnings.textContent : ""]; })')
+
+    def state_titles(self):
+        """File name -> the title of its state cell (the marked sectors)."""
+        return dict(self.js('return Array.from(document.getElementById("file-rows").rows, function (row) {'
+                            '  return [row.cells[0].textContent, row.cells[4].title]; })'))
+
     def downloads(self):
         """(name, object URL) of each file's download link, in page order."""
         return [tuple(pair) for pair in self.js(
@@ -204,7 +273,11 @@ class Page:
             '  return [a.download, a.href]; })')]
 
     def fetch(self, url):
-        """The bytes behind an object URL, read in the page; None if it cannot be fetched."""
+        """The bytes behind a download's URL: a data: URL's own, else read in the page; None if it
+        cannot be fetched."""
+        if url.startswith('data:'):
+            header, _, data = url.partition(',')
+            return base64.b64decode(data) if header.endswith(';base64') else urllib.parse.unquote_to_bytes(data)
         result = self.driver.execute_async_script('''
             var done = arguments[arguments.length - 1];
             fetch(arguments[0]).then(function (response) { return response.arrayBuffer(); }).then(function (buffer) {
@@ -218,17 +291,38 @@ class Page:
 
 # ---- The checks -----------------------------------------------------------------------------------
 
+REPLACED = re.compile(r'(\S+): replaced by (.+) \(also given by (.+)\)\n')
+
+
 def check_common(page, native, label):
-    """What every image shows: the messages, the warnings, and the disk and file tables."""
-    check_equal(page.text('messages'), native.stdout or '(none)', f'{label}: messages')
-    check_equal(page.text('warnings'), native.stderr, f'{label}: warnings')
-    check_equal(page.hidden('warnings-section'), native.stderr == '', f'{label}: warnings hidden when there are none')
-    check_equal(page.rows('disk-rows'), native.disks, f'{label}: disk table')
-    check_equal([row[:4] for row in page.rows('file-rows')], native.file_rows, f'{label}: file table')
+    """What every set of images shows: the messages and warnings per image, the disk and file
+    tables, and the JSON listing."""
+    images = page.images()
+    check_equal([image for image, _, _ in images], native.names, f'{label}: one part of the messages per image')
+    check_equal([messages for _, messages, _ in images], [m or '(none)' for m in native.messages],
+                f'{label}: messages per image')
+    check_equal(''.join(warnings for _, _, warnings in images), native.stderr, f'{label}: warnings, in order')
+    if len(native.names) > 1:
+        # Each image's warnings are its own (as when it is extracted alone) and the lines saying
+        # which of its files replace an earlier image's.
+        for (image, _, warnings), alone in zip(images, native.alone):
+            lines = warnings.splitlines(keepends=True)
+            replaced = [line for line in lines if REPLACED.fullmatch(line)]
+            check_equal(''.join(line for line in lines if line not in replaced), alone,
+                        f'{label}: {image}: the warnings it gives alone')
+            check(all(REPLACED.fullmatch(line).group(2) == image for line in replaced),
+                  f'{label}: {image}: replaced-by lines name this image: {replaced!r}')
+    check_equal(page.rows('disk-rows'), native.disk_rows, f'{label}: disk table (from the native JSON)')
+    check_equal([row[:5] for row in page.rows('file-rows')], native.file_rows, f'{label}: file table (from the native JSON)')
+    check_equal(page.state_titles(), native.marks, f'{label}: the marked sectors named in the state cells')
+    listing = page.fetch(page.js('return document.getElementById("listing").href'))
+    check_equal(listing, native.json, f'{label}: the JSON listing the page offers is the native one')
 
 
-def check_downloads(page, native, label):
+def check_downloads(page, native, label, count):
     links = page.downloads()
+    check_equal(len(links), count, f'{label}: downloads')
+    check_equal(len(native.files), count, f'{label}: the native tool writes {count} files')
     check_equal([name for name, _ in links], [row[0] for row in native.file_rows], f'{label}: download links')
     for name, url in links:
         check(page.fetch(url) == native.files.get(name), f'{label}: download {name} is the native file')
@@ -259,10 +353,12 @@ def save_screenshot(driver, path):
     print(f'screenshot: {path}, {os.path.getsize(path)} bytes')
 
 
-def check_network(driver, port):
-    """Every request the browser made went to the local server. Others are Chromium's own pages
+def check_network(driver, port, server_log, log_start):
+    """Every request the page made went to the local server. Others are Chromium's own pages
     (chrome://, such as the new tab page it opens with) and in-page URLs (blob:, data:), which do
-    not reach the network. Returns the requests to the local server."""
+    not reach the network. What the local server served, to the page and to its worker (whose
+    requests the page's log does not show), comes from the server's own log. Returns the requests
+    to the local server."""
     local = f'http://127.0.0.1:{port}/'
     requests = []
     for entry in driver.get_log('performance'):
@@ -274,8 +370,11 @@ def check_network(driver, port):
     outside = [url for url in requests if not url.startswith(local) and
                urllib.parse.urlparse(url).scheme not in ('blob', 'data', 'chrome', 'about')]
     check_equal(outside, [], 'requests that left 127.0.0.1')
-    served = [url for url in requests if url.startswith(local)]
-    check_equal(sorted(set(url[len(local):] for url in served)), ['', 'd88extract.js', 'd88extract.wasm', 'style.css'],
+    with open(server_log, encoding='utf-8', errors='replace') as log:
+        log.seek(log_start)
+        served = re.findall(r'"GET /(\S*) HTTP/[\d.]+" ', log.read())
+    check_equal(sorted(set(served)),
+                ['', 'd88extract.js', 'd88extract.wasm', 'page.js', 'style.css'],
                 'what the page loads from the server')
     return served
 
@@ -295,50 +394,73 @@ def main():
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
     work = tempfile.mkdtemp(prefix='d88web-')
+    images_dir = os.path.join(work, 'images')
+    os.mkdir(images_dir)
     server = driver = None
     try:
-        images = {'sample': os.path.join(work, 'sample.d88'), 'damaged': os.path.join(work, 'damaged.d88'),
-                  'png': os.path.join(work, 'picture.png'), 'empty': os.path.join(work, 'empty.d88')}
-        subprocess.run([args.sample, images['sample']], check=True)
-        subprocess.run([args.damaged, images['damaged']], check=True)
-        write_png(images['png'])
-        open(images['empty'], 'wb').close()
-        if args.bench_images:
-            images['many'] = os.path.join(work, 'many.d88')
-            subprocess.run([args.bench_images, os.path.join(work, 'two.d88'), images['many']], check=True)
-        native = {key: NativeRun(args.tool, path, work) for key, path in images.items()}
+        def image(name):
+            return os.path.join(images_dir, name)
 
-        server, port = start_server(args.site)
+        subprocess.run([args.sample, image('sample.d88')], check=True)
+        subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
+                        image('marked.d88')], check=True)
+        write_png(image('picture.png'))
+        open(image('empty.d88'), 'wb').close()
+        sets = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'],
+                'png': ['picture.png'], 'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
+                'same': ['sample.d88', 'picture.png', 'damaged.d88']}
+        if args.bench_images:
+            subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
+            sets['many'] = ['many.d88']
+        native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
+
+        server_log = os.path.join(work, 'server.log')
+        server, port = start_server(args.site, server_log)
+        log_start = os.path.getsize(server_log)  # after the server's own probe
         driver = start_chromium(os.path.join(work, 'profile'), 1000, 1500)
         page = Page(driver, f'http://127.0.0.1:{port}/')
         version = driver.capabilities.get('browserVersion', '?')
 
-        # The file picker comes first from the keyboard, labelled, with a visible focus; results are
-        # announced through a live region.
+        # The file picker comes first from the keyboard, labelled, with a visible focus, and takes
+        # several files; results are announced through a live region.
         ActionChains(driver).send_keys(Keys.TAB).perform()
         check_equal(page.js('return document.activeElement.id'), 'image', 'Tab reaches the file picker first')
-        check_equal(page.js('return document.activeElement.labels[0].textContent'), 'Choose a D88 image',
+        check_equal(page.js('return document.activeElement.labels[0].textContent'), 'Choose D88 images',
                     'the file picker\'s label')
+        check(page.js('return document.activeElement.multiple'), 'the file picker takes several files')
         check(page.js('return getComputedStyle(document.activeElement).outlineStyle') != 'none',
               'the focused file picker shows an outline')
         check_equal(page.js('return document.getElementById("summary").getAttribute("role")'), 'status',
                     'the summary is a live region')
 
-        # The sample image: two recognition lines, eleven downloads identical to the native files.
-        times, phases = {}, {}
+        times, phases, reads = {}, {}, {}
 
         def timed(key):
-            times.setdefault(key, []).append(page.choose(images[key]))
+            times.setdefault(key, []).append(page.choose(*[image(name) for name in sets[key]]))
             phases[key] = page.phases
+            reads[key] = (page.bytes_read, page.reads)
 
+        # The sample image: two recognition lines, eleven downloads identical to the native files.
         timed('sample')
         check_common(page, native['sample'], 'sample')
-        messages = page.text('messages').splitlines()
+        messages = page.images()[0][1].splitlines()
         check(PROGRAM_RECOGNISED in messages and DATA_RECOGNISED in messages, 'sample: both recognition lines')
-        check_equal(len(native['sample'].files), 11, 'sample: the native tool writes eleven files')
-        sample_zip, sample_links = check_downloads(page, native['sample'], 'sample')
+        sample_zip, sample_links = check_downloads(page, native['sample'], 'sample', 11)
         check_equal(page.js('return document.getElementById("zip").download'), 'sample.zip', 'sample: ZIP name')
         check('all complete' in page.text('summary'), 'sample: summary says all complete')
+        # Clicking the ZIP's link downloads it.
+        downloads = os.path.join(work, 'downloads')
+        os.mkdir(downloads)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        driver.find_element(By.ID, 'zip').click()
+        saved = os.path.join(downloads, 'sample.zip')
+        for _ in range(100):
+            if os.path.exists(saved):
+                break
+            time.sleep(0.1)
+        check(os.path.exists(saved) and open(saved, 'rb').read() == page.fetch(sample_zip),
+              'sample: clicking the ZIP link downloads sample.zip')
+        check_equal(page.dataset('toolRuns'), '2', 'sample: the tool ran twice, to list and to extract')
         if args.screenshot:
             page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
             save_screenshot(driver, args.screenshot)
@@ -346,40 +468,83 @@ def main():
         # The damaged image: which file is short and by how much, as the native tool says.
         timed('damaged')
         check_common(page, native['damaged'], 'damaged')
-        check_downloads(page, native['damaged'], 'damaged')
-        check('OP: 3072 of 8192 bytes could not be read; written as zeros' in page.text('warnings'),
+        check_downloads(page, native['damaged'], 'damaged', 11)
+        check('OP: 3072 of 8192 bytes could not be read; written as zeros' in page.images()[0][2],
               'damaged: the short OP is a warning')
         check('OP lacks 3072 bytes' in page.text('summary'), 'damaged: summary names the short file')
-        # The sample's downloads went with it. (Fetching them logs errors in the console, set aside below.)
-        revoked = [sample_zip] + [url for _, url in sample_links]
-        check(all(page.fetch(url) is None for url in revoked),
-              'the first image\'s object URLs are revoked when the second replaces it')
+        # The downloads are the bytes themselves (data: URLs): nothing is left behind to revoke when
+        # the next set replaces them.
+        check(all(url.startswith('data:') for url in [sample_zip] + [url for _, url in sample_links]),
+              'the downloads are data: URLs')
+        revoked = []
 
-        # Not a D88 image: a sentence, no download.
+        # A program disk and a data disk in two files, dropped together: one extraction over both,
+        # eleven downloads and one ZIP.
+        page.drop(image('program.d88'), image('data.d88'))
+        check_common(page, native['two'], 'two files, dropped')
+        check_downloads(page, native['two'], 'two files, dropped', 11)
+        check_equal(page.dataset('toolRuns'), '2', 'two files: the tool ran twice for the set')
+        check_equal(page.js('return document.getElementById("zip").download'), 'd88extract.zip',
+                    'two files: ZIP name')
+        check('Found the program disk (disk 0 of program.d88) and the data disk (disk 0 of data.d88)'
+              in page.text('summary') and 'all complete' in page.text('summary'),
+              f'two files: the summary names both: {page.text("summary")!r}')
+
+        # Two images giving the same files, with a picture between them: the later image's files
+        # are offered, each once, and its messages say which files it replaced.
+        page.choose(*[image(name) for name in sets['same']])
+        check_common(page, native['same'], 'two images giving the same files')
+        check_downloads(page, native['same'], 'two images giving the same files', 11)
+        check_equal(page.dataset('toolRuns'), '2', 'two images giving the same files: the tool ran twice')
+        check_equal({row[1] for row in page.rows('file-rows')}, {'damaged.d88'},
+                    'two images giving the same files: each file comes from the later image')
+        check('OP: replaced by damaged.d88 (also given by sample.d88)' in page.images()[2][2],
+              'two images giving the same files: the later image says what it replaced')
+        check('picture.png holds neither' in page.text('summary'),
+              f'two images giving the same files: the summary names the picture: {page.text("summary")!r}')
+
+        # Sectors the image marks as read badly: the state column, the warning and the summary.
+        page.choose(image('marked.d88'))
+        check_common(page, native['marked'], 'marked')
+        check_downloads(page, native['marked'], 'marked', 11)
+        states = {row[0]: row[4] for row in page.rows('file-rows')}
+        check_equal((states['OP'], states['MUS101F'], states['VOICE']),
+                    ('complete, 2 sectors marked', 'complete, 1 sector marked', 'complete'), 'marked: state column')
+        check('OP: 2 sectors marked in the image: C21 H0 R3 (data CRC error); C21 H1 R16 (ID CRC error, deleted data); '
+              'written as stored' in page.images()[0][2], 'marked: the mark line is among the warnings')
+        check('OP (2 sectors) and MUS101F (1 sector)' in page.text('summary'),
+              f'marked: the summary names the files with marked sectors: {page.text("summary")!r}')
+
+        # Not a D88 image: a sentence, no download, no extraction run.
         for key, sentence in [('png', 'picture.png holds neither the program disk nor the data disk'),
                               ('empty', 'empty.d88 is empty, so it is not a D88 image')]:
-            page.choose(images[key])
+            page.choose(image(sets[key][0]))
             check(sentence in page.text('summary'), f'{key}: the summary says {sentence!r}: {page.text("summary")!r}')
             check_common(page, native[key], key)
             check_equal(page.downloads(), [], f'{key}: no download')
             check(page.hidden('zip-section'), f'{key}: no ZIP')
-            check_equal(page.js('return Module.FS.readdir("/out").length'), 2, f'{key}: /out is empty')
+            check_equal(page.dataset('toolRuns'), '1', f'{key}: the tool ran once, to list (nothing to extract)')
 
         # Dropped on the drop zone rather than chosen: the same result.
-        page.drop(images['sample'])
+        page.drop(image('sample.d88'))
         check_common(page, native['sample'], 'sample, dropped')
-        check_downloads(page, native['sample'], 'sample, dropped')
+        check_downloads(page, native['sample'], 'sample, dropped', 11)
 
-        if 'many' in images:
+        if 'many' in sets:
             timed('many')
             check_common(page, native['many'], '64-disk')
             check('holds neither' in page.text('summary'), '64-disk: nothing recognised')
+            size = os.path.getsize(image('many.d88'))
+            check(0 < page.bytes_read < size // 10,
+                  f'64-disk: the page reads a small part of the image, not all of it: {page.bytes_read} of {size} bytes')
+            check_equal(page.dataset('toolRuns'), '1', '64-disk: the tool ran once, to list (nothing to extract)')
 
-        for key in list(times):
-            for _ in range(args.rounds - 1):
+        # The timed images side by side, in turns.
+        for _ in range(args.rounds - 1):
+            for key in list(times):
                 timed(key)
 
-        requests = check_network(driver, port)
+        requests = check_network(driver, port, server_log, log_start)
         severe = [entry['message'] for entry in driver.get_log('browser')
                   if entry['level'] == 'SEVERE' and entry['message'].split(' ')[0] not in revoked]
         check_equal(severe, [], 'errors in the browser console')
@@ -388,17 +553,22 @@ def main():
         wasm_size = os.path.getsize(os.path.join(args.site, 'd88extract.wasm'))
         print(f'\n== Browser page (Chromium {version}, headless; timings reported, not asserted)')
         print(f'd88extract.wasm {wasm_size:7d} bytes')
-        print(f'd88extract.js   {js_size:7d} bytes (the tool\'s runtime and the page\'s code)')
+        print(f'd88extract.js   {js_size:7d} bytes (the tool\'s runtime and the worker\'s code)')
         print(f'together        {js_size + wasm_size:7d} bytes ({(js_size + wasm_size) / 1024:.1f} KiB)')
         print(f'page start to tool ready: {page.ready_ms:.1f} ms; {len(requests)} requests, all to 127.0.0.1; '
               f'load average {open("/proc/loadavg").read().split()[0]}')
         names = {'sample': 'sample image', 'damaged': 'damaged image', 'many': '64-disk image'}
         for key, values in times.items():
-            size = os.path.getsize(images[key])
+            size = sum(os.path.getsize(image(name)) for name in sets[key])
             print(f'{names[key]:14s} ({size:8d} bytes): choosing the file to downloads ready: median '
                   f'{statistics.median(values):7.1f} ms, min {min(values):7.1f}, max {max(values):7.1f} '
                   f'over {len(values)} runs')
+            print(f'{"":26s}bytes of the image read: {reads[key][0]} ({100 * reads[key][0] / max(size, 1):.1f} %) '
+                  f'in {reads[key][1]} reads')
             print(f'{"":26s}last run: {phases[key]}')
+        if 'many' in times:
+            print(f'64-disk image / sample image, medians side by side: '
+                  f'{statistics.median(times["many"]) / statistics.median(times["sample"]):.2f}')
     finally:
         if driver:
             driver.quit()

@@ -1,85 +1,34 @@
-// The page's side of d88extract in the browser. This file is linked into d88extract.js ahead of the
-// tool's own start-up code: the tool is the native d88extract compiled as it is, run through
-// Module.callMain once with --list (what the disks are and what each file will be) and once to
-// extract. The image goes into the in-memory file system under /in, the tool writes into /out, and
-// the page shows what it printed and offers what it wrote.
+// The page's side of d88extract in the browser. The tool is the native d88extract compiled as it
+// is, in d88extract.js, which runs as a Web Worker (its own side is worker.js): the page hands it
+// the chosen files, all of them at once, and the worker reads them in place, lists them with
+// --list --json and, when a disk was recognised, extracts them all in one run into its in-memory
+// /out. The page shows what the tool said, per image, and offers what it wrote.
+//
+// What the images hold comes from the JSON listing only (format 1: images[].disks[].files[], each
+// file with its length, its unreadable bytes and the sectors the image marks); the page does not
+// read the tool's sentences, it shows them.
 (function () {
   'use strict';
 
-  var IN_DIR = '/in';
-  var OUT_DIR = '/out';
-
-  // The program name the tool sees as argv[0]; its usage lines print it.
-  Module.thisProgram = 'd88extract';
-
-  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS.
-  var capture = null;
-  Module.stdout = function (byte) { if (capture) capture.out.push(byte & 0xFF); };
-  Module.stderr = function (byte) { if (capture) capture.err.push(byte & 0xFF); };
-
-  var shiftJis = new TextDecoder('shift_jis');
   var page = {};       // elements, by id
-  var ready = false;   // the runtime is up and /in and /out exist
-  var generation = 0;  // the image being handled; a newer choice abandons an older one
-  var objectUrls = []; // the downloads of the image shown, revoked when the next replaces it
-  var phases = [];      // where the time of the last run went, for the browser test's report
-  var phaseStart = 0;
+  var worker = null;   // d88extract.js
+  var ready = false;   // the tool is up in the worker
+  var generation = 0;  // the files being handled; a newer choice abandons an older one
+  var requests = 0;    // the worker's requests, by id
+  var pending = {};    // id -> the function taking its answer
 
-  function phase(name) {
-    var now = performance.now();
-    phases.push(name + ' ' + (now - phaseStart).toFixed(1) + ' ms');
-    phaseStart = now;
-  }
-
-  function runTool(args) {
-    capture = {out: [], err: []};
-    var status;
-    try {
-      status = Module.callMain(args);
-    } finally {
-      var captured = capture;
-      capture = null;
-    }
-    return {status: status, out: shiftJis.decode(new Uint8Array(captured.out)),
-            err: shiftJis.decode(new Uint8Array(captured.err))};
-  }
-
-  function lines(text) {
-    return text.split('\n').filter(function (line) { return line !== ''; });
-  }
-
-  // The tool's --list output: one line per disk, one indented line per file the disk gives, and a
-  // count at the end. Returns null if a line is not of that form.
-  function parseList(text) {
-    var list = {disks: [], noDisk: null, found: 0, recognised: 0};
-    var disk = null;
-    var all = lines(text);
-    for (var i = 0; i < all.length; i++) {
-      var line = all[i];
-      var m;
-      if ((m = /^disk (\d+): offset (\d+), (-?\d+) bytes, media (\S+), (.+?), name "(.*)": (program disk|data disk|neither)$/.exec(line))) {
-        disk = {index: Number(m[1]), offset: Number(m[2]), size: Number(m[3]), media: m[4],
-                protection: m[5], name: unescapeName(m[6]), kind: m[7], files: []};
-        list.disks.push(disk);
-      } else if (disk && (m = /^  (\S+): (\d+) bytes, (?:(complete)|(\d+) bytes could not be read)$/.exec(line))) {
-        disk.files.push({name: m[1], length: Number(m[2]), missing: m[3] ? 0 : Number(m[4]), disk: disk});
-      } else if ((m = /^no disk found: (.*)$/.exec(line))) {
-        list.noDisk = m[1];
-      } else if ((m = /^(\d+) disks? found, (\d+) recognised$/.exec(line))) {
-        list.found = Number(m[1]);
-        list.recognised = Number(m[2]);
-        list.complete = true;
-      } else {
-        return null;
-      }
-    }
-    return list.complete ? list : null;
-  }
-
-  // Disk names are listed in double quotes with " and \ escaped; a byte the terminal could not show
-  // stays as \xNN.
-  function unescapeName(quoted) {
-    return quoted.replace(/\\(["\\])/g, '$1');
+  // Asks the worker to list the files and extract what they hold, in one trip.
+  function runTool(files) {
+    return new Promise(function (resolve, reject) {
+      var id = ++requests;
+      pending[id] = function (reply) {
+        if (reply.error !== undefined)
+          reject(new Error(reply.error));
+        else
+          resolve(reply);
+      };
+      worker.postMessage({id: id, files: files});
+    });
   }
 
   function element(tag, text, className) {
@@ -91,42 +40,113 @@
     return node;
   }
 
+  function cells(row, values) {
+    values.forEach(function (value) {
+      var cell = typeof value === 'object' ? value : element('td', String(value));
+      if (typeof value === 'number')
+        cell.className = 'number';
+      row.appendChild(cell);
+    });
+    return row;
+  }
+
   function plural(count, one, many) {
     return count + ' ' + (count === 1 ? one : many);
   }
 
   var COUNT_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten',
-                     'eleven'];
+                     'eleven', 'twelve'];
 
-  function kindLabel(kind) {
-    return kind === 'program disk' ? 'program' : kind === 'data disk' ? 'data' : 'neither';
+  function countWord(count) {
+    return COUNT_WORDS[count] || String(count);
   }
 
-  // Empties /out and forgets the previous image's downloads.
-  function clearPrevious() {
-    var FS = Module.FS;
-    FS.readdir(OUT_DIR).forEach(function (name) {
-      if (name !== '.' && name !== '..')
-        FS.unlink(OUT_DIR + '/' + name);
+  function capitalised(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
+  // "a", "a and b", "a, b and c".
+  function listed(items) {
+    return items.length <= 2 ? items.join(' and ') :
+      items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
+  }
+
+  // ---- What the JSON listing says, as the page shows it -------------------------------------------
+
+  var shiftJis = new TextDecoder('shift_jis');
+
+  // A disk's name: as listed when it is printable ASCII, else its bytes read as Shift_JIS.
+  function diskName(disk) {
+    if (disk.name !== null)
+      return disk.name;
+    var bytes = new Uint8Array(disk.nameBytes.length / 2);
+    for (var i = 0; i < bytes.length; i++)
+      bytes[i] = parseInt(disk.nameBytes.substr(2 * i, 2), 16);
+    return shiftJis.decode(bytes);
+  }
+
+  function hexByte(value) {
+    return '0x' + (value < 16 ? '0' : '') + value.toString(16).toUpperCase();
+  }
+
+  function mediaLabel(disk) {
+    return disk.media !== null ? disk.media : hexByte(disk.mediaByte);
+  }
+
+  function kindLabel(disk) {
+    return disk.recognisedAs || 'neither';
+  }
+
+  // The state column: complete or how many bytes are missing, and how many sectors the image marks.
+  function fileState(file) {
+    var state = file.complete ? 'complete' : plural(file.unreadableBytes, 'byte', 'bytes') + ' missing';
+    if (file.marked.length > 0)
+      state += ', ' + plural(file.marked.length, 'sector', 'sectors') + ' marked';
+    return state;
+  }
+
+  // The marked sectors as the tool's own line names them: C3 H0 R5 (data CRC error); ...
+  function markDetail(file) {
+    return file.marked.map(function (mark) {
+      return 'C' + mark.c + ' H' + mark.h + ' R' + mark.r + ' (' + mark.what + ')';
+    }).join('; ');
+  }
+
+  // Every file of every disk of every image, in order, each once: where two disks give the same
+  // name, the file written last (by the later disk or image) is the one shown and offered.
+  function filesOf(doc, names) {
+    var all = [];
+    doc.images.forEach(function (image, i) {
+      image.disks.forEach(function (disk) {
+        disk.files.forEach(function (file) {
+          all.push({file: file, image: names[i], disk: disk});
+        });
+      });
     });
-    objectUrls.forEach(function (url) { URL.revokeObjectURL(url); });
-    objectUrls = [];
-    ['messages', 'warnings', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
-    page['zip'].removeAttribute('href');
-    page['zip'].removeAttribute('download');
+    var last = {};
+    all.forEach(function (entry, k) { last[entry.file.name] = k; });
+    return all.filter(function (entry, k) { return last[entry.file.name] === k; });
+  }
+
+  // ---- Showing the results ------------------------------------------------------------------------
+
+  // Forgets the previous files' results and downloads.
+  function clearPrevious() {
+    ['messages', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
+    ['zip', 'listing'].forEach(function (id) {
+      page[id].removeAttribute('href');
+      page[id].removeAttribute('download');
+    });
     page['results'].hidden = true;
   }
 
-  // A name for the image inside the in-memory file system; the tool's messages show it.
-  function imageName(name) {
-    name = name.replace(/[\/\0]/g, '_');
-    return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
-  }
-
-  function downloadUrl(blob) {
-    var url = URL.createObjectURL(blob);
-    objectUrls.push(url);
-    return url;
+  // A download's address: the bytes themselves, in a data: URL. An object URL (blob:) costs a
+  // round trip to the browser each, a millisecond or so; the files are a few KB each.
+  function downloadUrl(bytes, type) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return 'data:' + type + ';base64,' + btoa(text);
   }
 
   function showSummary(text, problem) {
@@ -134,176 +154,209 @@
     page['summary'].className = problem ? 'summary problem' : 'summary';
   }
 
-  function handleFile(file) {
+  // The files chosen or dropped: all of them, in place of the set before.
+  function handleFiles(fileList) {
     if (!ready) {
       showSummary('d88extract is still loading: try again in a moment.', true);
       return;
     }
+    var files = Array.prototype.slice.call(fileList);
     var run = ++generation;
     var started = performance.now();
-    phases = [];
-    phaseStart = started;
-    page['results'].dataset.state = 'working';
-    showSummary('Reading ' + file.name + '\u2026', false);
-    file.arrayBuffer().then(function (buffer) {
+    var results = page['results'].dataset;
+    results.state = 'working';
+    showSummary('Reading ' + listed(files.map(function (f) { return f.name; })) + '\u2026', false);
+    runTool(files).then(function (reply) {
       if (run !== generation)
         return;
-      phase('read');
+      var phases = ['worker ' + reply.runMs.toFixed(1) + ' ms (reading ahead ' + reply.aheadMs.toFixed(1) +
+                    ' ms, list ' + reply.listMs.toFixed(1) + ' ms, extract ' + reply.extractMs.toFixed(1) +
+                    ' ms, reads the tool waited for ' + reply.readMs.toFixed(1) + ' ms in ' + reply.reads +
+                    ' reads)'];
+      var at = performance.now();
+      phases.unshift('to the worker and back ' + (at - started - reply.runMs).toFixed(1) + ' ms');
       try {
-        extract(file.name, new Uint8Array(buffer));
+        show(reply);
       } catch (error) {
-        showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.',
-                    true);
+        clearPrevious();
+        showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.', true);
       }
-      page['results'].dataset.ms = (performance.now() - started).toFixed(1);
-      page['results'].dataset.phases = phases.join(', ');
-      page['results'].dataset.state = 'done';
-      page['results'].dataset.run = String(run);
-    }, function (error) {
+      phases.push('tables, ZIP and summary ' + (performance.now() - at).toFixed(1) + ' ms');
+      results.bytesRead = String(reply.bytesRead);
+      results.reads = String(reply.reads);
+      results.toolRuns = String(reply.toolRuns);
+      finish(run, started, phases);
+    }).catch(function (error) {
       if (run !== generation)
         return;
       clearPrevious();
-      showSummary(file.name + ' could not be read: ' + error.message, true);
-      page['results'].dataset.state = 'done';
-      page['results'].dataset.run = String(run);
+      showSummary(listed(files.map(function (f) { return f.name; })) + ' could not be read: ' + error.message,
+                  true);
+      finish(run, started, []);
     });
   }
 
-  function extract(fileName, bytes) {
-    var FS = Module.FS;
+  // Tells the browser test that the files chosen are handled, and how long it took.
+  function finish(run, started, phases) {
+    var results = page['results'].dataset;
+    results.ms = (performance.now() - started).toFixed(1);
+    results.phases = phases.join(', ');
+    results.state = 'done';
+    results.run = String(run);
+  }
+
+  // Each image's messages: what the tool printed for it, and apart, its warnings.
+  function showMessages(names, extraction) {
+    names.forEach(function (name, i) {
+      var part = extraction ? extraction.parts[i] : {out: '', err: ''};
+      var section = element('section', undefined, 'image');
+      section.dataset.image = name;
+      section.appendChild(element('h3', name));
+      section.appendChild(element('pre', part.out || '(none)', 'messages'));
+      if (part.err !== '') {
+        var warnings = element('div', undefined, 'warnings');
+        warnings.appendChild(element('h4', 'Warnings'));
+        warnings.appendChild(element('pre', part.err));
+        section.appendChild(warnings);
+      }
+      page['messages'].appendChild(section);
+    });
+  }
+
+  function show(reply) {
     clearPrevious();
-    var name = imageName(fileName);
-    FS.writeFile(IN_DIR + '/' + name, bytes, {canOwn: true});
-    var listed, extracted;
-    try {
-      listed = runTool(['--list', '--', name]);
-      phase('list');
-      extracted = runTool(['-o', OUT_DIR, '--', name]);
-      phase('extract');
-    } finally {
-      FS.unlink(IN_DIR + '/' + name);
-    }
-
-    page['messages'].textContent = extracted.out || '(none)';
-    page['warnings'].textContent = extracted.err;
-    page['warnings-section'].hidden = extracted.err === '';
-
-    var list = parseList(listed.out);
-    if (!list) {
-      page['results'].hidden = false;
+    var names = reply.images;
+    var doc = reply.listing.document;
+    var extraction = reply.extraction;
+    showMessages(names, extraction);
+    page['results'].hidden = false;
+    if (!doc) {
       page['list-section'].hidden = true;
-      showSummary('d88extract could not list ' + fileName + (extracted.err ? ': ' + lines(extracted.err)[0] : '.'),
-                  true);
+      var why = (extraction && extraction.err) || reply.listing.err;
+      showSummary('d88extract could not list ' + listed(names) + (why ? ': ' + why.split('\n')[0] : '.'), true);
       return;
     }
 
-    // What the tool wrote: the file of the last disk that gives a name wins, as in a directory.
-    var written = {};
-    FS.readdir(OUT_DIR).forEach(function (entry) {
-      if (entry !== '.' && entry !== '..')
-        written[entry] = true;
-    });
-    var latest = {};
-    list.disks.forEach(function (disk) {
-      disk.files.forEach(function (f) { latest[f.name] = f; });
-    });
-
-    list.disks.forEach(function (disk) {
-      var row = element('tr');
-      row.appendChild(element('td', String(disk.index), 'number'));
-      row.appendChild(element('td', disk.name));
-      row.appendChild(element('td', disk.media));
-      row.appendChild(element('td', kindLabel(disk.kind)));
-      page['disk-rows'].appendChild(row);
-    });
-
-    var members = [];
-    var short = [];
-    list.disks.forEach(function (disk) {
-      disk.files.forEach(function (f) {
-        var row = element('tr');
-        row.appendChild(element('td', f.name));
-        row.appendChild(element('td', String(f.disk.index), 'number'));
-        row.appendChild(element('td', String(f.length), 'number'));
-        if (f.missing)
-          short.push(f);
-        row.appendChild(element('td', f.missing ? plural(f.missing, 'byte', 'bytes') + ' missing' : 'complete',
-                                f.missing ? 'short' : ''));
-        var cell = element('td');
-        if (latest[f.name] !== f) {
-          cell.textContent = 'replaced by disk ' + latest[f.name].disk.index + '\u2019s';
-        } else if (written[f.name]) {
-          var data = FS.readFile(OUT_DIR + '/' + f.name);
-          members.push({name: f.name, data: data});
-          var link = element('a', f.name);
-          link.href = downloadUrl(new Blob([data], {type: 'application/octet-stream'}));
-          link.download = f.name;
-          cell.appendChild(link);
-        } else {
-          cell.textContent = 'not written';
-        }
-        row.appendChild(cell);
-        page['file-rows'].appendChild(row);
+    doc.images.forEach(function (image, i) {
+      image.disks.forEach(function (disk) {
+        page['disk-rows'].appendChild(cells(element('tr'), [names[i], disk.index, diskName(disk),
+                                                            mediaLabel(disk), kindLabel(disk)]));
       });
     });
 
-    var base = fileName.replace(/\.[^.]*$/, '') || 'd88extract';
+    // What the tool wrote, by name.
+    var written = {};
+    reply.outputs.forEach(function (output) { written[output.name] = output.data; });
+    var shown = filesOf(doc, names);
+    var members = [];
+    shown.forEach(function (entry) {
+      var file = entry.file;
+      var state = element('td', fileState(file), file.complete ? '' : 'short');
+      if (file.marked.length > 0) {
+        state.classList.add('marked');
+        state.title = markDetail(file);
+      }
+      var download = element('td');
+      var data = written[file.name];
+      if (data) {
+        members.push({name: file.name, data: data});
+        var link = element('a', file.name);
+        link.href = downloadUrl(data, 'application/octet-stream');
+        link.download = file.name;
+        download.appendChild(link);
+      } else {
+        download.textContent = 'not written';
+      }
+      page['file-rows'].appendChild(cells(element('tr'), [file.name, entry.image, entry.disk.index, file.length,
+                                                          state, download]));
+    });
+
+    var base = names.length === 1 ? names[0].replace(/\.[^.]*$/, '') || 'd88extract' : 'd88extract';
     page['zip-section'].hidden = members.length === 0;
     if (members.length > 0) {
-      page['zip'].href = downloadUrl(d88Zip.storedZip(members));
+      page['zip'].href = downloadUrl(d88Zip.storedZip(members), 'application/zip');
       page['zip'].download = base + '.zip';
-      page['zip'].textContent = 'Download all ' + (COUNT_WORDS[members.length] || members.length) +
-                                ' files as ' + base + '.zip';
+      page['zip'].textContent = 'Download all ' + countWord(members.length) + ' files as ' + base + '.zip';
     }
-    page['files-section'].hidden = members.length === 0 && short.length === 0;
+    page['listing'].href = downloadUrl(new TextEncoder().encode(reply.listing.json), 'application/json');
+    page['listing'].download = base + '.json';
+    page['files-section'].hidden = shown.length === 0;
+    page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
     page['list-section'].hidden = false;
-    page['disks-section'].hidden = list.disks.length === 0;
-    page['results'].hidden = false;
-    showSummary(summary(fileName, bytes.length, list, members, short, extracted), extracted.status !== 0);
-    phase('show');
+    var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
+    showSummary(summary(names, doc, shown, members, extraction), problem);
   }
 
-  function summary(fileName, size, list, members, short, extracted) {
-    if (list.noDisk !== null) {
-      return size === 0
-        ? fileName + ' is empty, so it is not a D88 image. Nothing was extracted.'
-        : fileName + ' is not a D88 image: at ' + plural(size, 'byte', 'bytes') +
-          ' it is shorter than the 688-byte header that every disk starts with. Nothing was extracted.';
+  // What an image that gave nothing holds, in a sentence of its own.
+  function nothingFrom(name, image) {
+    if (image.error !== null)
+      return name + ' could not be read: ' + image.error.reason + '.';
+    if (image.disksFound === 0) {
+      return image.size === 0 ? name + ' is empty, so it is not a D88 image.'
+        : name + ' is not a D88 image: at ' + plural(image.size, 'byte', 'bytes') +
+          ' it is shorter than the 688-byte header that every disk starts with.';
     }
-    if (list.recognised === 0) {
-      return fileName + ' holds neither the program disk nor the data disk, so there is nothing to extract. ' +
-             'd88extract found ' + plural(list.found, 'disk', 'disks') + ' in it and recognised none; a file ' +
-             'that is not a D88 image at all reads this way too.';
-    }
-    var found = list.disks.filter(function (d) { return d.kind !== 'neither'; })
-                          .map(function (d) { return 'the ' + d.kind + ' (disk ' + d.index + ')'; });
-    var text = 'Found ' + found.join(' and ') + ' in ' + fileName + '. ';
-    var count = String(COUNT_WORDS[members.length] || members.length);
+    return name + ' holds neither the program disk nor the data disk: d88extract found ' +
+           plural(image.disksFound, 'disk', 'disks') + ' in it and recognised none; a file that is not a ' +
+           'D88 image at all reads this way too.';
+  }
+
+  function summary(names, doc, shown, members, extraction) {
+    var several = names.length > 1;
+    var found = [];
+    var nothing = [];
+    doc.images.forEach(function (image, i) {
+      if (image.recognised === 0 || image.error !== null)
+        nothing.push(nothingFrom(names[i], image));
+      image.disks.forEach(function (disk) {
+        if (disk.recognisedAs)
+          found.push('the ' + disk.recognisedAs + ' disk (disk ' + disk.index + (several ? ' of ' + names[i] : '') + ')');
+      });
+    });
+    if (found.length === 0)
+      return nothing.join(' ') + ' Nothing was extracted.';
+
+    var text = 'Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '. ';
+    if (nothing.length > 0)
+      text += nothing.join(' ') + ' ';
     text += members.length === 1 ? 'One file is ready to download' :
-            count.charAt(0).toUpperCase() + count.slice(1) + ' files are ready to download';
-    if (short.length === 0 && extracted.status === 0)
+            capitalised(countWord(members.length)) + ' files are ready to download';
+    var short = shown.filter(function (entry) { return !entry.file.complete; }).map(function (entry) {
+      return entry.file.name + ' lacks ' + plural(entry.file.unreadableBytes, 'byte', 'bytes');
+    });
+    var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
+      return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
+    });
+    var warnings = extraction && extraction.err !== '';
+    if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
       return text + ', all complete.';
     if (short.length > 0) {
-      text += '; ' + (short.length === 1 ? 'one is short' : short.length + ' are short') + ': ' +
-              short.map(function (f) { return f.name + ' lacks ' + plural(f.missing, 'byte', 'bytes'); }).join(', ') +
-              ', written as zeros.';
+      text += '; ' + (short.length === 1 ? 'one is short' : countWord(short.length) + ' are short') + ': ' +
+              short.join(', ') + ', written as zeros.';
     } else {
       text += '.';
     }
-    if (extracted.err !== '')
-      text += ' See the warnings below.';
+    if (marked.length > 0) {
+      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
+              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
+              'a better dump of the disk may be worth looking for.';
+    }
+    if (warnings)
+      text += ' See the warnings with the messages below.';
     return text;
   }
 
+  // ---- Start-up -----------------------------------------------------------------------------------
+
   function start() {
-    ['image', 'drop', 'summary', 'results', 'messages', 'warnings', 'warnings-section', 'list-section',
-     'disks-section', 'disk-rows', 'files-section', 'file-rows', 'zip-section', 'zip'].forEach(function (id) {
+    ['image', 'drop', 'summary', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
+     'files-section', 'file-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
 
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
-        handleFile(page['image'].files[0]);
+        handleFiles(page['image'].files);
     });
 
     var drop = page['drop'];
@@ -319,30 +372,42 @@
     drop.addEventListener('drop', function (event) {
       event.preventDefault();
       if (event.dataTransfer.files.length > 0)
-        handleFile(event.dataTransfer.files[0]);
+        handleFiles(event.dataTransfer.files);
     });
     // A file dropped beside the zone would otherwise replace the page with itself.
     window.addEventListener('dragover', function (event) { event.preventDefault(); });
     window.addEventListener('drop', function (event) { event.preventDefault(); });
+    startWorker();
   }
 
-  Module.onRuntimeInitialized = function () {
-    var FS = Module.FS;
-    FS.mkdir(IN_DIR);
-    FS.mkdir(OUT_DIR);
-    FS.chdir(IN_DIR);
-    ready = true;
-    page['image'].disabled = false;
-    showSummary('Ready: choose an image.', false);
-    document.body.dataset.readyMs = performance.now().toFixed(1);
-    document.body.dataset.state = 'ready';
-  };
+  // The tool, in its worker: ready when the runtime is up there.
+  function startWorker() {
+    worker = new Worker('d88extract.js');
+    worker.onmessage = function (event) {
+      var message = event.data;
+      if (message.ready) {
+        ready = true;
+        page['image'].disabled = false;
+        showSummary('Ready: choose one image or several.', false);
+        document.body.dataset.readyMs = performance.now().toFixed(1);
+        document.body.dataset.state = 'ready';
+      } else if (message.abort !== undefined) {
+        stopped(message.abort);
+      } else if (pending[message.id]) {
+        var answer = pending[message.id];
+        delete pending[message.id];
+        answer(message);
+      }
+    };
+    worker.onerror = function (event) {
+      stopped(event.message);
+    };
+  }
 
-  Module.onAbort = function (what) {
-    if (page['summary'])
-      showSummary('The extractor could not start or stopped (' + what + '). Reload the page; ' +
-                  'it must be opened through a web server, not as a file.', true);
-  };
+  function stopped(what) {
+    showSummary('The extractor could not start or stopped (' + what + '). Reload the page; ' +
+                'it must be opened through a web server, not as a file.', true);
+  }
 
   if (document.readyState === 'loading')
     document.addEventListener('DOMContentLoaded', start);

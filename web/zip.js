@@ -1,4 +1,4 @@
-// A ZIP archive of stored (uncompressed) members, built as a Blob: local headers, the members' bytes
+// A ZIP archive of stored (uncompressed) members, built in memory: local headers, the members' bytes
 // as they are, the central directory and its end record. The tool's files are a few KB each and at
 // most eleven, so neither compression nor the ZIP64 extensions are needed.
 var d88Zip = (function () {
@@ -29,7 +29,7 @@ var d88Zip = (function () {
     };
   }
 
-  // files: [{name, data: Uint8Array}], names in ASCII. Returns a Blob of type application/zip.
+  // files: [{name, data: Uint8Array}], names in ASCII. Returns the archive's bytes.
   function storedZip(files, when) {
     var stamp = dosDateTime(when || new Date());
     var encoder = new TextEncoder();
@@ -82,7 +82,14 @@ var d88Zip = (function () {
     end.setUint16(10, files.length, true);    // entries in all
     end.setUint32(12, directorySize, true);
     end.setUint32(16, offset, true);          // offset of the central directory
-    return new Blob(parts.concat(directory, [new Uint8Array(end.buffer)]), {type: 'application/zip'});
+    parts = parts.concat(directory, [new Uint8Array(end.buffer)]);
+    var archive = new Uint8Array(parts.reduce(function (sum, part) { return sum + part.length; }, 0));
+    var at = 0;
+    parts.forEach(function (part) {
+      archive.set(part, at);
+      at += part.length;
+    });
+    return archive;
   }
 
   return {crc32: crc32, storedZip: storedZip};

@@ -1,0 +1,473 @@
+// The worker's side of d88extract in the browser. This file is linked into d88extract.js ahead of
+// the tool's own start-up code, and d88extract.js runs as a Web Worker of the page: the tool is the
+// native d88extract compiled as it is, run through Module.callMain, so the page stays responsive
+// while it runs.
+//
+// The chosen files are not copied into memory: they are mounted under /in with Emscripten's
+// WORKERFS, which reads slices of the File objects in place, and its read goes through a cache of
+// blocks, so the tool reads only what it needs and each block is read once per set of files. The
+// tool writes into /out, in memory; what it wrote is posted back to the page and removed.
+//
+// One message from the page, {id, files: [File...]}, does all the work for a set of files: they
+// are mounted under /in (in place of the set before), the tool lists them (--list --json), and
+// when the listing recognised a disk, or could not be read, the tool runs once more over all of
+// them to extract. The answer:
+//   {id, images: [their names under /in, as the tool saw them],
+//    listing: {status, json, err, document (the parsed JSON, or null)},
+//    extraction: null | {status, out, err, parts: [{out, err} per image]},
+//    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
+// or {id, error} when the worker itself failed. The extraction's messages are split per image at
+// the lines "IMAGE:" the tool prints before each image's when it is given several; what it prints
+// on standard error goes with the image whose line came last.
+(function () {
+  'use strict';
+
+  var IN_DIR = '/in';
+  var OUT_DIR = '/out';
+  // Slices of a File are read in blocks of this size, and a block is read once per mounted set.
+  // Each read of a slice costs a few milliseconds up to a hundred KB or so, so a read that misses
+  // reads MIN_READ blocks, and reads that go on where the last one ended grow to MAX_READ blocks.
+  var BLOCK_SIZE = 16 * 1024;
+  var MIN_READ = 8;
+  var MAX_READ = 64;
+
+  // The program name the tool sees as argv[0]; its usage lines print it.
+  Module.thisProgram = 'd88extract';
+
+  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS,
+  // paths UTF-8. They are kept per image: a line of standard output that is the next image's
+  // "IMAGE:" line starts that image's part.
+  var capture = null;
+  Module.stdout = function (byte) {
+    if (!capture)
+      return;
+    byte &= 0xFF;
+    capture.out.push(byte);
+    capture.line.push(byte);
+    if (byte !== 10)
+      return;
+    var next = capture.headers[capture.next];
+    if (next && sameBytes(capture.line, next)) {
+      capture.current = capture.next++;
+    } else {
+      var part = capture.parts[capture.current].out;
+      for (var i = 0; i < capture.line.length; i++)
+        part.push(capture.line[i]);
+    }
+    capture.line = [];
+  };
+  Module.stderr = function (byte) {
+    if (!capture)
+      return;
+    capture.err.push(byte & 0xFF);
+    capture.parts[capture.current].err.push(byte & 0xFF);
+  };
+
+  function sameBytes(a, b) {
+    if (a.length !== b.length)
+      return false;
+    for (var i = 0; i < a.length; i++) {
+      if (a[i] !== b[i])
+        return false;
+    }
+    return true;
+  }
+
+  var utf8 = new TextDecoder('utf-8', {fatal: true});
+  var shiftJis = new TextDecoder('shift_jis');
+  var encoder = new TextEncoder();
+
+  // The tool's own messages are Shift_JIS; a path it prints is the UTF-8 it was given. Each line is
+  // read as UTF-8 where it is that, else as Shift_JIS.
+  function decodeLines(bytes) {
+    var text = '';
+    for (var start = 0; start < bytes.length;) {
+      var end = bytes.indexOf(10, start);
+      end = end < 0 ? bytes.length : end + 1;
+      var line = new Uint8Array(bytes.slice(start, end));
+      try {
+        text += utf8.decode(line);
+      } catch (error) {
+        text += shiftJis.decode(line);
+      }
+      start = end;
+    }
+    return text;
+  }
+  var mounted = false;      // a set of files is mounted under /in
+  var images = [];          // their names under /in, in the order given
+  var reader = null;        // a FileReaderSync, made on the first read
+  var stats = {bytes: 0, reads: 0, ms: 0, aheadMs: 0}; // reads of the set mounted
+
+  // The blocks of one mounted file read so far, for as long as it is mounted.
+  function BlockCache(file) {
+    this.file = file;
+    this.size = file.size;
+    this.blocks = new Map();    // block index -> Uint8Array (the last block may be shorter)
+    this.next = -1;             // the block after the last one read
+    this.ahead = MIN_READ;      // blocks to read at the next miss
+  }
+
+  BlockCache.prototype.lastBlock = function () {
+    return Math.floor((this.size - 1) / BLOCK_SIZE);
+  };
+
+  // Blocks first..last, as far as they are not cached: the end of the first run of missing ones.
+  BlockCache.prototype.missingRun = function (first, last) {
+    last = Math.min(last, this.lastBlock());
+    for (var i = first + 1; i <= last; i++) {
+      if (this.blocks.has(i))
+        return i - 1;
+    }
+    return last;
+  };
+
+  // Keeps the bytes of blocks first.. (as read from the file) and counts them; the time of a read
+  // the tool waited for, since started.
+  BlockCache.prototype.keep = function (first, bytes, started) {
+    stats.bytes += bytes.length;
+    if (started !== null)
+      stats.ms += performance.now() - started;
+    for (var b = 0; b * BLOCK_SIZE < bytes.length; b++)
+      this.blocks.set(first + b, bytes.subarray(b * BLOCK_SIZE, Math.min((b + 1) * BLOCK_SIZE, bytes.length)));
+  };
+
+  // Reads the missing blocks from first on, at least to last, in one slice, synchronously: the
+  // tool waits for them. A read that goes on where the last one ended reads twice as far ahead.
+  BlockCache.prototype.readSync = function (first, last) {
+    this.ahead = first === this.next ? Math.min(this.ahead * 2, MAX_READ) : MIN_READ;
+    var end = this.missingRun(first, Math.max(last, first + this.ahead - 1));
+    var start = first * BLOCK_SIZE;
+    var stop = Math.min((end + 1) * BLOCK_SIZE, this.size);
+    if (!reader)
+      reader = new FileReaderSync();
+    var started = performance.now();
+    var bytes = null;
+    try {
+      bytes = new Uint8Array(reader.readAsArrayBuffer(this.file.slice(start, stop)));
+    } catch (error) {
+      // The file changed or went away since it was chosen: the tool says it cannot read it.
+    }
+    if (!bytes || bytes.length !== stop - start)
+      throw new Module.FS.ErrnoError(29 /* EIO */);
+    stats.reads += 1;
+    this.keep(first, bytes, started);
+    this.next = end + 1;
+  };
+
+  // Reads the missing blocks that the byte ranges [from, to) lie in, without waiting. Each run of
+  // missing blocks is a slice of the file; the slices are read as READ_GROUPS Blobs made of them,
+  // at once: Chromium reads the slices of one such Blob in one request, which costs far less than
+  // a request per slice, and a few requests side by side go faster than one.
+  var READ_GROUPS = 4;
+
+  BlockCache.prototype.readAsync = function (ranges) {
+    var runs = [];
+    var wanted = new Set();
+    var cache = this;
+    ranges.forEach(function (range) {
+      var first = Math.floor(range[0] / BLOCK_SIZE);
+      var last = Math.floor((Math.min(range[1], cache.size) - 1) / BLOCK_SIZE);
+      for (var b = first; b <= last; b++) {
+        if (cache.blocks.has(b) || wanted.has(b))
+          continue;
+        wanted.add(b);
+        var previous = runs[runs.length - 1];
+        if (previous && previous.end === b - 1)
+          previous.end = b;
+        else
+          runs.push({first: b, end: b});
+      }
+    });
+    var perGroup = Math.ceil(runs.length / READ_GROUPS);
+    var reads = [];
+    for (var g = 0; g < runs.length; g += perGroup) {
+      reads.push(this.readRuns(runs.slice(g, g + perGroup)));
+    }
+    return Promise.all(reads);
+  };
+
+  BlockCache.prototype.readRuns = function (runs) {
+    var cache = this;
+    var slices = runs.map(function (run) {
+      return cache.file.slice(run.first * BLOCK_SIZE, Math.min((run.end + 1) * BLOCK_SIZE, cache.size));
+    });
+    return new Blob(slices).arrayBuffer().then(function (buffer) {
+      stats.reads += 1;
+      var at = 0;
+      slices.forEach(function (slice, k) {
+        cache.keep(runs[k].first, new Uint8Array(buffer, at, slice.size), null);
+        at += slice.size;
+      });
+    }, function () {
+      // Not read ahead: the tool's own read finds out why.
+    });
+  };
+
+  // Bytes [from, to) if they are all cached, else null.
+  BlockCache.prototype.peek = function (from, to) {
+    if (to > this.size)
+      return null;
+    var bytes = new Uint8Array(to - from);
+    for (var at = from; at < to;) {
+      var index = Math.floor(at / BLOCK_SIZE);
+      var block = this.blocks.get(index);
+      if (!block)
+        return null;
+      var within = at - index * BLOCK_SIZE;
+      var count = Math.min(to - at, block.length - within);
+      bytes.set(block.subarray(within, within + count), at - from);
+      at += count;
+    }
+    return bytes;
+  };
+
+  // WORKERFS's read, through the file's block cache.
+  function cachedRead(stream, buffer, offset, length, position) {
+    var cache = stream.node.d88Cache;
+    if (position >= cache.size)
+      return 0;
+    length = Math.min(length, cache.size - position);
+    var done = 0;
+    while (done < length) {
+      var at = position + done;
+      var index = Math.floor(at / BLOCK_SIZE);
+      var block = cache.blocks.get(index);
+      if (!block) {
+        cache.readSync(index, Math.floor((position + length - 1) / BLOCK_SIZE));
+        block = cache.blocks.get(index);
+      }
+      var within = at - index * BLOCK_SIZE;
+      var count = Math.min(length - done, block.length - within);
+      buffer.set(block.subarray(within, within + count), offset + done);
+      done += count;
+    }
+    return done;
+  }
+
+  // Reading ahead of the tool, before it runs. Each read of a slice costs milliseconds, and while
+  // the tool runs they are made one after the other; beforehand, many are made at once. A file of
+  // at most WHOLE_READ bytes (an image of a disk or two of the smaller kinds) is read in one slice,
+  // which costs less than the few reads the tool would make in it. In a larger one, what the tool
+  // reads first of a D88 image is known: the disks follow one another from the start of the file,
+  // each starting with a 688-byte header whose bytes 0x1C-0x1F (little-endian) give the disk's size,
+  // and the tool reads each disk's header, then a block of 16 KB from its start (the header and the
+  // first track behind it). So the chain of disks is followed here, guessing that the disks ahead
+  // are as large as the last one and reading all the guessed places at once, more of them each time
+  // the guesses were right. A wrong guess costs a read; what the tool reads is what it reads either
+  // way.
+  var WHOLE_READ = 1024 * 1024;
+  var D88_HEADER = 688;
+  var D88_SIZE_AT = 0x1C;
+  var D88_MAX_DISKS = 64;
+  var D88_DISK_START = 16384;   // the header and the first track's start, as the tool reads them
+
+  function readAhead(cache) {
+    if (cache.size <= WHOLE_READ)
+      return cache.readAsync([[0, cache.size]]);
+    var offset = 0;
+    var disks = 0;
+    var diskSize = 0;           // the last disk's size; 0 before the first is known
+    var window = 4;             // disks to guess at once
+    function step() {
+      // Follow the chain through what is cached.
+      for (;;) {
+        if (disks >= D88_MAX_DISKS || offset + D88_HEADER > cache.size)
+          return Promise.resolve();
+        var header = cache.peek(offset, offset + D88_HEADER);
+        if (!header)
+          break;
+        var size = (header[D88_SIZE_AT] | header[D88_SIZE_AT + 1] << 8 | header[D88_SIZE_AT + 2] << 16 |
+                    header[D88_SIZE_AT + 3] << 24) >>> 0;
+        if (size < D88_HEADER)
+          return Promise.resolve();
+        offset += size;
+        diskSize = size;
+        disks++;
+      }
+      // When the rest of the file is a whole number of disks of the last size, all of them are
+      // guessed at once.
+      var rest = cache.size - offset;
+      var guesses = diskSize === 0 ? 1 : rest % diskSize === 0 ? rest / diskSize : window;
+      guesses = Math.min(guesses, D88_MAX_DISKS - disks);
+      var ranges = [];
+      for (var k = 0; k < guesses && offset + k * diskSize + D88_HEADER <= cache.size; k++) {
+        var at = offset + k * diskSize;
+        ranges.push([at, at + D88_DISK_START]);
+      }
+      var before = offset;
+      return cache.readAsync(ranges).then(function () {
+        if (!cache.peek(before, before + D88_HEADER))
+          return undefined; // not read: the tool's own read finds out why
+        window *= 2;
+        return step();
+      });
+    }
+    return step();
+  }
+
+  // A name for a file under /in: the tool's messages show it. Names are made distinct, since
+  // files chosen together may come from different folders.
+  function imageName(name, taken) {
+    name = name.replace(/[\/\x00-\x1F\x7F]/g, '_');
+    if (name === '' || name === '.' || name === '..')
+      name = 'image.d88';
+    var unique = name;
+    for (var n = 2; taken[unique]; n++)
+      unique = name.replace(/(\.[^.]*)?$/, ' (' + n + ')$1');
+    taken[unique] = true;
+    return unique;
+  }
+
+  // Mounts the files under /in, in place of the set mounted before, and reads ahead in them.
+  function mount(files) {
+    var FS = Module.FS;
+    if (mounted)
+      FS.unmount(IN_DIR);
+    mounted = false;
+    images = [];
+    stats = {bytes: 0, reads: 0, ms: 0, aheadMs: 0};
+    var taken = {};
+    var blobs = Array.prototype.map.call(files, function (file) {
+      return {name: imageName(file.name, taken), data: file};
+    });
+    FS.mount(FS.filesystems.WORKERFS, {blobs: blobs}, IN_DIR);
+    mounted = true;
+    images = blobs.map(function (blob) { return blob.name; });
+    var started = performance.now();
+    return Promise.all(blobs.map(function (blob) {
+      var cache = new BlockCache(blob.data);
+      FS.lookupPath(IN_DIR + '/' + blob.name).node.d88Cache = cache;
+      return readAhead(cache);
+    })).then(function () {
+      stats.aheadMs = performance.now() - started;
+    });
+  }
+
+  // Runs the tool with args, then the images' names. Returns its status, what it printed, and,
+  // split per image, its messages.
+  function runTool(args) {
+    capture = {out: [], err: [], line: [], current: 0, next: 0,
+               headers: images.length > 1 ? images.map(function (name) { return encoder.encode(name + ':\n'); }) : [],
+               parts: images.map(function () { return {out: [], err: []}; })};
+    if (capture.parts.length === 0)
+      capture.parts.push({out: [], err: []});
+    var status;
+    var captured;
+    try {
+      status = Module.callMain(args.concat(images));
+    } finally {
+      captured = capture;
+      capture = null;
+    }
+    var rest = captured.parts[captured.current].out;
+    captured.line.forEach(function (byte) { rest.push(byte); });
+    return {status: status, out: captured.out, err: captured.err, parts: captured.parts};
+  }
+
+  // The listing of the set, as JSON; null if it is not a whole document.
+  function list() {
+    var run = runTool(['--list', '--json', '--']);
+    var json = '';
+    var document = null;
+    try {
+      json = utf8.decode(new Uint8Array(run.out));
+      document = JSON.parse(json);
+    } catch (error) {
+      document = null;
+    }
+    if (document && !Array.isArray(document.images))
+      document = null;
+    return {status: run.status, json: json, err: decodeLines(run.err), document: document};
+  }
+
+  // Extraction is needed when a disk was recognised, or when the listing did not go through (the
+  // extraction's messages then say why); not when every image was read and holds neither disk.
+  function needsExtraction(document) {
+    return !document || document.images.some(function (image) {
+      return image.recognised > 0 || image.error !== null;
+    });
+  }
+
+  function extract() {
+    var run = runTool(['-o', OUT_DIR, '--']);
+    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err),
+            parts: run.parts.map(function (part) { return {out: decodeLines(part.out), err: decodeLines(part.err)}; })};
+  }
+
+  // What the tool wrote into /out, taken out of it.
+  function collectOutputs() {
+    var FS = Module.FS;
+    var outputs = [];
+    FS.readdir(OUT_DIR).forEach(function (name) {
+      if (name === '.' || name === '..')
+        return;
+      var path = OUT_DIR + '/' + name;
+      outputs.push({name: name, data: FS.readFile(path)});
+      FS.unlink(path);
+    });
+    return outputs;
+  }
+
+  function handle(message) {
+    var started = performance.now();
+    var reply = {id: message.id, listing: null, extraction: null, outputs: [], toolRuns: 0, listMs: 0,
+                 extractMs: 0};
+    return mount(message.files).then(function () {
+      try {
+        var at = performance.now();
+        reply.listing = list();
+        reply.toolRuns = 1;
+        reply.listMs = performance.now() - at;
+        if (needsExtraction(reply.listing.document)) {
+          at = performance.now();
+          reply.extraction = extract();
+          reply.outputs = collectOutputs();
+          reply.toolRuns = 2;
+          reply.extractMs = performance.now() - at;
+        }
+      } catch (error) {
+        reply.error = String(error);
+        reply.outputs = [];
+      }
+    }, function (error) {
+      reply.error = String(error);
+    }).then(function () {
+      reply.images = images;
+      reply.bytesRead = stats.bytes;
+      reply.reads = stats.reads;
+      reply.readMs = stats.ms;
+      reply.aheadMs = stats.aheadMs;
+      reply.runMs = performance.now() - started;
+      self.postMessage(reply, reply.outputs.map(function (output) { return output.data.buffer; }));
+    });
+  }
+
+  // Messages are handled one at a time, in the order they came, from when the tool is up.
+  var queue = new Promise(function (resolve) {
+    Module.onRuntimeInitialized = function () {
+      var FS = Module.FS;
+      FS.filesystems.WORKERFS.stream_ops.read = cachedRead;
+      // Standard output and error count as a terminal, as on a console: the tool then flushes its
+      // standard output at each line, so what it prints on standard error stays in order with it.
+      [1, 2].forEach(function (fd) {
+        var stream = FS.getStream(fd);
+        if (stream && !stream.tty)
+          stream.tty = {ops: {}};
+      });
+      FS.mkdir(IN_DIR);
+      FS.mkdir(OUT_DIR);
+      FS.chdir(IN_DIR);
+      self.postMessage({ready: true});
+      resolve();
+    };
+  });
+
+  self.onmessage = function (event) {
+    queue = queue.then(function () { return handle(event.data); });
+  };
+
+  Module.onAbort = function (what) {
+    self.postMessage({abort: String(what)});
+  };
+})();
