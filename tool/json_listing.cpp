@@ -10,6 +10,17 @@ namespace {
 
 constexpr int kJsonFormat = 1;
 
+// "name": [each of the `count` items, as `write` puts it].
+template <typename Item, typename Write>
+void writeArray(JsonWriter& json, const char* name, const Item* items, int32_t count, Write write)
+{
+    json.key(name);
+    json.beginArray();
+    for (int32_t k = 0; k < count; ++k)
+        write(json, items[k]);
+    json.endArray();
+}
+
 const char* mediaName(int32_t media)
 {
     switch (media) {
@@ -51,6 +62,22 @@ void writeName(JsonWriter& json, const char* name)
     json.field("nameBytes", hex);
 }
 
+void writeMark(JsonWriter& json, const SectorMark& mark)
+{
+    char what[96];
+    describeMark(mark, what, sizeof what);
+    json.beginObject();
+    json.field("c", mark.c);
+    json.field("h", mark.h);
+    json.field("r", mark.r);
+    json.field("n", mark.n);
+    json.field("status", mark.status);
+    json.field("deleted", mark.deleted);
+    json.field("copiesDiffer", mark.copiesDiffer);
+    json.field("what", what);
+    json.endObject();
+}
+
 void writeFile(JsonWriter& json, const FileSurvey& file)
 {
     json.beginObject();
@@ -58,24 +85,7 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
     json.field("length", file.file->length);
     json.field("unreadableBytes", file.unreadableBytes);
     json.field("complete", file.unreadableBytes == 0);
-    json.key("marked");
-    json.beginArray();
-    for (int32_t k = 0; k < file.marks.count; ++k) {
-        const SectorMark& mark = file.marks.sectors[k];
-        char what[96];
-        describeMark(mark, what, sizeof what);
-        json.beginObject();
-        json.field("c", mark.c);
-        json.field("h", mark.h);
-        json.field("r", mark.r);
-        json.field("n", mark.n);
-        json.field("status", mark.status);
-        json.field("deleted", mark.deleted);
-        json.field("copiesDiffer", mark.copiesDiffer);
-        json.field("what", what);
-        json.endObject();
-    }
-    json.endArray();
+    writeArray(json, "marked", file.marks.sectors, file.marks.count, writeMark);
     json.endObject();
 }
 
@@ -103,11 +113,7 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk)
     writeName(json, disk.name);
     json.key("recognisedAs");
     optionalString(json, disk.kind == DiskKind::Program ? "program" : disk.kind == DiskKind::Data ? "data" : nullptr);
-    json.key("files");
-    json.beginArray();
-    for (int32_t f = 0; f < disk.fileCount; ++f)
-        writeFile(json, disk.files[f]);
-    json.endArray();
+    writeArray(json, "files", disk.files, disk.fileCount, writeFile);
     json.endObject();
 }
 
@@ -143,11 +149,7 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
     }
     json.field("disksFound", survey.disksFound);
     json.field("recognised", survey.recognised);
-    json.key("disks");
-    json.beginArray();
-    for (int32_t d = 0; d < survey.diskCount; ++d)
-        writeDisk(json, survey.disks[d]);
-    json.endArray();
+    writeArray(json, "disks", survey.disks, survey.diskCount, writeDisk);
     json.endObject();
 }
 
