@@ -6,9 +6,11 @@
 
 #include "platform/platform.h"
 
+// The block is left as it is: blockLength 0 says it holds nothing, and only a read fills it.
+// cppcheck-suppress uninitMemberVar
 D88Image::D88Image() noexcept
     : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
-      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, block{}, blockStart(0),
+      diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, blockStart(0),
       blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
       lookAheadFailure(0), protectCode(0), imageSize(-1)
 {
@@ -143,12 +145,12 @@ bool D88Image::seekToTrack(int32_t track)
 // once, not again at each sector whose walk would leave the block.
 void D88Image::holdTrack(int32_t track)
 {
+    // The track ends where the next one starts. Nearly every image stores its tracks in order, so
+    // the next slot's entry is taken for that; a wrong guess costs a read, never a result.
     const int32_t entry = trackOffsets[track];
     int32_t end = diskSize;
-    for (int32_t k = 0; k < kTrackSlots; ++k) {
-        if (trackOffsets[k] > entry && trackOffsets[k] < end)
-            end = trackOffsets[k];
-    }
+    if (track + 1 < kTrackSlots && trackOffsets[track + 1] > entry && trackOffsets[track + 1] < end)
+        end = trackOffsets[track + 1];
     const int64_t extent = int64_t(end) - entry;  // entries are hostile: INT32_MIN is one
     const int64_t wanted = extent < kBlockSize ? extent : kBlockSize;
     const bool held = position >= blockStart && position + wanted <= blockStart + blockLength;
@@ -224,7 +226,10 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
         *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
     if (!seekToTrack(track))
         return 0;
-    holdTrack(track);
+    // The look for a later copy walks to the track's end: with the whole track in the block it
+    // reads nothing more. A plain lookup reads only as far as its sector.
+    if (mark != nullptr)
+        holdTrack(track);
 
     uint8_t header[kSectorHeaderSize];
     for (int32_t i = 0; i < kMaxSectorRecords; ++i) {

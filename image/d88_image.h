@@ -20,11 +20,13 @@ struct SectorMark {
     bool marked() const { return deleted != 0 || status != 0 || copiesDiffer; }
 };
 // The marked sectors met by one readSectors run, in reading order.
+// readSectors sets count and total before anything else, so a RunMarks needs no setting up: one
+// in static storage (a table of them) costs nothing until it is used.
 struct RunMarks {
     static constexpr int32_t kCapacity = 64;
     SectorMark sectors[kCapacity];
-    int32_t count = 0;      // entries stored (at most kCapacity)
-    int32_t total = 0;      // marked sectors met, also those that did not fit
+    int32_t count;          // entries stored (at most kCapacity)
+    int32_t total;          // marked sectors met, also those that did not fit
 };
 
 class D88Image {
