@@ -99,7 +99,7 @@ bool D88Image::selectDisk(int32_t index)
         return false;
     if (position < blockStart || position + kDiskHeaderSize > blockStart + blockLength) {
         blockStart = position;
-        blockLength = readFromFile(position, block, kBlockSize);
+        blockLength = readFromFile(position, block, kDiskStartReadSize);
         if (blockLength < kDiskHeaderSize)
             return false;
     }
@@ -277,14 +277,21 @@ bool D88Image::laterCopyDiffers(const uint8_t* header, int64_t dataStart, int32_
     int64_t next = dataStart + dataSize;
     uint8_t later[kSectorHeaderSize];
     for (int32_t i = index + 1; i < kMaxSectorRecords && !differs; ++i) {
-        if (!seekTo(next) || readBytes(later, kSectorHeaderSize) != kSectorHeaderSize)
-            break;
+        // Straight from the block where the header lies in it, as it does on a held track.
+        const uint8_t* laterHeader = next >= blockStart && next + kSectorHeaderSize <= blockStart + blockLength
+                                         ? block + (next - blockStart)
+                                         : nullptr;
+        if (laterHeader == nullptr) {
+            if (!seekTo(next) || readBytes(later, kSectorHeaderSize) != kSectorHeaderSize)
+                break;
+            laterHeader = later;
+        }
         ++headersRead;
-        const int32_t sectorCount = readLe16(later + kSectorCountOffset);
-        const int32_t laterSize = readLe16(later + kSectorDataSizeOffset);
+        const int32_t sectorCount = readLe16(laterHeader + kSectorCountOffset);
+        const int32_t laterSize = readLe16(laterHeader + kSectorDataSizeOffset);
         if (sectorCount == 0)
             break;
-        if (std::memcmp(later, header, 4) == 0) {
+        if (std::memcmp(laterHeader, header, 4) == 0) {
             if (laterSize != dataSize) {
                 differs = true;
             } else {

@@ -130,6 +130,9 @@ private:
     // little more than the headers. selectDisk reads its header into the block instead, with the
     // start of track 0 that follows it.
     static constexpr int32_t kBlockSize = 16384;
+    // selectDisk reads no more than this with the disk header: the header and the start of track
+    // 0, which is all a disk that is passed over needs.
+    static constexpr int32_t kDiskStartReadSize = 8192;
     static constexpr int32_t kDirectReadSize = 512;
 
     // Stack buffers of the look-ahead's data comparison: reads this size that miss the block go
