@@ -169,7 +169,7 @@ for image in "$two" "$many"; do
   done
 done
 
-section "Google Benchmark: open of the 64-disk image, readSectors over two tracks, extractDisk"
+section "Google Benchmark: open of the 64-disk image, readSectors over two tracks, an in-process run on the two-disk image"
 mkdir -p "$work/micro"
 "$bin/d88bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$two" "$many" "$work/micro"
 
