@@ -10,6 +10,18 @@
 
 namespace fixture {
 
+Bytes standardRun(int tag, int track, int r, int length)
+{
+    Bytes out;
+    while (int(out.size()) < length) {
+        const Bytes sector = sectorData(tag, track, r, 256);
+        out.insert(out.end(), sector.begin(), sector.end());
+        stepToNextSector(track, r);
+    }
+    out.resize(size_t(length));
+    return out;
+}
+
 Bytes sectorData(int tag, int track, int r, size_t size)
 {
     Bytes data(size);

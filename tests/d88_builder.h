@@ -33,6 +33,10 @@ inline void stepToNextSector(int& track, int& r)
     }
 }
 
+// `length` bytes of a run of 256-byte sectors from (track, r) on, as a standard disk tagged `tag`
+// stores them: what the tool writes for a file of an undamaged disk.
+Bytes standardRun(int tag, int track, int r, int length);
+
 struct Sector {
     uint8_t c = 0, h = 0, r = 1, n = 1;
     int32_t count = 16;                            // the record's number-of-sectors field

@@ -64,18 +64,6 @@ Row unopenableRow(const char* name, Input input)
 }
 
 // The bytes of an intact run from a standard disk: 256-byte sectors R 1..16, track after track.
-Bytes sectorRun(int tag, int track, int r, int length)
-{
-    Bytes out;
-    while (int(out.size()) < length) {
-        const Bytes sector = fixture::sectorData(tag, track, r, 256);
-        out.insert(out.end(), sector.begin(), sector.end());
-        fixture::stepToNextSector(track, r);
-    }
-    out.resize(size_t(length));
-    return out;
-}
-
 std::string shortRead(const std::string& name, int missing, int length)
 {
     char line[200];
@@ -90,7 +78,7 @@ void expectDisk(Row& row, bool program, int tag, const std::map<std::string, int
     row.out += program ? kProgramDiskMessage : kDataDiskMessage;
     for (const CatalogueFile& file : program ? programFiles() : dataFiles()) {
         row.out += std::string("cutting ... ") + file.name + "\n";
-        Bytes bytes = sectorRun(tag, file.track, file.r, file.length);
+        Bytes bytes = fixture::standardRun(tag, file.track, file.r, file.length);
         const auto gap = missing.find(file.name);
         if (gap != missing.end()) {
             std::fill(bytes.end() - gap->second, bytes.end(), 0);
@@ -249,7 +237,7 @@ std::vector<Row> rows()
         Row row = imageRow("a disk without a boot sector after the program disk",
                            Image{}.add(program).add(noBoot).bytes());
         expectDisk(row, true, 1);
-        row.files["MUS104F"] = sectorRun(1, 3, 1, 1792);
+        row.files["MUS104F"] = fixture::standardRun(1, 3, 1, 1792);
         std::copy(fixture::kDataSignature, fixture::kDataSignature + 17, row.files["MUS104F"].begin() + 1);
         table.push_back(row);
     }

@@ -32,25 +32,15 @@ std::string bothDisksOut()
     return out;
 }
 
-// The bytes of a file as the unmarked disk holds them: marks change no byte.
-std::map<std::string, Bytes> filesOf(const Disk& program, const Disk& data)
+// The files of fixture::programDisk(1) and fixture::dataDisk(2) as the tool writes them: marks
+// change no byte.
+std::map<std::string, Bytes> unmarkedFiles()
 {
     std::map<std::string, Bytes> files;
-    auto add = [&](const Disk& disk, const CatalogueFile& file) {
-        Bytes bytes;
-        int track = file.track;
-        int r = file.r;
-        while (int(bytes.size()) < file.length) {
-            const Bytes& sector = const_cast<Disk&>(disk).track(track).sector(r).data;
-            bytes.insert(bytes.end(), sector.begin(), sector.begin() + 256);
-            fixture::stepToNextSector(track, r);
-        }
-        files[file.name] = bytes;
-    };
     for (const CatalogueFile& file : programFiles())
-        add(program, file);
+        files[file.name] = fixture::standardRun(1, file.track, file.r, file.length);
     for (const CatalogueFile& file : dataFiles())
-        add(data, file);
+        files[file.name] = fixture::standardRun(2, file.track, file.r, file.length);
     return files;
 }
 
@@ -129,7 +119,7 @@ TEST(MarkedSectors, EachMarkIsNamedAfterItsFileAndNothingElseChanges)
     };
     const Disk program = fixture::programDisk(1);
     const Disk data = fixture::dataDisk(2);
-    const std::map<std::string, Bytes> files = filesOf(program, data);
+    const std::map<std::string, Bytes> files = unmarkedFiles();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScratchDir dir;

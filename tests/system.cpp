@@ -233,21 +233,21 @@ HeldOpen::~HeldOpen()
 }
 
 
-ToolRun launch(const Launch& spec)
+ToolRun launch(const Launch& request)
 {
-    if (spec.umask >= 0 || spec.defaultSignals || spec.closeDescriptors || spec.user != 0 ||
-        !spec.strace.empty())
+    if (request.umask >= 0 || request.defaultSignals || request.closeDescriptors || request.user != 0 ||
+        !request.strace.empty())
         throw std::invalid_argument("a launch option that only POSIX systems have");
-    const std::string program = spec.program.empty() ? spec.argv.at(0) : spec.program;
+    const std::string program = request.program.empty() ? request.argv.at(0) : request.program;
     std::string commandLine;
-    for (size_t i = 0; i < spec.argv.size(); ++i)
-        commandLine += i == 0 ? quoteProgramName(spec.argv[i]) : " " + quoteArgument(spec.argv[i]);
+    for (size_t i = 0; i < request.argv.size(); ++i)
+        commandLine += i == 0 ? quoteProgramName(request.argv[i]) : " " + quoteArgument(request.argv[i]);
 
     // Wide throughout, as a Windows shell starts a program: the program sees the names whole.
     std::wstring wideCommandLine = wide(commandLine);
     const InheritedFile in("NUL", GENERIC_READ, OPEN_EXISTING);
-    const InheritedFile out(spec.outPath, GENERIC_WRITE, spec.outCaptured ? CREATE_ALWAYS : OPEN_ALWAYS);
-    const InheritedFile err(spec.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const InheritedFile out(request.outPath, GENERIC_WRITE, request.outCaptured ? CREATE_ALWAYS : OPEN_ALWAYS);
+    const InheritedFile err(request.errPath, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -256,7 +256,7 @@ ToolRun launch(const Launch& spec)
     startup.hStdError = err.handle;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(wide(program).c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                        wide(spec.workDir).c_str(), &startup, &process))
+                        wide(request.workDir).c_str(), &startup, &process))
         throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
@@ -268,8 +268,8 @@ ToolRun launch(const Launch& spec)
 
     ToolRun run;
     run.status = int(exitCode);
-    run.out = spec.outCaptured ? readText(spec.outPath) : std::string();
-    run.err = readText(spec.errPath);
+    run.out = request.outCaptured ? readText(request.outPath) : std::string();
+    run.err = readText(request.errPath);
     return run;
 }
 
@@ -437,43 +437,43 @@ std::string SharedCopies::add(const std::string& path)
     return copy;
 }
 
-ToolRun launch(const Launch& spec)
+ToolRun launch(const Launch& request)
 {
     // Everything the child needs is made before the fork.
     std::vector<std::string> words;
-    const bool traced = !spec.strace.empty();
+    const bool traced = !request.strace.empty();
     if (traced) {
         words.push_back("strace");
-        words.insert(words.end(), spec.strace.begin(), spec.strace.end());
-        words.push_back(spec.program.empty() ? spec.argv.at(0) : spec.program);
-        words.insert(words.end(), spec.argv.begin() + 1, spec.argv.end());
+        words.insert(words.end(), request.strace.begin(), request.strace.end());
+        words.push_back(request.program.empty() ? request.argv.at(0) : request.program);
+        words.insert(words.end(), request.argv.begin() + 1, request.argv.end());
     } else {
-        words = spec.argv;
+        words = request.argv;
     }
     std::vector<char*> argv;
     for (const std::string& word : words)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const char* program = traced || spec.program.empty() ? nullptr : spec.program.c_str();
+    const char* program = traced || request.program.empty() ? nullptr : request.program.c_str();
 
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error(failure("fork"));
     if (pid == 0) {
-        if (spec.defaultSignals)
+        if (request.defaultSignals)
             for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
                 std::signal(signalNumber, SIG_DFL);
-        if (spec.umask >= 0)
-            ::umask(mode_t(spec.umask));
-        const int out = ::open(spec.outPath.c_str(), O_WRONLY | O_CREAT | (spec.outCaptured ? O_TRUNC : 0), 0644);
-        const int err = ::open(spec.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(spec.workDir.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        if (request.umask >= 0)
+            ::umask(mode_t(request.umask));
+        const int out = ::open(request.outPath.c_str(), O_WRONLY | O_CREAT | (request.outCaptured ? O_TRUNC : 0), 0644);
+        const int err = ::open(request.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::chdir(request.workDir.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
-        if (spec.closeDescriptors)
+        if (request.closeDescriptors)
             for (int fd = 3; fd < 1024; ++fd)
                 ::close(fd);
-        if (spec.user != 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(spec.user)) != 0 || ::setuid(uid_t(spec.user)) != 0))
+        if (request.user != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(request.user)) != 0 || ::setuid(uid_t(request.user)) != 0))
             ::_exit(126);
         if (program != nullptr)
             ::execv(program, argv.data());
@@ -486,8 +486,8 @@ ToolRun launch(const Launch& spec)
         throw std::runtime_error(failure("waitpid"));
     ToolRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = spec.outCaptured ? readText(spec.outPath) : std::string();
-    run.err = readText(spec.errPath);
+    run.out = request.outCaptured ? readText(request.outPath) : std::string();
+    run.err = readText(request.errPath);
     return run;
 }
 

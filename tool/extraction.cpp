@@ -119,7 +119,7 @@ int extractImage(Run& run, const char* imagePath, bool outputDirectoryMade)
         if (image.readError() == 0)
             complete &= extractDisk(run, imagePath);
     }
-    if (reportReadError(run, imagePath))
+    if (reportReadError(run, imagePath, image.readError()))
         complete = false;
     return complete ? 0 : 1;
 }

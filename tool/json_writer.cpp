@@ -45,7 +45,7 @@ void JsonWriter::beforeValue()
         afterKey = false;
         return;
     }
-    if (depth > 0) {
+    if (depth > 0 && depth <= kMaxDepth) {
         if (!first[depth - 1])
             std::fputs(", ", out);
         first[depth - 1] = false;

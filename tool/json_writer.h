@@ -31,7 +31,7 @@ public:
     void field(const char* name, bool value) { key(name); boolean(value); }
 
 private:
-    static constexpr int kMaxDepth = 16;
+    static constexpr int kMaxDepth = 16;  // the listing nests 9 deep; no deeper nesting is written
 
     void beforeValue();
     void open(char bracket);

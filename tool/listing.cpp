@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "tool/messages.h"
 #include "tool/report.h"
 #include "tool/run.h"
@@ -108,9 +107,8 @@ void reportSurveyErrors(Run& run, const ImageSurvey& survey)
 {
     if (!survey.opened) {
         reportListOpenFailure(run, survey.path, survey.openError);
-    } else if (survey.readError != 0) {
-        std::fprintf(run.err, kReadFailedMessage, platform::displayName(survey.path),
-                     platform::errorText(survey.readError));
+    } else {
+        reportReadError(run, survey.path, survey.readError);
     }
 }
 

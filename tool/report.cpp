@@ -19,9 +19,8 @@ int withStreamStatus(Run& run, int status)
     return outFailed || errFailed ? 1 : status;
 }
 
-bool reportReadError(Run& run, const char* imagePath)
+bool reportReadError(Run& run, const char* imagePath, int error)
 {
-    const int error = run.image.readError();
     if (error != 0)
         std::fprintf(run.err, kReadFailedMessage, platform::displayName(imagePath), platform::errorText(error));
     return error != 0;

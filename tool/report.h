@@ -14,8 +14,9 @@ struct SectorMark;
 // returns `status`, or 1 after saying so on the run's error stream where that still works.
 int withStreamStatus(Run& run, int status);
 
-// Reports a read error on the run's image, if there was one; returns whether there was.
-bool reportReadError(Run& run, const char* imagePath);
+// Reports the read error `error` (an errno value) on the image at `imagePath`, if there was one
+// (not 0); returns whether there was.
+bool reportReadError(Run& run, const char* imagePath, int error);
 
 // Reports that the image at `imagePath` cannot be opened, with the reason that open left in errno
 // (0: the path names something that is not a regular file), in the listing's words.

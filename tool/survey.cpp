@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "tool/run.h"
 
 void surveyImage(Run& run, const char* path, ImageSurvey& survey)
