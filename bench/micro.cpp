@@ -61,8 +61,7 @@ void extractTwoDisks(benchmark::State& state)
     char programName[] = "d88extract";
     char* argv[] = {programName, image.data(), nullptr};
     for (auto _ : state) {
-        run.out = null;
-        run.err = null;
+        run.setStreams(null, null);
         argv[1] = image.data();
         if (runTool(run, 2, argv) != 0) {
             state.SkipWithError("extraction failed");

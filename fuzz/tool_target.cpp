@@ -106,8 +106,7 @@ ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& d
     char programName[] = "d88extract";
     char option[] = "-o";
     char* argv[] = {programName, option, directory.data(), argument.data(), nullptr};
-    run.out = out.get();
-    run.err = err.get();
+    run.setStreams(out.get(), err.get());
     outcome.status = runTool(run, 4, argv);
     outcome.out = out.finish();
     outcome.err = err.finish();

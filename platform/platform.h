@@ -17,8 +17,8 @@ constexpr size_t kMaxPath = 4096;
 
 // The arguments the tool works with. On Windows they are rebuilt from the wide command line as UTF-8,
 // so that any file name reaches the tool whole whatever the code page (the C runtime's argv, in the
-// ANSI code page, is not used), and `programName` is argv[0] as displayName() gives it; elsewhere
-// both are the process's own argv. Storage is static.
+// ANSI code page, is not used), `programName` among them; elsewhere both are the process's own
+// argv. Storage is static.
 struct CommandLine {
     int count;
     char** arguments;
@@ -31,6 +31,20 @@ CommandLine commandLine(int argc, char** argv);
 // that code page lacks becomes a look-alike or '?'. The text is valid until the next call.
 // Elsewhere: the argument itself.
 const char* displayName(const char* argument);
+
+// What a stream of the tool's is connected to, which decides how its text is written: a file, a
+// pipe or a device (Other); a POSIX terminal, which shows the characters of the user's locale
+// (localeCharset); or a Windows console, which takes UTF-16 (writeConsole).
+enum class StreamKind { Other, Terminal, Console };
+StreamKind streamKind(std::FILE* stream);
+
+// The character set of the user's locale, as the C library names it ("UTF-8", "EUC-JP",
+// "ANSI_X3.4-1968" for the C locale). The tool itself stays in the C locale. "" on Windows.
+const char* localeCharset();
+
+// Writes `count` UTF-16 units to the Windows console behind `stream`. Returns 0 or the reason (an
+// errno value); elsewhere, where there is no such console, always EBADF.
+int writeConsole(std::FILE* stream, const char16_t* text, size_t count);
 
 // Buffers standard output in `buffer` as the C library would: in full when it is redirected, by
 // line on a terminal, so that progress and error lines appear there in the order they happen.

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -63,6 +66,33 @@ CommandLine commandLine(int argc, char** argv)
 const char* displayName(const char* argument)
 {
     return argument;
+}
+
+StreamKind streamKind(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+    return descriptor >= 0 && ::isatty(descriptor) != 0 ? StreamKind::Terminal : StreamKind::Other;
+}
+
+const char* localeCharset()
+{
+    // Read once: the user's locale for a moment, then back to the C locale, in which nothing the
+    // tool does depends on the user's settings.
+    static char charset[64];
+    static bool known = false;
+    if (!known) {
+        known = true;
+        if (std::setlocale(LC_CTYPE, "") != nullptr) {
+            std::snprintf(charset, sizeof charset, "%s", nl_langinfo(CODESET));
+            std::setlocale(LC_CTYPE, "C");
+        }
+    }
+    return charset;
+}
+
+int writeConsole(std::FILE*, const char16_t*, size_t)
+{
+    return EBADF;
 }
 
 void bufferStandardOutput(char* buffer, size_t size)

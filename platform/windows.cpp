@@ -219,7 +219,6 @@ const char* inConsoleCodePage(const char* text, char* out, int capacity)
 // and for the many names that a pattern such as *.d88 may expand to.
 char argumentText[1 << 20];
 char* argumentPointers[1 << 16];
-char programNameText[4 * 32768];
 char displayBuffer[4 * 32768];
 
 // The temporary file being written. A console event (Ctrl+C, Ctrl+Break, closing the console) is
@@ -266,7 +265,7 @@ CommandLine commandLine(int, char**)
         result.count = count;
         result.arguments = argumentPointers;
         if (count > 0)
-            result.programName = inConsoleCodePage(argumentPointers[0], programNameText, int(sizeof programNameText));
+            result.programName = argumentPointers[0];
     }
     return result;
 }
@@ -274,6 +273,39 @@ CommandLine commandLine(int, char**)
 const char* displayName(const char* argument)
 {
     return inConsoleCodePage(argument, displayBuffer, int(sizeof displayBuffer));
+}
+
+StreamKind streamKind(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    if (descriptor < 0)
+        return StreamKind::Other;
+    DWORD mode = 0;
+    return GetConsoleMode(HANDLE(_get_osfhandle(descriptor)), &mode) != 0 ? StreamKind::Console : StreamKind::Other;
+}
+
+const char* localeCharset()
+{
+    return "";
+}
+
+int writeConsole(std::FILE* stream, const char16_t* text, size_t count)
+{
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    if (descriptor < 0)
+        return EBADF;
+    const HANDLE console = HANDLE(_get_osfhandle(descriptor));
+    // wchar_t is the UTF-16 unit on Windows.
+    const auto* units = reinterpret_cast<const wchar_t*>(text);
+    while (count > 0) {
+        DWORD written = 0;
+        const DWORD chunk = count < 8192 ? DWORD(count) : 8192;
+        if (WriteConsoleW(console, units, chunk, &written, nullptr) == 0 || written == 0)
+            return errnoFromWindows(GetLastError());
+        units += written;
+        count -= written;
+    }
+    return 0;
 }
 
 void bufferStandardOutput(char* buffer, size_t size)

@@ -170,6 +170,10 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
         {{tool, "--version"}, 0, version, ""},
         {{"d88x", "--bogus", "image.d88"}, 1, "", "d88x: unknown option '--bogus'\n" + hint},
         {{"d88x", "image.d88", "-o"}, 1, "", "d88x: option '-o' needs a directory\n" + hint},
+        {{"d88x", "--encoding=latin1", "image.d88"}, 1, "",
+         "d88x: unknown encoding 'latin1': use auto, shift_jis or utf-8\n" + hint},
+        {{"d88x", "image.d88", "--encoding"}, 1, "",
+         "d88x: option '--encoding' needs an encoding: auto, shift_jis or utf-8\n" + hint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -179,7 +183,7 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
         if (c.out == "HELP") {
             EXPECT_EQ(run.out.rfind(textLines("Usage: d88extract [OPTION]... IMAGE...\n"), 0), 0u) << run.out;
             for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-h, --help", "--version", "OP VOICE MUS100P",
-                                     "VOICE2 MUS201F MUS202F", "Exit status:", "iconv -f CP932 -t UTF-8"})
+                                     "VOICE2 MUS201F MUS202F", "Exit status:", "--encoding=ENC", "Messages:"})
                 EXPECT_NE(run.out.find(part), std::string::npos) << part;
         } else {
             EXPECT_EQ(run.out, textLines(c.out));

@@ -252,9 +252,8 @@ ToolOutcome runInProcess(const std::string& image, const ScratchDir& dir)
     ToolOutcome outcome;
     const std::string outPath = dir.aside("inprocess-stdout");
     const std::string errPath = dir.aside("inprocess-stderr");
-    run.out = std::fopen(outPath.c_str(), "w");
-    run.err = std::fopen(errPath.c_str(), "w");
-    if (run.out == nullptr || run.err == nullptr) {
+    run.setStreams(std::fopen(outPath.c_str(), "w"), std::fopen(errPath.c_str(), "w"));
+    if (run.out.stream() == nullptr || run.err.stream() == nullptr) {
         ADD_FAILURE() << "cannot make the run's streams";
         return outcome;
     }
@@ -270,8 +269,8 @@ ToolOutcome runInProcess(const std::string& image, const ScratchDir& dir)
     outcome.headersRead = D88ImageInspector(run.image).headersRead();
     run.image.open(nullptr);
 
-    std::fclose(run.out);
-    std::fclose(run.err);
+    std::fclose(run.out.stream());
+    std::fclose(run.err.stream());
     const Bytes outBytes = fixture::readFile(outPath);
     const Bytes errBytes = fixture::readFile(errPath);
     outcome.out.assign(outBytes.begin(), outBytes.end());

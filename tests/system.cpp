@@ -8,6 +8,9 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <iconv.h>
+#include <poll.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -236,7 +240,7 @@ HeldOpen::~HeldOpen()
 ToolRun launch(const Launch& request)
 {
     if (request.umask >= 0 || request.defaultSignals || request.closeDescriptors || request.user != 0 ||
-        !request.strace.empty())
+        !request.strace.empty() || request.outTerminal || request.errTerminal || !request.environment.empty())
         throw std::invalid_argument("a launch option that only POSIX systems have");
     const std::string program = request.program.empty() ? request.argv.at(0) : request.program;
     std::string commandLine;
@@ -276,6 +280,30 @@ ToolRun launch(const Launch& request)
 long processId()
 {
     return long(GetCurrentProcessId());
+}
+
+bool launchHasPosixOptions()
+{
+    return false;
+}
+
+uint32_t systemCp932Character(const std::string& bytes)
+{
+    wchar_t units[4];
+    const int count = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), units, 4);
+    if (count == 1)
+        return uint16_t(units[0]);
+    return 0;
+}
+
+std::optional<std::string> systemEucJp(const std::string&)
+{
+    return std::nullopt;
+}
+
+std::string buildLocale(const std::string&, const std::string&)
+{
+    return "";
 }
 
 bool directoryPermissionsApply()
@@ -437,9 +465,75 @@ std::string SharedCopies::add(const std::string& path)
     return copy;
 }
 
+namespace {
+
+// A pseudo-terminal for one stream of a launched program: its output passes as written.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    std::string text;
+
+    Terminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            throw std::runtime_error(failure("cannot make a pseudo-terminal"));
+        const char* name = ::ptsname(master);
+        slave = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+        termios settings = {};
+        if (slave < 0 || ::tcgetattr(slave, &settings) != 0)
+            throw std::runtime_error(failure("cannot open a pseudo-terminal"));
+        settings.c_oflag &= ~tcflag_t(OPOST);
+        ::tcsetattr(slave, TCSANOW, &settings);
+    }
+    ~Terminal()
+    {
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+};
+
+// Reads what the program writes to its terminals until it has closed them all (the master then
+// reads as an error).
+void readTerminals(const std::vector<Terminal*>& terminals)
+{
+    std::vector<Terminal*> open = terminals;
+    while (!open.empty()) {
+        std::vector<pollfd> polled;
+        for (Terminal* terminal : open)
+            polled.push_back({terminal->master, POLLIN, 0});
+        if (::poll(polled.data(), polled.size(), 60000) <= 0)
+            throw std::runtime_error("a launched program wrote nothing to its terminal for a minute");
+        for (size_t k = polled.size(); k-- > 0;) {
+            if (polled[k].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(polled[k].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                open[k]->text.append(buffer, size_t(got));
+            } else {
+                open.erase(open.begin() + std::ptrdiff_t(k));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool launchHasPosixOptions()
+{
+    return true;
+}
+
 ToolRun launch(const Launch& request)
 {
     // Everything the child needs is made before the fork.
+    std::unique_ptr<Terminal> outTerminal(request.outTerminal ? new Terminal : nullptr);
+    std::unique_ptr<Terminal> errTerminal(request.errTerminal ? new Terminal : nullptr);
     std::vector<std::string> words;
     const bool traced = !request.strace.empty();
     if (traced) {
@@ -456,6 +550,24 @@ ToolRun launch(const Launch& request)
     argv.push_back(nullptr);
     const char* program = traced || request.program.empty() ? nullptr : request.program.c_str();
 
+    // The environment with the requested changes, made here: the child only points at it.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    for (const std::string& change : request.environment) {
+        const std::string name = change.substr(0, change.find('='));
+        variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                       [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; }),
+                        variables.end());
+        if (change.find('=') != std::string::npos)
+            variables.push_back(change);
+    }
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : variables)
+        environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    char** const environment = request.environment.empty() ? nullptr : environmentPointers.data();
+
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error(failure("fork"));
@@ -465,10 +577,20 @@ ToolRun launch(const Launch& request)
                 std::signal(signalNumber, SIG_DFL);
         if (request.umask >= 0)
             ::umask(mode_t(request.umask));
-        const int out = ::open(request.outPath.c_str(), O_WRONLY | O_CREAT | (request.outCaptured ? O_TRUNC : 0), 0644);
-        const int err = ::open(request.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = outTerminal ? outTerminal->slave
+                                    : ::open(request.outPath.c_str(),
+                                             O_WRONLY | O_CREAT | (request.outCaptured ? O_TRUNC : 0), 0644);
+        const int err = errTerminal ? errTerminal->slave : ::open(request.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::chdir(request.workDir.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
+        for (Terminal* terminal : {outTerminal.get(), errTerminal.get()}) {
+            if (terminal != nullptr) {
+                ::close(terminal->master);
+                ::close(terminal->slave);
+            }
+        }
+        if (environment != nullptr)
+            environ = environment;
         if (request.closeDescriptors)
             for (int fd = 3; fd < 1024; ++fd)
                 ::close(fd);
@@ -481,14 +603,74 @@ ToolRun launch(const Launch& request)
             ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    std::vector<Terminal*> terminals;
+    for (Terminal* terminal : {outTerminal.get(), errTerminal.get()}) {
+        if (terminal != nullptr) {
+            ::close(terminal->slave);  // the child's alone now: its end ends the reading
+            terminal->slave = -1;
+            terminals.push_back(terminal);
+        }
+    }
+    readTerminals(terminals);
     int wstatus = 0;
     if (::waitpid(pid, &wstatus, 0) != pid)
         throw std::runtime_error(failure("waitpid"));
     ToolRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = request.outCaptured ? readText(request.outPath) : std::string();
-    run.err = readText(request.errPath);
+    run.out = outTerminal ? outTerminal->text : request.outCaptured ? readText(request.outPath) : std::string();
+    run.err = errTerminal ? errTerminal->text : readText(request.errPath);
     return run;
+}
+
+uint32_t systemCp932Character(const std::string& bytes)
+{
+    static const iconv_t converter = ::iconv_open("UTF-32LE", "CP932");
+    if (converter == iconv_t(-1))
+        throw std::runtime_error(failure("the C library cannot convert CP932"));
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    unsigned char out[16];
+    char* outPointer = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(converter, &in, &inLeft, &outPointer, &outLeft) == size_t(-1) || inLeft != 0 || sizeof out - outLeft != 4)
+        return 0;
+    return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+}
+
+std::optional<std::string> systemEucJp(const std::string& bytes)
+{
+    static const iconv_t converter = ::iconv_open("EUC-JP", "SHIFT_JIS");
+    if (converter == iconv_t(-1))
+        return std::nullopt;
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char out[1024];
+    char* outPointer = out;
+    size_t outLeft = sizeof out;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(converter, &in, &inLeft, &outPointer, &outLeft) == size_t(-1) || inLeft != 0)
+        return std::string();
+    return std::string(out, sizeof out - outLeft);
+}
+
+std::string buildLocale(const std::string& dir, const std::string& name)
+{
+    // ja_JP.EUC-JP: the ja_JP definition in the EUC-JP character map, from the locales package.
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos)
+        return "";
+    fs::create_directories(dir);
+    Launch localedef;
+    localedef.argv = {"localedef", "-i", name.substr(0, dot), "-f", name.substr(dot + 1), dir + "/" + name};
+    localedef.workDir = dir;
+    localedef.outPath = dir + "/localedef.out";
+    localedef.errPath = dir + "/localedef.err";
+    try {
+        return launch(localedef).status == 0 ? dir : "";
+    } catch (const std::runtime_error&) {
+        return "";
+    }
 }
 
 

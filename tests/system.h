@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,17 @@ struct Launch {
     bool closeDescriptors = false;  // descriptors above standard error closed (what a runner left open)
     unsigned user = 0;              // run as this user and group when not 0 (the caller is root then)
     std::vector<std::string> strace;  // not empty: run under strace, these options before the program
+    // Standard output or error (or each) on a terminal of its own, a pseudo-terminal set to pass
+    // bytes as written (no CR added), whose output is read back as the stream's text; outPath or
+    // errPath is then not used.
+    bool outTerminal = false;
+    bool errTerminal = false;
+    // The environment's changes: "NAME=VALUE" sets, a bare "NAME" removes.
+    std::vector<std::string> environment;
 };
+
+// Whether Launch's POSIX-only options, the terminals among them, can be used here.
+bool launchHasPosixOptions();
 
 // Runs `launch` to its end. Throws std::runtime_error when the program cannot be started at all; one
 // that cannot be run once started (exec fails) ends with status 127.
@@ -130,6 +141,20 @@ private:
 // under that name: Linux file systems take any bytes but '/' and NUL; Windows keeps names in
 // UTF-16, so a name that is not UTF-8 cannot be given. The file is left empty where it is made.
 bool canNameFileAsBytes(const std::string& dir, const std::string& name);
+
+// The Unicode character that the system's own converter makes of `bytes` in code page 932 (the
+// C library's iconv, or Windows's), or 0 when they are not one character. Throws when the system
+// has no such converter.
+uint32_t systemCp932Character(const std::string& bytes);
+
+// The EUC-JP bytes that the C library's converter makes of Shift_JIS `bytes` ("" when it cannot),
+// or nullopt where there is no such converter (Windows).
+std::optional<std::string> systemEucJp(const std::string& bytes);
+
+// Builds the locale `name` (such as ja_JP.EUC-JP: language, then character set) with localedef in
+// `dir` and returns that directory, for LOCPATH; "" where it cannot be built (no localedef, no
+// sources of the locales package, Windows).
+std::string buildLocale(const std::string& dir, const std::string& name);
 
 // Runs `python3 -c script` on the host with the file `inputPath` on standard input. Unavailable
 // where there is no Python 3, and always on Windows and under Wine, where the tests do not look.

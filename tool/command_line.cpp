@@ -2,6 +2,7 @@
 #include "tool/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -10,12 +11,22 @@
 
 namespace {
 
-enum class OptionId { OutputDirectory, List, Json, Help, Version };
+bool sameIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+enum class OptionId { OutputDirectory, List, Json, Encoding, Help, Version };
 
 struct Option {
     const char* longName;
     const char* valueName;  // null: the option takes no value
     const char* help;       // lines after the first are indented under the first
+    const char* needs;      // for an option with a value given none: what it needs
     OptionId id;
     char shortName;         // 0: none
 };
@@ -23,11 +34,15 @@ struct Option {
 constexpr Option kOptions[] = {
     {"output-dir", "DIR",
      "write the files into DIR, created with its parents if\nmissing (default: the current directory)",
-     OptionId::OutputDirectory, 'o'},
-    {"list", nullptr, "show the disks of each IMAGE and the files each would\ngive; write no file", OptionId::List, 'l'},
-    {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", OptionId::Json, 'j'},
-    {"help", nullptr, "show this help and exit", OptionId::Help, 'h'},
-    {"version", nullptr, "show the version and licence and exit", OptionId::Version, 0},
+     "' needs a directory", OptionId::OutputDirectory, 'o'},
+    {"list", nullptr, "show the disks of each IMAGE and the files each would\ngive; write no file", nullptr,
+     OptionId::List, 'l'},
+    {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", nullptr, OptionId::Json, 'j'},
+    {"encoding", "ENC",
+     "how messages are written: auto (the default), shift_jis\nor utf-8; see Messages below",
+     "' needs an encoding: auto, shift_jis or utf-8", OptionId::Encoding, 0},
+    {"help", nullptr, "show this help and exit", nullptr, OptionId::Help, 'h'},
+    {"version", nullptr, "show the version and licence and exit", nullptr, OptionId::Version, 0},
 };
 
 constexpr char kHelpIntroduction[] =
@@ -59,8 +74,11 @@ constexpr char kHelpFilesAndStatus[] =
     "  NAME: replaced by IMAGE2 (also given by IMAGE1)\n"
     "    two images of one run both give NAME; the later one's file is kept.\n"
     "\n"
-    "The recognition messages are Shift_JIS. On a UTF-8 terminal:\n"
-    "  d88extract IMAGE | iconv -f CP932 -t UTF-8\n";
+    "Messages: on a terminal, in its own characters (UTF-8, EUC-JP or Shift_JIS, as\n"
+    "the locale says; on a Windows console, whatever its code page). Written to a\n"
+    "file or a pipe, the Japanese words are Shift_JIS bytes, as in every version\n"
+    "before; --encoding=utf-8 writes UTF-8 there too, --encoding=shift_jis\n"
+    "Shift_JIS everywhere. The JSON listing is always UTF-8.\n";
 
 constexpr int kHelpColumn = 24;
 
@@ -69,8 +87,29 @@ struct Problem {
     const char* after;
 };
 constexpr Problem kUnknownOption = {"unknown option '", "'"};
-constexpr Problem kMissingValue = {"option '", "' needs a directory"};
+constexpr Problem kUnknownEncoding = {"unknown encoding '", "': use auto, shift_jis or utf-8"};
 constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
+
+// "auto", "shift_jis" or "utf-8", in any case, with "sjis", "cp932" and "utf8" as well.
+bool encodingNamed(const char* name, EncodingChoice& choice)
+{
+    struct Name {
+        const char* text;
+        EncodingChoice choice;
+    };
+    constexpr Name kNames[] = {
+        {"auto", EncodingChoice::Auto},         {"shift_jis", EncodingChoice::ShiftJis},
+        {"shift-jis", EncodingChoice::ShiftJis}, {"sjis", EncodingChoice::ShiftJis},
+        {"cp932", EncodingChoice::ShiftJis},     {"utf-8", EncodingChoice::Utf8},
+        {"utf8", EncodingChoice::Utf8},
+    };
+    const Name* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                     [&](const Name& known) { return sameIgnoringCase(known.text, name); });
+    if (found == std::end(kNames))
+        return false;
+    choice = found->choice;
+    return true;
+}
 
 const Option* findLong(const char* name, size_t length)
 {
@@ -115,6 +154,10 @@ struct Parser {
         case OptionId::Json:
             result.settings.json = true;
             result.settings.list = true;
+            break;
+        case OptionId::Encoding:
+            if (!encodingNamed(value, result.settings.encoding))
+                fail(kUnknownEncoding, value);
             break;
         case OptionId::Help:
             help = true;
@@ -182,7 +225,7 @@ struct Parser {
     int valueFromNext(const Option& option, char** argv, int at, int argc)
     {
         if (at + 1 >= argc) {
-            fail(kMissingValue, argv[at]);
+            fail({"option '", option.needs}, argv[at]);
             return 1;
         }
         apply(option, argv[at + 1]);
@@ -228,30 +271,31 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     return result;
 }
 
-void printHelp(std::FILE* out)
+void printHelp(TextOut& out)
 {
-    std::fputs(kHelpIntroduction, out);
+    out.text(kHelpIntroduction);
     for (const Option& option : kOptions) {
         char names[64];
         if (option.shortName != 0) {
             std::snprintf(names, sizeof names, "  -%c, --%s%s%s", option.shortName, option.longName,
                           option.valueName != nullptr ? " " : "", option.valueName != nullptr ? option.valueName : "");
         } else {
-            std::snprintf(names, sizeof names, "      --%s", option.longName);
+            std::snprintf(names, sizeof names, "      --%s%s%s", option.longName, option.valueName != nullptr ? "=" : "",
+                          option.valueName != nullptr ? option.valueName : "");
         }
-        std::fprintf(out, "%-*s", kHelpColumn, names);
+        out.print("%-*s", kHelpColumn, names);
         for (const char* line = option.help; *line != '\0';) {
             const char* end = std::strchr(line, '\n');
             const int length = end != nullptr ? int(end - line) : int(std::strlen(line));
-            std::fprintf(out, "%s%.*s\n", line == option.help ? "" : "                        ", length, line);
+            out.print("%s%.*s\n", line == option.help ? "" : "                        ", length, line);
             line += length + (end != nullptr ? 1 : 0);
         }
     }
-    std::fputs(kHelpEndOfOptions, out);
-    std::fputs(kHelpFilesAndStatus, out);
+    out.text(kHelpEndOfOptions);
+    out.text(kHelpFilesAndStatus);
 }
 
-void printVersion(std::FILE* out)
+void printVersion(TextOut& out)
 {
-    std::fprintf(out, "%s %s\n%s\n", kToolName, kToolVersion, kToolLicence);
+    out.print("%s %s\n%s\n", kToolName, kToolVersion, kToolLicence);
 }

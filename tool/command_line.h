@@ -1,7 +1,7 @@
 // The command line: its options in one table, read by the parser and by the help text alike.
 #pragma once
 
-#include <cstdio>
+#include "tool/text_out.h"
 
 // What a run is asked to do, from the command line; nothing below the entry point looks at argv.
 struct Settings {
@@ -10,6 +10,7 @@ struct Settings {
     const char* outputDirectory = nullptr;  // null: the current directory
     bool list = false;
     bool json = false;  // the listing as JSON; implies list
+    EncodingChoice encoding = EncodingChoice::Auto;  // how the messages are written
 };
 
 enum class CommandKind {
@@ -36,7 +37,7 @@ struct ParsedCommandLine {
 ParsedCommandLine parseCommandLine(int argc, char** argv);
 
 // The help text, built from the option table.
-void printHelp(std::FILE* out);
+void printHelp(TextOut& out);
 
 // "d88extract 1.1.0" and the licence line.
-void printVersion(std::FILE* out);
+void printVersion(TextOut& out);

@@ -31,11 +31,11 @@ bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
     const int32_t missing = readCatalogueFile(run.image, run.staging, file, &marks);
     if (run.image.readError() != 0)
         return false;
-    std::fprintf(run.out, kCuttingMessage, file.name);
+    run.out.print(kCuttingMessage, file.name);
 
     bool complete = true;
     if (missing > 0) {
-        std::fprintf(run.err, kShortReadMessage, file.name, long(missing), long(file.length));
+        run.err.print(kShortReadMessage, file.name, long(missing), long(file.length));
         complete = false;
     }
 
@@ -44,23 +44,24 @@ bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
                           ? platform::replaceFile(path, run.staging, size_t(file.length))
                           : ENAMETOOLONG;
     if (error != 0) {
-        std::fprintf(run.err, kWriteFailedMessage, file.name, platform::errorText(error));
+        run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
         return false;
     }
 
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
     if (marks.total > 0) {
-        std::fprintf(run.err, kMarkedSectorsMessage, file.name, long(marks.total),
-                     marks.total == 1 ? "sector" : "sectors");
+        run.err.print(kMarkedSectorsMessage, file.name, long(marks.total), marks.total == 1 ? "sector" : "sectors");
         printMarkedSectors(run.err, marks);
-        std::fputs(kMarkedSectorsEnd, run.err);
+        run.err.text(kMarkedSectorsEnd);
     }
 
     const char*& writtenBy = run.writtenBy[catalogueIndex(file)];
     if (writtenBy != nullptr && writtenBy != imagePath) {
-        // Two calls: a display name lasts until the next one.
-        std::fprintf(run.err, kReplacedByMessage, file.name, platform::displayName(imagePath));
-        std::fprintf(run.err, kAlsoGivenByMessage, platform::displayName(writtenBy));
+        run.err.print(kReplacedByMessage, file.name);
+        run.err.path(imagePath);
+        run.err.text(kAlsoGivenByMessage);
+        run.err.path(writtenBy);
+        run.err.text(kAlsoGivenByEnd);
     }
     writtenBy = imagePath;
     return complete;
@@ -73,7 +74,7 @@ bool extractDisk(Run& run, const char* imagePath)
     const DiskKind kind = recogniseDisk(run.image, run.staging);
     if (kind == DiskKind::Neither)
         return run.image.readError() == 0;
-    std::fputs(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage, run.out);
+    run.out.text(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage);
     bool complete = true;
     for (const ExtractEntry& file : filesOf(kind)) {
         complete &= cutFile(run, file, imagePath);
@@ -93,8 +94,8 @@ bool makeOutputDirectory(Run& run)
     const int error = platform::makeDirectories(run.outputDirectory);
     if (error == 0)
         return true;
-    std::fprintf(run.err, kOutputDirectoryMessage, platform::displayName(run.outputDirectory),
-                 platform::errorText(error));
+    run.err.path(run.outputDirectory);
+    run.err.print(kOutputDirectoryMessage, platform::errorText(error));
     return false;
 }
 
@@ -102,7 +103,7 @@ int extractImage(Run& run, const char* imagePath, bool outputDirectoryMade)
 {
     D88Image& image = run.image;
     if (!image.open(imagePath)) {
-        std::fputs(kOpenFailedMessage, run.err);
+        run.err.text(kOpenFailedMessage);
         return 1;
     }
     // With one image the directory is made only once the image has opened.

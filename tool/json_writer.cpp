@@ -1,6 +1,7 @@
 // The JSON writer.
 #include "tool/json_writer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,11 @@ size_t utf8SequenceLength(const unsigned char* p, size_t left)
 
 }  // namespace
 
+void JsonWriter::put(const char* text)
+{
+    out.utf8(text, std::strlen(text));
+}
+
 void JsonWriter::beforeValue()
 {
     if (afterKey) {
@@ -47,7 +53,7 @@ void JsonWriter::beforeValue()
     }
     if (depth > 0 && depth <= kMaxDepth) {
         if (!first[depth - 1])
-            std::fputs(", ", out);
+            put(", ");
         first[depth - 1] = false;
     }
 }
@@ -55,7 +61,7 @@ void JsonWriter::beforeValue()
 void JsonWriter::open(char bracket)
 {
     beforeValue();
-    std::fputc(bracket, out);
+    out.utf8(char(bracket));
     if (depth < kMaxDepth)
         first[depth] = true;
     ++depth;
@@ -65,9 +71,9 @@ void JsonWriter::close(char bracket)
 {
     if (depth > 0)
         --depth;
-    std::fputc(bracket, out);
+    out.utf8(char(bracket));
     if (depth == 0)
-        std::fputc('\n', out);  // the document ends with a newline
+        out.utf8('\n');  // the document ends with a newline
 }
 
 void JsonWriter::beginObject()
@@ -93,7 +99,7 @@ void JsonWriter::endArray()
 void JsonWriter::key(const char* name)
 {
     string(name);
-    std::fputs(": ", out);
+    put(": ");
     afterKey = true;
 }
 
@@ -105,56 +111,63 @@ void JsonWriter::string(const char* text)
 void JsonWriter::string(const char* text, size_t length)
 {
     beforeValue();
-    std::fputc('"', out);
+    out.utf8('"');
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + length;
     while (p < end) {
         const unsigned byte = *p;
         if (byte == '"' || byte == '\\') {
-            std::fputc('\\', out);
-            std::fputc(int(byte), out);
+            out.utf8('\\');
+            out.utf8(char(byte));
             ++p;
         } else if (byte < 0x20) {
             switch (byte) {
-            case '\b': std::fputs("\\b", out); break;
-            case '\f': std::fputs("\\f", out); break;
-            case '\n': std::fputs("\\n", out); break;
-            case '\r': std::fputs("\\r", out); break;
-            case '\t': std::fputs("\\t", out); break;
-            default: std::fprintf(out, "\\u%04X", byte); break;
+            case '\b': put("\\b"); break;
+            case '\f': put("\\f"); break;
+            case '\n': put("\\n"); break;
+            case '\r': put("\\r"); break;
+            case '\t': put("\\t"); break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+                put(escaped);
+                break;
+            }
             }
             ++p;
         } else if (byte == 0x7F) {
-            std::fputs("\\u007F", out);
+            put("\\u007F");
             ++p;
         } else {
             const size_t sequence = utf8SequenceLength(p, size_t(end - p));
             if (sequence == 0) {
-                std::fputs("\xEF\xBF\xBD", out);  // U+FFFD REPLACEMENT CHARACTER
+                put("\xEF\xBF\xBD");  // U+FFFD REPLACEMENT CHARACTER
                 ++p;
             } else {
-                std::fwrite(p, 1, sequence, out);
+                out.utf8(reinterpret_cast<const char*>(p), sequence);
                 p += sequence;
             }
         }
     }
-    std::fputc('"', out);
+    out.utf8('"');
 }
 
 void JsonWriter::number(int64_t value)
 {
     beforeValue();
-    std::fprintf(out, "%lld", static_cast<long long>(value));
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+    put(digits);
 }
 
 void JsonWriter::boolean(bool value)
 {
     beforeValue();
-    std::fputs(value ? "true" : "false", out);
+    put(value ? "true" : "false");
 }
 
 void JsonWriter::null()
 {
     beforeValue();
-    std::fputs("null", out);
+    put("null");
 }

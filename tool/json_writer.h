@@ -1,14 +1,16 @@
-// A small JSON writer (RFC 8259) onto a stream: objects, arrays, keys and values, with commas and
+// A small JSON writer (RFC 8259) onto one of the run's streams: objects, arrays, keys and values, with commas and
 // string escaping done here, so that no caller glues JSON together itself. Strings are written as
 // UTF-8; a byte that is not part of valid UTF-8 becomes U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "tool/text_out.h"
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::FILE* stream) noexcept : out(stream) {}
+    explicit JsonWriter(TextOut& stream) noexcept : out(stream) {}
 
     void beginObject();
     void endObject();
@@ -36,8 +38,9 @@ private:
     void beforeValue();
     void open(char bracket);
     void close(char bracket);
+    void put(const char* text);
 
-    std::FILE* out;
+    TextOut& out;
     int depth = 0;
     bool first[kMaxDepth] = {};  // no value yet at this depth
     bool afterKey = false;

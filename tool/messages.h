@@ -1,9 +1,11 @@
-// The tool's message texts. The Japanese words are Shift_JIS bytes, written unconverted: they read
-// correctly on a terminal that shows Shift_JIS (iconv -f SHIFT_JIS -t UTF-8 converts them).
+// The tool's message texts. The Japanese words are Shift_JIS bytes: written as they are to files and
+// pipes, and in the terminal's own characters on a screen (TextOut). A path in a message is written
+// apart from the texts around it, as TextOut writes paths.
 #pragma once
 
-// Standard error, wrong argument count; %s is the program name as invoked.
-constexpr char kUsageMessage[] = "Usage: %s [d88file]\n";
+// Standard error, wrong argument count: this, the program name as invoked, and the end.
+constexpr char kUsageStart[] = "Usage: ";
+constexpr char kUsageEnd[] = " [d88file]\n";
 
 // Standard error: "the file cannot be opened".
 constexpr char kOpenFailedMessage[] =
@@ -24,31 +26,36 @@ constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read; wr
 // Standard error: an output file could not be created, written or closed in full.
 constexpr char kWriteFailedMessage[] = "%s: cannot write: %s\n";
 
-// Standard error: the image could not be read (an I/O error, not its end); %s the image path and
-// the system's reason. The run ends there.
-constexpr char kReadFailedMessage[] = "%s: cannot read: %s\n";
+// Standard error, after the image path: the image could not be read (an I/O error, not its end);
+// %s the system's reason. The run ends there.
+constexpr char kReadFailedMessage[] = ": cannot read: %s\n";
 
 // Standard error: standard output could not be written; %s the system's reason.
 constexpr char kStandardOutputFailedMessage[] = "d88extract: standard output: %s\n";
 
-// Standard error: the output directory given with -o cannot be made or is not a directory.
-constexpr char kOutputDirectoryMessage[] = "%s: cannot use as output directory: %s\n";
+// Standard error, after the directory's path: the output directory given with -o cannot be made
+// or is not a directory; %s the reason.
+constexpr char kOutputDirectoryMessage[] = ": cannot use as output directory: %s\n";
 
-// Standard error, option errors: the program name as invoked and the problem with the option
-// ("unknown option '-x'"), then the usage line and this hint.
-constexpr char kOptionErrorMessage[] = "%s: %s%s%s\n";
-constexpr char kHelpHint[] = "Try '%s --help' for more information.\n";
+// Standard error, option errors: the program name as invoked, ": ", and the problem with the
+// option as given ("unknown option '-x'"), then the usage line and this hint, in two pieces around
+// the program name.
+constexpr char kOptionErrorSeparator[] = ": ";
+constexpr char kHelpHintStart[] = "Try '";
+constexpr char kHelpHintEnd[] = " --help' for more information.\n";
 
-// --list, standard error: the image cannot be opened; %s the image path and the reason.
-constexpr char kListOpenFailedMessage[] = "%s: cannot open: %s\n";
+// --list, standard error, after the image path: the image cannot be opened; %s the reason.
+constexpr char kListOpenFailedMessage[] = ": cannot open: %s\n";
 
 // Standard error, several images in one run: a file written from an earlier image was written
-// again from a later one; the file name, the later image, then the earlier one.
-constexpr char kReplacedByMessage[] = "%s: replaced by %s";
-constexpr char kAlsoGivenByMessage[] = " (also given by %s)\n";
+// again from a later one; the file name, then the later image's path, then the earlier one's, then
+// the end.
+constexpr char kReplacedByMessage[] = "%s: replaced by ";
+constexpr char kAlsoGivenByMessage[] = " (also given by ";
+constexpr char kAlsoGivenByEnd[] = ")\n";
 
-// Standard output, several images in one run: the image whose messages follow.
-constexpr char kImageHeading[] = "%s:\n";
+// Standard output, several images in one run, after the path of the image whose messages follow.
+constexpr char kImageHeadingEnd[] = ":\n";
 
 // Standard error, after a file's other lines: sectors of the file that the image itself marks as
 // read badly (a CRC error, a missing mark, deleted data, two differing copies). The file name, the

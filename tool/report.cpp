@@ -12,17 +12,19 @@
 int withStreamStatus(Run& run, int status)
 {
     errno = 0;
-    const bool outFailed = std::fflush(run.out) != 0 || std::ferror(run.out) != 0;
+    const bool outFailed = !run.out.flush();
     if (outFailed)
-        std::fprintf(run.err, kStandardOutputFailedMessage, platform::errorText(errno != 0 ? errno : EIO));
-    const bool errFailed = std::fflush(run.err) != 0 || std::ferror(run.err) != 0;
+        run.err.print(kStandardOutputFailedMessage, platform::errorText(errno != 0 ? errno : EIO));
+    const bool errFailed = !run.err.flush();
     return outFailed || errFailed ? 1 : status;
 }
 
 bool reportReadError(Run& run, const char* imagePath, int error)
 {
-    if (error != 0)
-        std::fprintf(run.err, kReadFailedMessage, platform::displayName(imagePath), platform::errorText(error));
+    if (error != 0) {
+        run.err.path(imagePath);
+        run.err.print(kReadFailedMessage, platform::errorText(error));
+    }
     return error != 0;
 }
 
@@ -33,7 +35,8 @@ const char* openFailureReason(int error)
 
 void reportListOpenFailure(Run& run, const char* imagePath, int error)
 {
-    std::fprintf(run.err, kListOpenFailedMessage, platform::displayName(imagePath), openFailureReason(error));
+    run.err.path(imagePath);
+    run.err.print(kListOpenFailedMessage, openFailureReason(error));
 }
 
 namespace {
@@ -85,13 +88,13 @@ size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
     return length;
 }
 
-void printMarkedSectors(std::FILE* stream, const RunMarks& marks)
+void printMarkedSectors(TextOut& out, const RunMarks& marks)
 {
     for (int32_t k = 0; k < marks.count; ++k) {
         const SectorMark& mark = marks.sectors[k];
         char words[96];
         describeMark(mark, words, sizeof words);
-        std::fprintf(stream, "%sC%u H%u R%u (%s)", k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
+        out.print("%sC%u H%u R%u (%s)", k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
                      unsigned(mark.r), words);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class TextOut;
 struct Run;
 struct RunMarks;
 struct SectorMark;
@@ -33,4 +34,4 @@ size_t describeMark(const SectorMark& mark, char* text, size_t capacity);
 
 // "C3 H0 R5 (data CRC error); C3 H0 R6 (deleted data)": the marked sectors of a run in reading
 // order.
-void printMarkedSectors(std::FILE* stream, const RunMarks& marks);
+void printMarkedSectors(TextOut& out, const RunMarks& marks);

@@ -9,6 +9,7 @@
 #include "image/d88_image.h"
 #include "tool/catalogue.h"
 #include "tool/survey.h"
+#include "tool/text_out.h"
 
 constexpr int32_t kStagingSize = 327680;
 
@@ -24,8 +25,15 @@ struct Run {
     // file written yet.
     void restart();
 
-    std::FILE* out;  // progress and listings
-    std::FILE* err;  // errors and warnings
+    // Other streams, both written with the tool's bytes until the run chooses otherwise.
+    void setStreams(std::FILE* outStream, std::FILE* errStream)
+    {
+        out.reset(outStream, Encoding::ShiftJis);
+        err.reset(errStream, Encoding::ShiftJis);
+    }
+
+    TextOut out;  // progress and listings
+    TextOut err;  // errors and warnings
 
     D88Image image;
 

@@ -15,11 +15,20 @@
 
 namespace {
 
+void printUsage(TextOut& err, const char* program)
+{
+    err.text(kUsageStart);
+    err.path(program);
+    err.text(kUsageEnd);
+}
+
 // With several images, each image's messages follow a line naming it.
 void headImage(Run& run, const Settings& settings, int index)
 {
-    if (settings.imageCount > 1)
-        std::fprintf(run.out, kImageHeading, platform::displayName(settings.images[index]));
+    if (settings.imageCount > 1) {
+        run.out.path(settings.images[index]);
+        run.out.text(kImageHeadingEnd);
+    }
 }
 
 int extractImages(Run& run, const Settings& settings)
@@ -78,6 +87,10 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         program = "d88extract";
 
     const ParsedCommandLine command = parseCommandLine(argc, argv);
+    // Each stream's encoding, chosen once, before anything is written.
+    const EncodingChoice encoding = command.settings.encoding;
+    run.out.reset(run.out.stream(), chooseEncoding(encoding, run.out.stream()));
+    run.err.reset(run.err.stream(), chooseEncoding(encoding, run.err.stream()));
     switch (command.kind) {
     case CommandKind::Help:
         printHelp(run.out);
@@ -86,13 +99,19 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         printVersion(run.out);
         return withStreamStatus(run, 0);
     case CommandKind::OptionError:
-        std::fprintf(run.err, kOptionErrorMessage, program, command.problemBefore,
-                     platform::displayName(command.option), command.problemAfter);
-        std::fprintf(run.err, kUsageMessage, program);
-        std::fprintf(run.err, kHelpHint, program);
+        run.err.path(program);
+        run.err.text(kOptionErrorSeparator);
+        run.err.text(command.problemBefore);
+        run.err.path(command.option);
+        run.err.text(command.problemAfter);
+        run.err.text("\n");
+        printUsage(run.err, program);
+        run.err.text(kHelpHintStart);
+        run.err.path(program);
+        run.err.text(kHelpHintEnd);
         return withStreamStatus(run, 1);
     case CommandKind::WrongCount:
-        std::fprintf(run.err, kUsageMessage, program);
+        printUsage(run.err, program);
         return withStreamStatus(run, 1);
     case CommandKind::Run:
         break;
@@ -107,7 +126,6 @@ int runTool(int argc, char** argv, const char* programName)
     // The process's one run, in static storage: no allocation, and the page's repeated calls each
     // start it afresh.
     static Run processRun(stdout, stderr);
-    processRun.out = stdout;
-    processRun.err = stderr;
+    processRun.setStreams(stdout, stderr);
     return runTool(processRun, argc, argv, programName);
 }

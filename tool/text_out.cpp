@@ -1,0 +1,303 @@
+// The run's streams, each written in its own encoding.
+#include "tool/text_out.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "text/shift_jis.h"
+
+namespace {
+
+// The encoding of a terminal whose locale has `charset`: the Japanese sets as they are, and UTF-8
+// for every other, which is what terminals of today show (also under the C locale, whose
+// ASCII cannot hold the Japanese words at all).
+Encoding terminalEncoding(const char* charset)
+{
+    char name[32];
+    size_t length = 0;
+    for (const char* p = charset; *p != '\0' && length + 1 < sizeof name; ++p) {
+        if (*p != '-' && *p != '_')
+            name[length++] = char(std::toupper(static_cast<unsigned char>(*p)));
+    }
+    name[length] = '\0';
+    struct Charset {
+        const char* name;
+        Encoding encoding;
+    };
+    constexpr Charset kJapanese[] = {
+        {"SHIFTJIS", Encoding::ShiftJis}, {"SJIS", Encoding::ShiftJis},  {"CP932", Encoding::ShiftJis},
+        {"WINDOWS31J", Encoding::ShiftJis}, {"MSKANJI", Encoding::ShiftJis}, {"EUCJP", Encoding::EucJp},
+        {"EUCJPMS", Encoding::EucJp},      {"UJIS", Encoding::EucJp},
+    };
+    for (const Charset& charset : kJapanese) {
+        if (std::strcmp(name, charset.name) == 0)
+            return charset.encoding;
+    }
+    return Encoding::Utf8;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool isShiftJisLead(unsigned byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isShiftJisTrail(unsigned byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+}  // namespace
+
+Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream)
+{
+    switch (choice) {
+    case EncodingChoice::ShiftJis:
+        return Encoding::ShiftJis;
+    case EncodingChoice::Utf8:
+        return Encoding::Utf8;
+    case EncodingChoice::Auto:
+        break;
+    }
+    switch (platform::streamKind(stream)) {
+    case platform::StreamKind::Other:
+        return Encoding::ShiftJis;
+    case platform::StreamKind::Console:
+        return Encoding::Console;
+    case platform::StreamKind::Terminal:
+        break;
+    }
+    return terminalEncoding(platform::localeCharset());
+}
+
+void TextOut::reset(std::FILE* stream, Encoding encoding)
+{
+    file = stream;
+    how = encoding;
+    consoleError = 0;
+    lineLength = 0;
+}
+
+void TextOut::print(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    if (how == Encoding::ShiftJis) {
+        std::vfprintf(file, format, arguments);
+    } else {
+        char formatted[kFormatted];
+        const int length = std::vsnprintf(formatted, sizeof formatted, format, arguments);
+        if (length > 0)
+            shiftJis(formatted, size_t(length) < sizeof formatted ? size_t(length) : sizeof formatted - 1);
+    }
+    va_end(arguments);
+}
+
+void TextOut::text(const char* text)
+{
+    if (how == Encoding::ShiftJis) {
+        std::fputs(text, file);
+    } else {
+        shiftJis(text, std::strlen(text));
+    }
+}
+
+void TextOut::path(const char* argument)
+{
+    switch (how) {
+    case Encoding::ShiftJis:
+        std::fputs(platform::displayName(argument), file);
+        return;
+    case Encoding::Utf8:
+    case Encoding::EucJp:
+        std::fputs(argument, file);
+        return;
+    case Encoding::Console:
+        utf8(argument, std::strlen(argument));
+        return;
+    }
+}
+
+void TextOut::diskName(const char* name)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    const size_t length = std::strlen(name);
+    const auto escape = [this](const uint8_t* from, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            const char hex[4] = {'\\', 'x', kHexDigits[from[k] >> 4], kHexDigits[from[k] & 0x0F]};
+            bytes(hex, sizeof hex);
+        }
+    };
+    bytes("\"", 1);
+    for (size_t at = 0; at < length;) {
+        const unsigned byte = p[at];
+        if (byte == '"' || byte == '\\') {
+            const char quoted[2] = {'\\', char(byte)};
+            bytes(quoted, sizeof quoted);
+            ++at;
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x7F) {
+            bytes(p + at, 1);
+            ++at;
+            continue;
+        }
+        if (byte < 0x80) {
+            escape(p + at, 1);  // a control byte
+            ++at;
+            continue;
+        }
+        if (how == Encoding::ShiftJis) {
+            // The bytes as they are, wherever they form a half-width katakana or a lead and a trail.
+            const bool katakana = byte >= 0xA1 && byte <= 0xDF;
+            const size_t count = katakana ? 1 : isShiftJisLead(byte) && isShiftJisTrail(p[at + 1]) ? 2 : 0;
+            if (count == 0) {
+                escape(p + at, 1);
+                ++at;
+            } else {
+                bytes(p + at, count);
+                at += count;
+            }
+            continue;
+        }
+        const sjis::Character character = sjis::decode(p + at, length - at);
+        uint8_t euc[2];
+        const size_t eucLength =
+            how == Encoding::EucJp && character.code != sjis::kNoCharacter ? sjis::toEucJp(p + at, character.length, euc) : 0;
+        if (character.code == sjis::kNoCharacter || (how == Encoding::EucJp && eucLength == 0)) {
+            escape(p + at, size_t(character.length));
+        } else if (how == Encoding::EucJp) {
+            bytes(euc, eucLength);
+        } else {
+            this->character(character.code);
+        }
+        at += size_t(character.length);
+    }
+    bytes("\"", 1);
+}
+
+void TextOut::utf8(const char* text, size_t length)
+{
+    if (how != Encoding::Console) {
+        std::fwrite(text, 1, length, file);
+        return;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (size_t at = 0; at < length;) {
+        const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
+        this->character(character.code != sjis::kNoCharacter ? character.code : 0xFFFD);
+        at += size_t(character.length);
+    }
+}
+
+bool TextOut::flush()
+{
+    if (how == Encoding::Console) {
+        flushLine();
+        if (consoleError != 0) {
+            errno = consoleError;
+            return false;
+        }
+    }
+    return std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
+bool TextOut::failed() const
+{
+    return consoleError != 0 || std::ferror(file) != 0;
+}
+
+// The tool's own text, converted character by character; a byte that is no character (which its
+// texts do not hold) is shown as \xNN, as in a disk's name.
+void TextOut::shiftJis(const char* text, size_t length)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    uint8_t converted[256];
+    size_t used = 0;
+    for (size_t at = 0; at < length;) {
+        if (used + 16 > sizeof converted) {
+            bytes(converted, used);
+            used = 0;
+        }
+        const sjis::Character character = sjis::decode(p + at, length - at);
+        size_t wrote = 0;
+        if (character.code != sjis::kNoCharacter) {
+            if (how == Encoding::EucJp) {
+                wrote = sjis::toEucJp(p + at, character.length, converted + used);
+            } else if (how == Encoding::Utf8) {
+                wrote = sjis::toUtf8(character.code, converted + used);
+            } else {
+                this->character(character.code);
+                at += size_t(character.length);
+                continue;
+            }
+        }
+        if (wrote == 0) {
+            for (int k = 0; k < character.length; ++k) {
+                const uint8_t byte = p[at + size_t(k)];
+                const uint8_t hex[4] = {'\\', 'x', uint8_t(kHexDigits[byte >> 4]), uint8_t(kHexDigits[byte & 0x0F])};
+                if (how == Encoding::Console) {
+                    for (const uint8_t digit : hex)
+                        unit(char16_t(digit));
+                } else {
+                    std::memcpy(converted + used + wrote, hex, sizeof hex);
+                    wrote += sizeof hex;
+                }
+            }
+        }
+        used += wrote;
+        at += size_t(character.length);
+    }
+    bytes(converted, used);
+}
+
+// Bytes that read the same in every encoding the stream may have (ASCII), or are already in its.
+void TextOut::bytes(const void* data, size_t length)
+{
+    if (how != Encoding::Console) {
+        if (length > 0)
+            std::fwrite(data, 1, length, file);
+        return;
+    }
+    for (size_t k = 0; k < length; ++k)
+        unit(char16_t(static_cast<const uint8_t*>(data)[k]));
+}
+
+void TextOut::character(uint32_t code)
+{
+    if (how == Encoding::Console) {
+        if (lineLength + 4 > sizeof line / sizeof line[0])
+            flushLine();  // a pair of surrogates goes out in one piece
+        char16_t units[2];
+        const size_t count = sjis::toUtf16(code, units);
+        for (size_t k = 0; k < count; ++k)
+            unit(units[k]);
+        return;
+    }
+    uint8_t encoded[4];
+    bytes(encoded, sjis::toUtf8(code, encoded));
+}
+
+void TextOut::unit(char16_t value)
+{
+    // A line ends in CR LF on a console; a long one goes out in pieces, never splitting a pair.
+    if (lineLength + 3 > sizeof line / sizeof line[0])
+        flushLine();
+    if (value == u'\n')
+        line[lineLength++] = u'\r';
+    line[lineLength++] = value;
+    if (value == u'\n')
+        flushLine();
+}
+
+void TextOut::flushLine()
+{
+    if (lineLength > 0 && consoleError == 0)
+        consoleError = platform::writeConsole(file, line, lineLength);
+    lineLength = 0;
+}

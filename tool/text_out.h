@@ -1,0 +1,88 @@
+// The one writer of the run's two streams. Every message of the tool goes out through it, and it
+// alone knows how each stream wants its text: as the tool's bytes (Shift_JIS), as UTF-8, as EUC-JP,
+// or as UTF-16 on a Windows console. Each piece of a message is converted from where it came from:
+// the tool's own texts and the disks' names are Shift_JIS, a path is the argument as given, the JSON
+// listing is UTF-8. Nothing is allocated; a stream that could not be written is remembered and
+// told by failed().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// What the user asked for with --encoding.
+enum class EncodingChoice {
+    Auto,      // each stream by what it is connected to
+    ShiftJis,  // the tool's bytes everywhere
+    Utf8,      // UTF-8 everywhere
+};
+
+// How one stream is written.
+enum class Encoding {
+    ShiftJis,  // the tool's bytes unconverted, paths as the platform shows them: files and pipes
+    Utf8,
+    EucJp,
+    Console,  // UTF-16 lines through the Windows console
+};
+
+// The encoding of a stream for `choice`: with Auto, by what `stream` is (a file or a pipe keeps
+// the tool's bytes, a terminal the locale's character set, a Windows console UTF-16).
+Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream);
+
+#if defined(__GNUC__)
+#define D88_PRINTF_FORMAT(formatAt, argumentsAt) __attribute__((format(printf, formatAt, argumentsAt)))
+#else
+#define D88_PRINTF_FORMAT(formatAt, argumentsAt)
+#endif
+
+class TextOut {
+public:
+    explicit TextOut(std::FILE* stream) noexcept : file(stream) {}
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    // A new stream, written in `how`; whatever is pending for the old one is dropped.
+    void reset(std::FILE* stream, Encoding how);
+    std::FILE* stream() const { return file; }
+    Encoding encoding() const { return how; }
+
+    // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s
+    // argument must be the tool's text too (a file name, a system's reason), never a path. One
+    // call formats at most kFormatted bytes.
+    static constexpr size_t kFormatted = 2048;
+    void print(const char* format, ...) D88_PRINTF_FORMAT(2, 3);
+    void text(const char* text);
+
+    // A path or another argument as the user gave it: on POSIX the bytes given, which are already
+    // in the locale's character set; on Windows its UTF-8, shown in the console's code page where
+    // the stream keeps the tool's bytes.
+    void path(const char* argument);
+
+    // A disk's name (Shift_JIS bytes) in double quotes, readable and unambiguous: `"` and `\` get a
+    // backslash, and a byte that is not part of a character, or a character this stream cannot
+    // show, is written as \xNN, control bytes included.
+    void diskName(const char* name);
+
+    // UTF-8 text that stays UTF-8 whatever the stream (the JSON listing); UTF-16 on a console.
+    void utf8(const char* bytes, size_t length);
+    void utf8(char byte) { utf8(&byte, 1); }
+
+    // Writes out whatever is pending. False when anything written to the stream failed, with the
+    // reason in errno.
+    bool flush();
+    bool failed() const;
+
+private:
+    void shiftJis(const char* bytes, size_t length);
+    void bytes(const void* data, size_t length);
+    void unit(char16_t value);
+    void character(uint32_t code);
+    void flushLine();
+
+    std::FILE* file;
+    Encoding how = Encoding::ShiftJis;
+    int consoleError = 0;
+    // A console line in UTF-16, written whole at its end.
+    char16_t line[512] = {};
+    size_t lineLength = 0;
+};
