@@ -34,8 +34,8 @@
   // The program name the tool sees as argv[0]; its usage lines print it.
   Module.thisProgram = 'd88extract';
 
-  // Standard output and error arrive byte by byte, undecoded: the recognition lines are Shift_JIS,
-  // paths UTF-8. They are kept per image: a line of standard output that is the next image's
+  // Standard output and error arrive byte by byte, as UTF-8 (the tool is run with
+  // --encoding=utf-8). They are kept per image: a line of standard output that is the next image's
   // "IMAGE:" line starts that image's part.
   var capture = null;
   Module.stdout = function (byte) {
@@ -74,25 +74,13 @@
   }
 
   var utf8 = new TextDecoder('utf-8', {fatal: true});
-  var shiftJis = new TextDecoder('shift_jis');
   var encoder = new TextEncoder();
 
-  // The tool's own messages are Shift_JIS; a path it prints is the UTF-8 it was given. Each line is
-  // read as UTF-8 where it is that, else as Shift_JIS.
+  // The tool's messages: UTF-8 whole, its Japanese words included, as --encoding=utf-8 writes them
+  // (the tool's streams are terminals here, so its own choice would not be the page's).
+  var messages = new TextDecoder('utf-8');
   function decodeLines(bytes) {
-    var text = '';
-    for (var start = 0; start < bytes.length;) {
-      var end = bytes.indexOf(10, start);
-      end = end < 0 ? bytes.length : end + 1;
-      var line = new Uint8Array(bytes.slice(start, end));
-      try {
-        text += utf8.decode(line);
-      } catch (error) {
-        text += shiftJis.decode(line);
-      }
-      start = end;
-    }
-    return text;
+    return messages.decode(new Uint8Array(bytes));
   }
   var mounted = false;      // a set of files is mounted under /in
   var images = [];          // their names under /in, in the order given
@@ -355,7 +343,7 @@
     var status;
     var captured;
     try {
-      status = Module.callMain(args.concat(images));
+      status = Module.callMain(['--encoding=utf-8'].concat(args, images));
     } finally {
       captured = capture;
       capture = null;
