@@ -401,7 +401,7 @@
   // ---- The tool, in its worker ----------------------------------------------------------------------
 
   var WORKER_SCRIPT = 'd88extract.js';
-  var OTHER_BROWSER = 'open this page in a current version of Firefox, Chrome, Edge or Safari';
+  var OTHER_BROWSER = 'open this page in a current version of Firefox, Chrome or Edge';
 
   // The worker: ready when the runtime is up there. Whatever keeps it from starting is said on the
   // page, in words, with what to do about it.
