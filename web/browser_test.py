@@ -431,12 +431,17 @@ def check_policy(path):
         words = directive.split()
         if words:
             policy[words[0]] = words[1:]
-    executable = [text for attrs, text in parts.scripts if attrs.get('type', 'text/javascript') == 'text/javascript']
-    blocks = sorted(attrs.get('id') for attrs, _ in parts.scripts if attrs.get('type', 'text/javascript') != 'text/javascript')
+    def runs(attrs):
+        return attrs.get('type', 'text/javascript') == 'text/javascript'
+
+    executable = [text for attrs, text in parts.scripts if runs(attrs)]
+    blocks = sorted(attrs.get('id') for attrs, _ in parts.scripts if not runs(attrs))
     check_equal(len(executable), 1, 'd88extract.html: one script, inline')
-    check_equal(blocks, ['d88extract-wasm', 'd88extract-worker'], 'd88extract.html: the worker and the WebAssembly as data blocks')
+    check_equal(blocks, ['d88extract-wasm', 'd88extract-worker'],
+                'd88extract.html: the worker and the WebAssembly as data blocks')
     check_equal(policy.get('default-src'), ["'none'"], "d88extract.html: default-src 'none'")
-    check_equal(sorted(policy.get('script-src', [])), sorted([sha256_source(t) for t in executable] + ["'wasm-unsafe-eval'"]),
+    check_equal(sorted(policy.get('script-src', [])),
+                sorted([sha256_source(t) for t in executable] + ["'wasm-unsafe-eval'"]),
                 'd88extract.html: script-src is the script\'s hash and WebAssembly')
     check_equal(sorted(policy.get('style-src', [])), sorted(sha256_source(t) for _, t in parts.styles),
                 'd88extract.html: style-src is the style\'s hash')
@@ -445,8 +450,9 @@ def check_policy(path):
               if name not in ('default-src', 'script-src', 'style-src', 'worker-src')}
     check(all(set(sources) <= {"'none'", 'data:', 'blob:'} for sources in others.values()),
           f'd88extract.html: the other directives allow no more than data: and blob: {others!r}')
-    check_equal([a for a in parts.attributes if a[1] in ('src', 'style', 'action', 'formaction') or a[1].startswith('on')
-                 or not a[2].startswith('data:')], [],
+    # An href may hold a data: URL (the icon); nothing else may load, style or run.
+    check_equal([(tag, name, value) for tag, name, value in parts.attributes
+                 if name != 'href' or not value.startswith('data:')], [],
                 'd88extract.html: no attribute loads from elsewhere, styles or runs anything')
 
 
@@ -530,7 +536,8 @@ def check_single_file(args, work, image, sets, native):
         # file: (the page itself), blob: (its worker) and data: (the downloads) are not requests, nor
         # are Chromium's own pages (chrome://, such as the new tab page it opens with).
         requests = page_requests(driver)
-        check_equal([url for url in requests if urllib.parse.urlparse(url).scheme not in ('file', 'blob', 'data', 'chrome', 'about')], [],
+        check_equal([url for url in requests
+                     if urllib.parse.urlparse(url).scheme not in ('file', 'blob', 'data', 'chrome', 'about')], [],
                     f'{label}: requests beyond the file itself')
         check_equal([entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE'], [],
                     f'{label}: errors in the browser console')
@@ -550,8 +557,8 @@ def check_cannot_start(args, work):
     with open(forbidding, 'w', encoding='utf-8') as f:
         f.write(page_text.replace(" 'wasm-unsafe-eval'", '', 1))
     # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves WebAssembly out.
-    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'), ['--js-flags=--jitless'],
-              'WebAssembly, which d88extract is made of, is turned off or missing'),
+    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'),
+              ['--js-flags=--jitless'], 'WebAssembly, which d88extract is made of, is turned off or missing'),
              ('d88extract.html with a policy that forbids WebAssembly', forbidding, [],
               'd88extract could not start (CompileError'),
              ('index.html opened from disk', os.path.join(args.site, 'index.html'), [],

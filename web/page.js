@@ -460,7 +460,8 @@
     };
     worker.onerror = function (event) {
       event.preventDefault();
-      stopped(event.message || (inlined ? 'an error in its worker' : 'its worker, ' + WORKER_SCRIPT + ', could not be loaded'));
+      stopped(event.message ||
+              (inlined ? 'an error in its worker' : 'its worker, ' + WORKER_SCRIPT + ', could not be loaded'));
     };
   }
 

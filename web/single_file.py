@@ -57,7 +57,8 @@ def main():
     with open(os.path.join(site, 'd88extract.wasm'), 'rb') as f:
         wasm = base64.b64encode(f.read()).decode()
 
-    html = replace_once(html, re.escape('<link rel="stylesheet" href="style.css">'), element('style', style), 'stylesheet link')
+    html = replace_once(html, re.escape('<link rel="stylesheet" href="style.css">'), element('style', style),
+                        'stylesheet link')
     html = replace_once(html, re.escape('<script src="page.js" defer></script>'), element('script', script), 'script')
     html = replace_once(html, r'(?<=<meta http-equiv="Content-Security-Policy" content=")[^"]*',
                         POLICY.format(script=digest(script), style=digest(style)), 'policy')
