@@ -24,7 +24,7 @@ configure_dir = cmake/configure-build-dir $(1) $(2)
 
 configure:
 	@$(call configure_dir,$(BUILD_DIR),cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DD88_WERROR=$(WERROR) $(CMAKE_FLAGS))
+	    -DD88_WERROR=$(WERROR) -DD88_WEB_PAGE=$(WEB_PAGE) $(CMAKE_FLAGS))
 
 # The inner build gets a clean make environment: no "Entering directory" noise, its own -j.
 CMAKE_BUILD = MAKEFLAGS= MAKELEVEL= cmake --build
@@ -71,14 +71,16 @@ deps:
 	packaging/install-debian-packages
 
 # The stripped tool into $(PREFIX)/bin, its manual page into share/man/man1, README.md and LICENSE
-# into share/doc/d88extract; DESTDIR (a staging directory for packagers) is honoured.
+# into share/doc/d88extract, and the page in one file into share/d88extract when `make web` has
+# built it (otherwise a line says so); DESTDIR (a staging directory for packagers) is honoured.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # $(BUILD_DIR)/d88extract_VERSION_amd64.deb and d88extract-VERSION-linux-x86_64.tar.gz, with CPack
-# (cmake/packaging.cmake); .ci/check-packages checks them.
-package: build
+# (cmake/packaging.cmake); .ci/check-packages checks them. Both hold the page in one file, built
+# first (make web).
+package: build web
 	$(CMAKE_BUILD) $(BUILD_DIR) --target package
 
 # Benchmarks (bench/): the tool against the floor of its job and a Python script, in a release
@@ -99,7 +101,7 @@ WINDOWS_CMAKE_FLAGS ?=
 windows-configure:
 	@$(call configure_dir,$(WINDOWS_BUILD_DIR),cmake -S . -B $(WINDOWS_BUILD_DIR) \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DD88_WERROR=$(WERROR) $(WINDOWS_CMAKE_FLAGS))
+	    -DD88_WERROR=$(WERROR) -DD88_WEB_PAGE=$(WEB_PAGE) $(WINDOWS_CMAKE_FLAGS))
 
 windows: windows-configure
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
@@ -109,9 +111,9 @@ windows-test: windows-configure
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# $(WINDOWS_BUILD_DIR)/d88extract-VERSION-win64.zip: the .exe, README.txt and LICENSE.txt, with
-# CPack; .ci/check-windows-zip checks it.
-windows-package: windows
+# $(WINDOWS_BUILD_DIR)/d88extract-VERSION-win64.zip: the .exe, the page in one file (built first,
+# make web), README.txt and LICENSE.txt, with CPack; .ci/check-windows-zip checks it.
+windows-package: windows web
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) --target package
 
 # ---- Hardening: sanitizers, fuzzing, static analysis --------------------------------------------
@@ -144,12 +146,15 @@ lint:
 	LINT_DIR=$(LINT_DIR) .ci/lint
 
 # ---- The browser page (web/) ----------------------------------------------------------------------
-# `make web` builds the page into $(WEB_DIR) (index.html, style.css, page.js, d88extract.js, d88extract.wasm)
-# with Debian's emscripten, in the CMake build tree $(WEB_BUILD_DIR); `make web-serve` serves it on
-# 127.0.0.1:$(WEB_PORT). `make web-test` tests it in Chromium against the native build in
-# $(BUILD_DIR) (chromium, chromium-driver, python3-selenium); `make web-bench` prints its sizes and
-# times; `make web-screenshot` redraws docs/web-page.png (also wants fonts-ipafont-gothic, python3-pil).
+# `make web` builds the page into $(WEB_DIR) with Debian's emscripten, in the CMake build tree
+# $(WEB_BUILD_DIR): d88extract.html, the page in one file, which works opened from disk, and the same
+# page as five files to serve (index.html, style.css, page.js, d88extract.js, d88extract.wasm);
+# `make web-serve` serves them on 127.0.0.1:$(WEB_PORT). `make web-test` tests both in Chromium
+# against the native build in $(BUILD_DIR) (chromium, chromium-driver, python3-selenium); `make
+# web-bench` prints their sizes and times; `make web-screenshot` redraws docs/web-page.png from
+# d88extract.html opened from disk (also wants fonts-ipafont-gothic, python3-pil).
 WEB_DIR ?= build-web
+WEB_PAGE = $(abspath $(WEB_DIR))/d88extract.html
 WEB_BUILD_DIR ?= build-wasm
 WEB_PORT ?= 8088
 WEB_ROUNDS ?= 20

@@ -1,13 +1,36 @@
 # Installation and packages, for both platforms.
 #  - Linux: `make install` (cmake --install) puts the tool, its manual page, README.md and LICENSE
-#    below the prefix; `make package` (CPack) makes a .deb and a .tar.gz of them.
+#    below the prefix, and the page in one file (d88extract.html) when it has been built;
+#    `make package` (CPack) makes a .deb (with a desktop entry that opens the page) and a .tar.gz.
 #  - Windows: the .exe gets its version resource; `make windows-package` makes a .zip of the .exe,
-#    README.txt and LICENSE.txt.
+#    the page, README.txt and LICENSE.txt.
 # The version everywhere is the CMake project's. The browser page (an Emscripten build) has none.
 if(EMSCRIPTEN)
   return()
 endif()
 include(GNUInstallDirs)
+
+# The page in one file, from the Emscripten build (make web): for whoever prefers no console. The
+# packages must hold it (CPack stops without it); an install without it says how to build it.
+set(D88_WEB_PAGE "${PROJECT_SOURCE_DIR}/build-web/d88extract.html" CACHE FILEPATH
+    "The browser page in one file (make web writes it), installed and packaged with the tool")
+set(D88_WEB_PAGE_MISSING "the page in one file, ${D88_WEB_PAGE}, is not built: `make web` builds it \
+(it needs emscripten, which `make deps` installs)")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack-project-config.cmake.in
+               ${PROJECT_BINARY_DIR}/generated/cpack-project-config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/generated/cpack-project-config.cmake)
+# d88_install_web_page(DESTINATION [COMPONENT]): the page into DESTINATION when it is built, else a
+# line saying how to build it.
+function(d88_install_web_page destination)
+  set(component)
+  if(ARGC GREATER 1)
+    set(component COMPONENT ${ARGV1})
+  endif()
+  install(CODE "if(NOT EXISTS \"${D88_WEB_PAGE}\")
+      message(STATUS \"Not installed: ${D88_WEB_PAGE_MISSING}, then install again.\")
+    endif()" ${component})
+  install(FILES ${D88_WEB_PAGE} DESTINATION ${destination} ${component} OPTIONAL)
+endfunction()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the d88extract authors")
@@ -17,7 +40,9 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 d88extract walks the disks of a D88 floppy-disk image file, recognises a
 game's program disk and data disk by the signature in their boot sector, and
 copies fixed runs of their sectors into eleven raw files. A list mode shows
-the disks of an image and the files each would give.]])
+the disks of an image and the files each would give. The same tool comes as
+a web page too, d88extract.html, for use without a console: the desktop
+entry D88 Extract opens it in the browser.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -42,6 +67,7 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${D88_WINDOWS_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS d88extract RUNTIME DESTINATION .)
+  d88_install_web_page(.)
   install(FILES ${D88_WINDOWS_DIR}/README.txt ${D88_WINDOWS_DIR}/LICENSE.txt DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
@@ -76,9 +102,16 @@ else()
 
   install(FILES ${D88_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  d88_install_web_page(${CMAKE_INSTALL_DATADIR}/d88extract Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Licence)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${D88_DEBIAN_CHANGELOG}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Debian EXCLUDE_FROM_ALL)
+  # The .deb's desktop entry, "D88 Extract", opens the page below /usr in the desktop's browser.
+  set(D88_DEB_PAGE /usr/${CMAKE_INSTALL_DATADIR}/d88extract/d88extract.html)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/d88extract.desktop.in
+                 ${PROJECT_BINARY_DIR}/debian/d88extract.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/d88extract.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
+          COMPONENT Debian EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
           COMPONENT Debian EXCLUDE_FROM_ALL)
@@ -106,8 +139,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  # The tool is linked statically: the package depends on nothing.
+  # The tool is linked statically: the package depends on nothing. The desktop entry opens the page
+  # with xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
   # The .tar.gz holds what cmake --install installs; the .deb, one package of the components
   # named here, has the Debian files in place of LICENSE.
   set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -1,24 +1,38 @@
 #!/usr/bin/python3
 """Tests the built browser page (make web) in Chromium, through Debian's chromium-driver.
 
-Serves the site with `python3 -m http.server` on a free local port, as `make web-serve` does, gives
-the page images through its file picker or by dropping them, and compares what it shows and offers
-with what the native d88extract prints, lists as JSON (--list --json) and writes for the same
-images, run once over the same set: the messages per image (split at the tool's `IMAGE:` lines),
-the warnings, the disk and file tables (from the native JSON listing), the JSON listing itself, and
-the downloads and the ZIP of them, byte for byte. The images: the sample image (both disks), a
-program disk and a data disk in two files dropped together (eleven downloads), a damaged image (the
-short file), an image with marked sectors, two images giving the same files, a PNG and an empty file
-(a sentence saying why nothing was extracted, and no extraction run), and the 64-disk image, which
-the page must not read whole: it reports the bytes of the images it read. No request may leave
-127.0.0.1. Prints the sizes of the .js and .wasm and the page's own timings, from choosing the file
-to the downloads being ready, and the bytes read; these are reported, never asserted.
+The page comes in two forms, and both are tested. First d88extract.html, the page in one file,
+opened from disk (file://) with no server running: its content-security policy is read and
+checked, and it must give what the native tool gives for the sample image (eleven downloads and a
+ZIP of them), for a program disk and a data disk chosen together, for a file that is not a D88
+image (a sentence saying why) and for the 64-disk image (not read whole), without one http(s)
+request. A page that cannot start the tool must say so: the one-file page with WebAssembly turned
+off in the browser or forbidden by its policy, and the five-file page opened from disk, where the
+browser refuses its worker.
+
+Then the five files served with `python3 -m http.server` on a free local port, as `make web-serve`
+does: the page is given images through its file picker or by dropping them, and what it shows and
+offers is compared with what the native d88extract prints, lists as JSON (--list --json) and
+writes for the same images, run once over the same set: the messages per image (split at the
+tool's `IMAGE:` lines), the warnings, the disk and file tables (from the native JSON listing), the
+JSON listing itself, and the downloads and the ZIP of them, byte for byte. The images: the sample
+image (both disks), a program disk and a data disk in two files dropped together (eleven
+downloads), a damaged image (the short file), an image with marked sectors, two images giving the
+same files, a PNG and an empty file (a sentence saying why nothing was extracted, and no
+extraction run), and the 64-disk image, which the page must not read whole: it reports the bytes
+of the images it read. No request may leave 127.0.0.1.
+
+Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
+page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
+timings are reported, never asserted.
 
 Needs python3-selenium, chromium and chromium-driver (Debian packages).
 """
 
 import argparse
 import base64
+import hashlib
+import html.parser
 import io
 import json
 import os
@@ -51,6 +65,8 @@ PROGRAM_RECOGNISED = 'Program Disk を認識しました.'
 DATA_RECOGNISED = 'Data Disk を認識しました.'
 
 failures = []
+# The page served, in the order it loads them.
+FIVE_FILES = ['index.html', 'style.css', 'page.js', 'd88extract.js', 'd88extract.wasm']
 
 
 def check(condition, what):
@@ -187,25 +203,27 @@ def start_server(site, log):
     raise RuntimeError('http.server did not start')
 
 
-def start_chromium(profile, width, height):
+def start_chromium(profile, width, height, *flags):
     options = Options()
     options.binary_location = CHROMIUM
     for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
                  '--disable-dev-shm-usage', '--hide-scrollbars', f'--user-data-dir={profile}',
-                 f'--window-size={width},{height}']:
+                 f'--window-size={width},{height}', *flags]:
         options.add_argument(flag)
     options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
     return webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
 
 
 class Page:
-    def __init__(self, driver, url):
+    def __init__(self, driver, url, until='ready'):
+        """Opens `url` and waits until the page says the tool is ready, or, with until='failed', that
+        it cannot run."""
         self.driver = driver
         self.runs = 0
         driver.get(url)
-        WebDriverWait(driver, 30).until(lambda d: d.execute_script('return document.body.dataset.state') == 'ready')
-        self.ready_ms = float(driver.execute_script('return document.body.dataset.readyMs'))
+        WebDriverWait(driver, 30).until(lambda d: d.execute_script('return document.body.dataset.state') == until)
+        self.ready_ms = float(driver.execute_script('return document.body.dataset.readyMs || -1'))
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -339,6 +357,21 @@ def check_downloads(page, native, label, count):
     return zip_url, links
 
 
+def check_zip_click(page, zip_url, downloads, label):
+    """Clicking the ZIP's link saves the archive it offers."""
+    os.mkdir(downloads)
+    page.driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    name = page.js('return document.getElementById("zip").download')
+    page.driver.find_element(By.ID, 'zip').click()
+    saved = os.path.join(downloads, name)
+    for _ in range(100):
+        if os.path.exists(saved):
+            break
+        time.sleep(0.1)
+    check(os.path.exists(saved) and open(saved, 'rb').read() == page.fetch(zip_url),
+          f'{label}: clicking the ZIP link downloads {name}')
+
+
 def save_screenshot(driver, path):
     """A PNG of the viewport; reduced to a palette of 64 colours when Pillow (python3-pil) is there,
     which keeps a page of text a few tens of KB."""
@@ -353,13 +386,78 @@ def save_screenshot(driver, path):
     print(f'screenshot: {path}, {os.path.getsize(path)} bytes')
 
 
-def check_network(driver, port, server_log, log_start):
-    """Every request the page made went to the local server. Others are Chromium's own pages
-    (chrome://, such as the new tab page it opens with) and in-page URLs (blob:, data:), which do
-    not reach the network. What the local server served, to the page and to its worker (whose
-    requests the page's log does not show), comes from the server's own log. Returns the requests
-    to the local server."""
-    local = f'http://127.0.0.1:{port}/'
+class InlinedParts(html.parser.HTMLParser):
+    """What a page holds inline: its scripts ([attributes, text]), its styles, and every attribute
+    that loads something or runs something (src, href, action, style, on...)."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.scripts, self.styles, self.attributes, self.policies = [], [], [], []
+        self.open = None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag in ('script', 'style'):
+            self.open = [attrs, '']
+            (self.scripts if tag == 'script' else self.styles).append(self.open)
+        if tag == 'meta' and (attrs.get('http-equiv') or '').lower() == 'content-security-policy':
+            self.policies.append(attrs.get('content', ''))
+        self.attributes += [(tag, name, value) for name, value in attrs.items()
+                            if name in ('src', 'href', 'action', 'formaction', 'style') or name.startswith('on')]
+
+    def handle_data(self, data):
+        if self.open is not None:
+            self.open[1] += data
+
+    def handle_endtag(self, tag):
+        if tag in ('script', 'style'):
+            self.open = None
+
+
+def sha256_source(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def check_policy(path):
+    """The one-file page's content-security policy: its scripts and styles by hash, WebAssembly, a
+    worker from a blob: URL, nothing from any other origin, no eval; and nothing in the page that
+    loads from elsewhere or needs more."""
+    parts = InlinedParts()
+    parts.feed(open(path, encoding='utf-8').read())
+    if not check_equal(len(parts.policies), 1, 'd88extract.html: one policy'):
+        return
+    policy = {}
+    for directive in parts.policies[0].split(';'):
+        words = directive.split()
+        if words:
+            policy[words[0]] = words[1:]
+    def runs(attrs):
+        return attrs.get('type', 'text/javascript') == 'text/javascript'
+
+    executable = [text for attrs, text in parts.scripts if runs(attrs)]
+    blocks = sorted(attrs.get('id') for attrs, _ in parts.scripts if not runs(attrs))
+    check_equal(len(executable), 1, 'd88extract.html: one script, inline')
+    check_equal(blocks, ['d88extract-wasm', 'd88extract-worker'],
+                'd88extract.html: the worker and the WebAssembly as data blocks')
+    check_equal(policy.get('default-src'), ["'none'"], "d88extract.html: default-src 'none'")
+    check_equal(sorted(policy.get('script-src', [])),
+                sorted([sha256_source(t) for t in executable] + ["'wasm-unsafe-eval'"]),
+                'd88extract.html: script-src is the script\'s hash and WebAssembly')
+    check_equal(sorted(policy.get('style-src', [])), sorted(sha256_source(t) for _, t in parts.styles),
+                'd88extract.html: style-src is the style\'s hash')
+    check_equal(policy.get('worker-src'), ['blob:'], 'd88extract.html: worker-src blob:')
+    others = {name: sources for name, sources in policy.items()
+              if name not in ('default-src', 'script-src', 'style-src', 'worker-src')}
+    check(all(set(sources) <= {"'none'", 'data:', 'blob:'} for sources in others.values()),
+          f'd88extract.html: the other directives allow no more than data: and blob: {others!r}')
+    # An href may hold a data: URL (the icon); nothing else may load, style or run.
+    check_equal([(tag, name, value) for tag, name, value in parts.attributes
+                 if name != 'href' or not value.startswith('data:')], [],
+                'd88extract.html: no attribute loads from elsewhere, styles or runs anything')
+
+
+def page_requests(driver):
+    """The URLs the page (not its worker) asked for since the log was last read."""
     requests = []
     for entry in driver.get_log('performance'):
         message = json.loads(entry['message'])['message']
@@ -367,16 +465,112 @@ def check_network(driver, port, server_log, log_start):
             requests.append(message['params']['request']['url'])
         elif message['method'] == 'Network.webSocketCreated':
             requests.append(message['params']['url'])
+    return requests
+
+
+def check_network(driver, port, server_log, log_start):
+    """Every request the page made went to the local server. Others are Chromium's own pages
+    (chrome://, such as the new tab page it opens with) and in-page URLs (blob:, data:), which do
+    not reach the network. What the local server served, to the page and to its worker (whose
+    requests the page's log does not show), comes from the server's own log. Returns the requests
+    to the local server."""
+    local = f'http://127.0.0.1:{port}/'
+    requests = page_requests(driver)
     outside = [url for url in requests if not url.startswith(local) and
                urllib.parse.urlparse(url).scheme not in ('blob', 'data', 'chrome', 'about')]
     check_equal(outside, [], 'requests that left 127.0.0.1')
     with open(server_log, encoding='utf-8', errors='replace') as log:
         log.seek(log_start)
         served = re.findall(r'"GET /(\S*) HTTP/[\d.]+" ', log.read())
-    check_equal(sorted(set(served)),
-                ['', 'd88extract.js', 'd88extract.wasm', 'page.js', 'style.css'],
+    check_equal(sorted(set(served)), sorted(['' if name == 'index.html' else name for name in FIVE_FILES]),
                 'what the page loads from the server')
     return served
+
+
+# Laptop-sized: what a person sees of the page without scrolling.
+LAPTOP = (1280, 680)
+
+
+def check_single_file(args, work, image, sets, native):
+    """d88extract.html opened from disk, no server running: its policy, the sample image, two files
+    chosen together, a file that is not a D88 image, the 64-disk image, and no http(s) request.
+    Returns the time from opening it to the tool being ready, and the browser's version."""
+    path = os.path.join(args.site, 'd88extract.html')
+    check_policy(path)
+    driver = start_chromium(os.path.join(work, 'profile-file'), *LAPTOP)
+    try:
+        page = Page(driver, 'file://' + urllib.parse.quote(path))
+        label = 'd88extract.html'
+
+        # The sample image: the summary, at the top, holds the ZIP of all eleven files, in sight.
+        page.choose(image('sample.d88'))
+        check_common(page, native['sample'], f'{label}: sample')
+        sample_zip, _ = check_downloads(page, native['sample'], f'{label}: sample', 11)
+        check('all complete' in page.text('summary'), f'{label}: sample: the summary says all complete')
+        check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
+              f'{label}: sample: the ZIP is offered in the summary')
+        check(page.js('var box = document.getElementById("zip").getBoundingClientRect();'
+                      'return box.height > 0 && box.bottom <= window.innerHeight'),
+              f'{label}: sample: the ZIP link is in sight, {LAPTOP[0]}x{LAPTOP[1]}, without scrolling')
+        check_zip_click(page, sample_zip, os.path.join(work, 'downloads-file'), f'{label}: sample')
+        if args.screenshot:
+            page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
+            save_screenshot(driver, args.screenshot)
+
+        page.choose(*[image(name) for name in sets['two']])
+        check_common(page, native['two'], f'{label}: two files chosen together')
+        check_downloads(page, native['two'], f'{label}: two files chosen together', 11)
+
+        page.choose(image('picture.png'))
+        check('picture.png holds neither the program disk nor the data disk' in page.text('summary'),
+              f'{label}: a PNG: the summary says why nothing was extracted: {page.text("summary")!r}')
+        check_common(page, native['png'], f'{label}: a PNG')
+
+        if 'many' in sets:
+            page.choose(image('many.d88'))
+            check_common(page, native['many'], f'{label}: 64-disk')
+            size = os.path.getsize(image('many.d88'))
+            check(0 < page.bytes_read < size // 10,
+                  f'{label}: 64-disk: a small part of the image is read: {page.bytes_read} of {size} bytes')
+
+        # file: (the page itself), blob: (its worker) and data: (the downloads) are not requests, nor
+        # are Chromium's own pages (chrome://, such as the new tab page it opens with).
+        requests = page_requests(driver)
+        check_equal([url for url in requests
+                     if urllib.parse.urlparse(url).scheme not in ('file', 'blob', 'data', 'chrome', 'about')], [],
+                    f'{label}: requests beyond the file itself')
+        check_equal([entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE'], [],
+                    f'{label}: errors in the browser console')
+        return page.ready_ms, driver.capabilities.get('browserVersion', '?')
+    finally:
+        driver.quit()
+
+
+def check_cannot_start(args, work):
+    """Pages that cannot start the tool say so, in words, instead of loading for ever: the one-file
+    page in a browser without WebAssembly, and with a policy that forbids it (the worker's failure
+    to compile it, reported to the page), and the five-file page opened from disk, whose worker the
+    browser refuses."""
+    forbidding = os.path.join(work, 'no-wasm-policy.html')
+    with open(os.path.join(args.site, 'd88extract.html'), encoding='utf-8') as f:
+        page_text = f.read()
+    with open(forbidding, 'w', encoding='utf-8') as f:
+        f.write(page_text.replace(" 'wasm-unsafe-eval'", '', 1))
+    # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves WebAssembly out.
+    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'),
+              ['--js-flags=--jitless'], 'WebAssembly, which d88extract is made of, is turned off or missing'),
+             ('d88extract.html with a policy that forbids WebAssembly', forbidding, [],
+              'd88extract could not start (CompileError'),
+             ('index.html opened from disk', os.path.join(args.site, 'index.html'), [],
+              'Open d88extract.html instead, the page in one file, which works opened from disk')]
+    for k, (label, path, flags, sentence) in enumerate(cases):
+        driver = start_chromium(os.path.join(work, f'profile-failing-{k}'), 1000, 800, *flags)
+        try:
+            page = Page(driver, 'file://' + urllib.parse.quote(path), until='failed')
+            check(sentence in page.text('summary'), f'{label}: the summary says {sentence!r}: {page.text("summary")!r}')
+            check(page.js('return document.getElementById("image").disabled'), f'{label}: the picker stays off')
+        finally:
+            driver.quit()
 
 
 def main():
@@ -414,6 +608,9 @@ def main():
             sets['many'] = ['many.d88']
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
+        single_ready_ms, version = check_single_file(args, work, image, sets, native)
+        check_cannot_start(args, work)
+
         server_log = os.path.join(work, 'server.log')
         server, port = start_server(args.site, server_log)
         log_start = os.path.getsize(server_log)  # after the server's own probe
@@ -448,22 +645,8 @@ def main():
         sample_zip, sample_links = check_downloads(page, native['sample'], 'sample', 11)
         check_equal(page.js('return document.getElementById("zip").download'), 'sample.zip', 'sample: ZIP name')
         check('all complete' in page.text('summary'), 'sample: summary says all complete')
-        # Clicking the ZIP's link downloads it.
-        downloads = os.path.join(work, 'downloads')
-        os.mkdir(downloads)
-        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
-        driver.find_element(By.ID, 'zip').click()
-        saved = os.path.join(downloads, 'sample.zip')
-        for _ in range(100):
-            if os.path.exists(saved):
-                break
-            time.sleep(0.1)
-        check(os.path.exists(saved) and open(saved, 'rb').read() == page.fetch(sample_zip),
-              'sample: clicking the ZIP link downloads sample.zip')
+        check_zip_click(page, sample_zip, os.path.join(work, 'downloads-served'), 'sample')
         check_equal(page.dataset('toolRuns'), '2', 'sample: the tool ran twice, to list and to extract')
-        if args.screenshot:
-            page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
-            save_screenshot(driver, args.screenshot)
 
         # The damaged image: which file is short and by how much, as the native tool says.
         timed('damaged')
@@ -549,13 +732,19 @@ def main():
                   if entry['level'] == 'SEVERE' and entry['message'].split(' ')[0] not in revoked]
         check_equal(severe, [], 'errors in the browser console')
 
-        js_size = os.path.getsize(os.path.join(args.site, 'd88extract.js'))
-        wasm_size = os.path.getsize(os.path.join(args.site, 'd88extract.wasm'))
+        sizes = {name: os.path.getsize(os.path.join(args.site, name)) for name in FIVE_FILES}
+        five = sum(sizes.values())
+        single = os.path.getsize(os.path.join(args.site, 'd88extract.html'))
+        check(single < 1.4 * five, f'd88extract.html ({single} bytes) is under 1.4 times the five files ({five} bytes)')
         print(f'\n== Browser page (Chromium {version}, headless; timings reported, not asserted)')
-        print(f'd88extract.wasm {wasm_size:7d} bytes')
-        print(f'd88extract.js   {js_size:7d} bytes (the tool\'s runtime and the worker\'s code)')
-        print(f'together        {js_size + wasm_size:7d} bytes ({(js_size + wasm_size) / 1024:.1f} KiB)')
-        print(f'page start to tool ready: {page.ready_ms:.1f} ms; {len(requests)} requests, all to 127.0.0.1; '
+        for name, size in sizes.items():
+            print(f'{name:16s} {size:7d} bytes' + (' (the tool\'s runtime and the worker\'s code)'
+                                                   if name == 'd88extract.js' else ''))
+        print(f'the five files   {five:7d} bytes ({five / 1024:.1f} KiB), served')
+        print(f'd88extract.html  {single:7d} bytes ({single / 1024:.1f} KiB), the page in one file: '
+              f'{single / five:.2f} times the five')
+        print(f'page start to tool ready: served {page.ready_ms:.1f} ms ({len(requests)} requests, all to 127.0.0.1); '
+              f'd88extract.html from disk {single_ready_ms:.1f} ms; '
               f'load average {open("/proc/loadavg").read().split()[0]}')
         names = {'sample': 'sample image', 'damaged': 'damaged image', 'many': '64-disk image'}
         for key, values in times.items():

@@ -4,6 +4,12 @@
 // --list --json and, when a disk was recognised, extracts them all in one run into its in-memory
 // /out. The page shows what the tool said, per image, and offers what it wrote.
 //
+// The page comes in two forms built from the same files (web/CMakeLists.txt): five files served
+// together (index.html, style.css, this script, d88extract.js, d88extract.wasm), where the worker
+// is d88extract.js and fetches d88extract.wasm beside it; and d88extract.html, one file that works
+// opened from disk, which holds d88extract.js and the WebAssembly (base64) in two data blocks: the
+// worker is started from the first through a blob: URL, and the page hands it the second.
+//
 // What the images hold comes from the JSON listing only (format 1: images[].disks[].files[], each
 // file with its length, its unreadable bytes and the sectors the image marks); the page does not
 // read the tool's sentences, it shows them.
@@ -13,6 +19,7 @@
   var page = {};       // elements, by id
   var worker = null;   // d88extract.js
   var ready = false;   // the tool is up in the worker
+  var failure = null;  // what kept the tool from running, in a sentence; null while it runs or starts
   var generation = 0;  // the files being handled; a newer choice abandons an older one
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
@@ -69,6 +76,12 @@
   function listed(items) {
     return items.length <= 2 ? items.join(' and ') :
       items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
+  }
+
+  // The chosen files' names, as the worker names them for the tool: control characters and slashes
+  // shown as _.
+  function shownNames(files) {
+    return listed(files.map(function (file) { return file.name.replace(/[\/\x00-\x1F\x7F]/g, '_'); }));
   }
 
   // ---- What the JSON listing says, as the page shows it -------------------------------------------
@@ -138,6 +151,7 @@
       page[id].removeAttribute('download');
     });
     page['results'].hidden = true;
+    page['zip-section'].hidden = true;
   }
 
   // A download's address: the bytes themselves, in a data: URL. An object URL (blob:) costs a
@@ -149,15 +163,20 @@
     return 'data:' + type + ';base64,' + btoa(text);
   }
 
+  // The summary: a sentence, and under it, when there is something to take, the ZIP of it all.
   function showSummary(text, problem) {
     page['summary'].textContent = text;
-    page['summary'].className = problem ? 'summary problem' : 'summary';
+    page['outcome'].className = problem ? 'summary problem' : 'summary';
   }
 
   // The files chosen or dropped: all of them, in place of the set before.
   function handleFiles(fileList) {
+    if (failure) {
+      showSummary(failure, true);
+      return;
+    }
     if (!ready) {
-      showSummary('d88extract is still loading: try again in a moment.', true);
+      showSummary('d88extract is still starting: try again in a moment.', true);
       return;
     }
     var files = Array.prototype.slice.call(fileList);
@@ -165,7 +184,7 @@
     var started = performance.now();
     var results = page['results'].dataset;
     results.state = 'working';
-    showSummary('Reading ' + listed(files.map(function (f) { return f.name; })) + '\u2026', false);
+    showSummary('Reading ' + shownNames(files) + '\u2026', false);
     runTool(files).then(function (reply) {
       if (run !== generation)
         return;
@@ -190,8 +209,7 @@
       if (run !== generation)
         return;
       clearPrevious();
-      showSummary(listed(files.map(function (f) { return f.name; })) + ' could not be read: ' + error.message,
-                  true);
+      showSummary(failure || shownNames(files) + ' could not be read: ' + error.message, true);
       finish(run, started, []);
     });
   }
@@ -349,7 +367,7 @@
   // ---- Start-up -----------------------------------------------------------------------------------
 
   function start() {
-    ['image', 'drop', 'summary', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
+    ['image', 'drop', 'outcome', 'summary', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
      'files-section', 'file-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
@@ -380,13 +398,54 @@
     startWorker();
   }
 
-  // The tool, in its worker: ready when the runtime is up there.
+  // ---- The tool, in its worker ----------------------------------------------------------------------
+
+  var WORKER_SCRIPT = 'd88extract.js';
+  var OTHER_BROWSER = 'open this page in a current version of Firefox, Chrome or Edge';
+
+  // The worker: ready when the runtime is up there. Whatever keeps it from starting is said on the
+  // page, in words, with what to do about it.
   function startWorker() {
-    worker = new Worker('d88extract.js');
+    if (typeof Worker === 'undefined') {
+      cannotRun('d88extract cannot run in this browser: it has no Web Workers, which d88extract runs in. ' +
+                capitalised(OTHER_BROWSER) + '.');
+      return;
+    }
+    if (typeof WebAssembly !== 'object') {
+      cannotRun('d88extract cannot run in this browser: WebAssembly, which d88extract is made of, is turned ' +
+                'off or missing. Turn it on (a setting or an administrator\'s policy may have turned it off), ' +
+                'or ' + OTHER_BROWSER + '.');
+      return;
+    }
+    var inlined = document.getElementById('d88extract-worker');
+    var url = null;
+    try {
+      if (inlined) {
+        url = URL.createObjectURL(new Blob([inlined.textContent], {type: 'text/javascript'}));
+        worker = new Worker(url);
+        var wasm = wasmBytes(document.getElementById('d88extract-wasm').textContent);
+        worker.postMessage({wasm: wasm}, [wasm]);
+      } else {
+        worker = new Worker(WORKER_SCRIPT);
+      }
+    } catch (error) {
+      worker = null;
+      if (!inlined && location.protocol === 'file:') {
+        cannotRun('d88extract cannot start: the browser does not start its worker (' + WORKER_SCRIPT + ') for ' +
+                  'a page opened as a file. Open d88extract.html instead, the page in one file, which works ' +
+                  'opened from disk; or serve this folder through a web server (make web-serve).');
+      } else {
+        cannotRun('d88extract cannot start: the browser refused to start its worker (' + error.message + '). ' +
+                  'A setting or policy may forbid workers here; ' + OTHER_BROWSER + '.');
+      }
+      return;
+    }
     worker.onmessage = function (event) {
       var message = event.data;
       if (message.ready) {
         ready = true;
+        if (url)
+          URL.revokeObjectURL(url);
         page['image'].disabled = false;
         showSummary('Ready: choose one image or several.', false);
         document.body.dataset.readyMs = performance.now().toFixed(1);
@@ -400,13 +459,45 @@
       }
     };
     worker.onerror = function (event) {
-      stopped(event.message);
+      event.preventDefault();
+      stopped(event.message ||
+              (inlined ? 'an error in its worker' : 'its worker, ' + WORKER_SCRIPT + ', could not be loaded'));
     };
   }
 
+  // The WebAssembly of the one-file page, from its base64 text.
+  function wasmBytes(base64) {
+    var text = atob(base64.replace(/\s+/g, ''));
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++)
+      bytes[i] = text.charCodeAt(i);
+    return bytes.buffer;
+  }
+
+  // The tool cannot run: the page says why, and what to do, and takes no more files.
+  function cannotRun(sentence) {
+    failure = sentence;
+    ready = false;
+    page['image'].disabled = true;
+    showSummary(sentence, true);
+    document.body.dataset.state = 'failed';
+  }
+
+  // The worker failed or stopped: before it was ready, the tool could not start; after, the run under
+  // way, if any, gets no answer but this.
   function stopped(what) {
-    showSummary('The extractor could not start or stopped (' + what + '). Reload the page; ' +
-                'it must be opened through a web server, not as a file.', true);
+    var wasReady = ready;
+    if (worker)
+      worker.terminate();
+    worker = null;
+    cannotRun(wasReady ? 'd88extract stopped (' + what + '). Reload the page and choose the images again.'
+      : 'd88extract could not start (' + what + '). Reload the page; if it says this again, the browser or a ' +
+        'policy may forbid WebAssembly or workers here: ' + OTHER_BROWSER + '.');
+    Object.keys(pending).forEach(function (id) {
+      var answer = pending[id];
+      delete pending[id];
+      answer({error: what});
+    });
   }
 
   if (document.readyState === 'loading')

@@ -451,7 +451,28 @@
     };
   });
 
+  // Started by the one-file page (d88extract.html), the worker's script is a blob: URL with no
+  // d88extract.wasm beside it: the page posts the WebAssembly's bytes as its first message.
+  var wasmArrived = null;
+  if (self.location.protocol === 'blob:') {
+    var wasm = new Promise(function (resolve) { wasmArrived = resolve; });
+    Module.instantiateWasm = function (imports, receive) {
+      wasm.then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      }).then(function (result) {
+        receive(result.instance, result.module);
+      }, function (error) {
+        self.postMessage({abort: String(error)});
+      });
+      return {};
+    };
+  }
+
   self.onmessage = function (event) {
+    if (event.data.wasm !== undefined && wasmArrived) {
+      wasmArrived(event.data.wasm);
+      return;
+    }
     queue = queue.then(function () { return handle(event.data); });
   };
 
