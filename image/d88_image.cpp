@@ -9,10 +9,10 @@
 // The block is left as it is: blockLength 0 says it holds nothing, and only a read fills it.
 // cppcheck-suppress uninitMemberVar
 D88Image::D88Image() noexcept
-    : file(nullptr), diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
+    : diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, blockStart(0),
       blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
-      lookAheadFailure(0), protectCode(0), imageSize(-1)
+      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0)
 {
 }
 
@@ -23,9 +23,7 @@ D88Image::~D88Image()
 
 void D88Image::close()
 {
-    if (file != nullptr)
-        std::fclose(file);
-    file = nullptr;
+    source.close();
     diskTotal = 0;
     // No disk stays current: every track of the last one is absent now.
     std::memset(trackOffsets, 0, sizeof trackOffsets);
@@ -42,18 +40,29 @@ bool D88Image::open(const char* path)
         return true;
 
     readFailure = 0;
-    file = platform::openRegularFile(path, imageSize);
-    if (file == nullptr)
+    if (!source.openFile(path))
         return false;
-    // The block is the buffer: a stream buffer of the C library's own would only copy the bytes
-    // once more, and would be allocated from the heap.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    start();
+    return true;
+}
+
+bool D88Image::open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size)
+{
+    close();
+    readFailure = 0;
+    source.openMemory(chunks, chunkSize, size);
+    start();
+    return true;
+}
+
+void D88Image::start()
+{
     blockLength = 0;
     position = 0;
     headersRead = 0;
     fileReads = 0;
+    leadingLength = 0;
     scanDisks();
-    return true;
 }
 
 void D88Image::scanDisks()
@@ -63,7 +72,14 @@ void D88Image::scanDisks()
     diskTotal = 0;
     while (diskTotal < kMaxDisks) {
         diskOffsets[diskTotal] = offset;
-        if (!seekTo(offset) || readBytes(header, kDiskHeaderSize) != kDiskHeaderSize)
+        if (!seekTo(offset))
+            return;
+        const int32_t got = readBytes(header, kDiskHeaderSize);
+        if (offset == 0 && diskTotal == 0) {
+            leadingLength = got < kLeadingBytes ? got : kLeadingBytes;
+            std::memcpy(leading, header, size_t(leadingLength));
+        }
+        if (got != kDiskHeaderSize)
             return;
         diskTotal += 1;
         // A size of 0 finds the same header again, up to the disk limit. A size that would carry
@@ -80,7 +96,7 @@ void D88Image::scanDisks()
 
 bool D88Image::selectDisk(int32_t index)
 {
-    if (file == nullptr)
+    if (!source.isOpen())
         return false;
 
     diskBase = -1;
@@ -129,7 +145,7 @@ void D88Image::setSectorRange(int32_t first, int32_t last)
 
 bool D88Image::seekToTrack(int32_t track)
 {
-    if (file == nullptr || diskBase < 0 || track < 0 || track >= kTrackSlots)
+    if (!source.isOpen() || diskBase < 0 || track < 0 || track >= kTrackSlots)
         return false;
     const int32_t entry = trackOffsets[track];
     // An entry equal to the disk size passes: it names an empty track at the disk's very end.
@@ -211,7 +227,7 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
         return 0;
     // A short read is the end of the file, or an error, which is not the end of the image.
     int error = 0;
-    const int32_t got = platform::readAt(file, at, destination, count, error);
+    const int32_t got = source.readAt(at, destination, count, error);
     ++fileReads;
     int& failure = lookingAhead ? lookAheadFailure : readFailure;
     if (error != 0 && failure == 0)

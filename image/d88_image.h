@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "image/d88_format.h"
+#include "image/image_source.h"
 
 // What the image stores about one sector a read delivered, beyond its data: the floppy controller's
 // result as the dump recorded it.
@@ -43,6 +44,10 @@ public:
     // one whose scan met a read error (see readError). No disk is current afterwards.
     // With a null path: closes the image, as close() does; always true.
     bool open(const char* path);
+    // The image held in memory (an archive's member, unpacked whole): `size` bytes in pieces of
+    // `chunkSize` (see ImageSource::openMemory), which stay valid and unchanged until the next open
+    // or close. Always true.
+    bool open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size);
 
     // Closes the image, if one is open: no disk is found or current afterwards, and reads find
     // nothing until the next open. readError() keeps its value until then. Closing twice is harmless.
@@ -57,7 +62,13 @@ public:
 
     // Bytes in the image file opened last, as measured at the open; -1 when none is open or the
     // system could not tell.
-    int64_t fileSize() const { return file != nullptr ? imageSize : -1; }
+    int64_t fileSize() const { return source.size(); }
+
+    // The first bytes of the image (up to kLeadingBytes), as the scan read them, for telling an
+    // archive by its signature without reading the file again.
+    static constexpr int32_t kLeadingBytes = 8;
+    const uint8_t* leadingBytes() const { return leading; }
+    int32_t leadingByteCount() const { return leadingLength; }
 
     // File offset at which disk `index` starts, or -1 when there is no such disk.
     int32_t diskOffset(int32_t index) const
@@ -139,6 +150,7 @@ private:
     // straight to them, so comparing two copies never moves the block back and forth.
     static constexpr int32_t kCompareChunk = kDirectReadSize;
 
+    void start();
     void scanDisks();
     bool seekToTrack(int32_t track);
     void holdTrack(int32_t track);
@@ -149,7 +161,7 @@ private:
     bool laterCopyDiffers(const uint8_t* header, int64_t dataStart, int32_t index);
     int32_t compareData(int64_t first, int64_t second, int32_t size);
 
-    std::FILE* file;
+    ImageSource source;
     int32_t diskTotal;
     int32_t firstSector;
     int32_t lastSector;
@@ -172,7 +184,8 @@ private:
     bool lookingAhead;     // the reads are readSector's look-ahead: errors go to lookAheadFailure
     int lookAheadFailure;  // errno of the look-ahead's first failed read; 0 if none
     int32_t protectCode;  // write-protect byte of the current disk
-    int64_t imageSize;    // size of the open image file, or -1
+    uint8_t leading[kLeadingBytes];  // the image's first bytes, as the scan read them
+    int32_t leadingLength;
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

@@ -10,7 +10,7 @@ public:
     int32_t diskBase() const { return image.diskBase; }
     int32_t diskSize() const { return image.diskSize; }
     int32_t trackOffset(int32_t track) const { return image.trackOffsets[track]; }
-    bool isOpen() const { return image.file != nullptr; }
+    bool isOpen() const { return image.source.isOpen(); }
     // Sector headers read by readSector (its look-ahead included) and readTrackIds since the image
     // was opened.
     int64_t headersRead() const { return image.headersRead; }

@@ -193,7 +193,8 @@ std::string renderDisk(const JsonValue& disk, int64_t position)
 // one another.
 std::string renderImage(const JsonValue& image)
 {
-    expectKeys(image, {"path", "size", "error", "disksFound", "recognised", "disks"});
+    expectKeys(image, {"path", "size", "error", "archive", "disksFound", "recognised", "disks"});
+    EXPECT_TRUE(member(image, "archive").isNull());  // plain files here; archives have their own tests
     const JsonValue& error = member(image, "error");
     const bool opened = error.isNull() || member(error, "kind").text == "read";
     if (!error.isNull()) {

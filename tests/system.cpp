@@ -287,6 +287,15 @@ bool launchHasPosixOptions()
     return false;
 }
 
+std::string shownInMessages(const std::string& text)
+{
+    const std::wstring units = wide(text);
+    char out[4096];
+    const int length = WideCharToMultiByte(messageCodePage(), 0, units.c_str(), int(units.size()), out, int(sizeof out),
+                                           nullptr, nullptr);
+    return std::string(out, length > 0 ? size_t(length) : 0);
+}
+
 uint32_t systemCp932Character(const std::string& bytes)
 {
     wchar_t units[4];
@@ -527,6 +536,11 @@ void readTerminals(const std::vector<Terminal*>& terminals)
 bool launchHasPosixOptions()
 {
     return true;
+}
+
+std::string shownInMessages(const std::string& text)
+{
+    return text;
 }
 
 ToolRun launch(const Launch& request)

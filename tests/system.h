@@ -92,6 +92,10 @@ std::string nativeSeparators(std::string path);
 // the bytes given.
 unsigned messageCodePage();
 
+// `text` (UTF-8) as the tool shows a path in messages written to a file: in messageCodePage() on
+// Windows (a character it lacks becomes the system's nearest one or '?'), as it is elsewhere.
+std::string shownInMessages(const std::string& text);
+
 // Makes the file `path` read-only. Returns whether this user may then not write it: on Windows
 // nobody may; elsewhere, the superuser still may.
 bool makeReadOnly(const std::string& path);

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     iconv_t converter = iconv_open("UTF-32LE", "CP932");
-    if (converter == iconv_t(-1)) {
+    if (converter == iconv_t(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
         std::fprintf(stderr, "%s: this C library cannot convert CP932: %s\n", argv[0], std::strerror(errno));
         return 1;
     }

@@ -25,7 +25,7 @@ bool outputPath(const char* directory, const char* name, char* path, size_t capa
 
 // Reads `file`'s sectors and writes them to its file. Returns false after reporting a short read
 // or a failed write, or, saying nothing and writing nothing, when the image could not be read.
-bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
+bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image)
 {
     RunMarks marks;
     const int32_t missing = readCatalogueFile(run.image, run.staging, file, &marks);
@@ -55,29 +55,39 @@ bool cutFile(Run& run, const ExtractEntry& file, const char* imagePath)
         run.err.text(kMarkedSectorsEnd);
     }
 
-    const char*& writtenBy = run.writtenBy[catalogueIndex(file)];
-    if (writtenBy != nullptr && writtenBy != imagePath) {
+    Run::Writer& writer = run.writtenBy[catalogueIndex(file)];
+    if (writer.image != 0 && writer.image != run.imageNumber) {
         run.err.print(kReplacedByMessage, file.name);
-        run.err.path(imagePath);
+        printImageName(run.err, image);
         run.err.text(kAlsoGivenByMessage);
-        run.err.path(writtenBy);
+        printImageName(run.err, ImageName{writer.path, writer.isMember ? writer.member : nullptr, ArchiveFormat::None});
         run.err.text(kAlsoGivenByEnd);
     }
-    writtenBy = imagePath;
+    writer.image = run.imageNumber;
+    writer.path = image.path;
+    writer.isMember = image.member != nullptr;
+    if (writer.isMember)
+        std::snprintf(writer.member, sizeof writer.member, "%s", image.member);
     return complete;
 }
 
 // The current disk: recognised, then cut. Returns false when some file was not read or written in
 // full; a read error stops it before any file its bytes would go into.
-bool extractDisk(Run& run, const char* imagePath)
+bool extractDisk(Run& run, const ImageName& image, bool& recognised)
 {
     const DiskKind kind = recogniseDisk(run.image, run.staging);
     if (kind == DiskKind::Neither)
         return run.image.readError() == 0;
+    recognised = true;
+    if (run.pendingHeading != nullptr) {
+        printImageName(run.out, *run.pendingHeading);
+        run.out.text(kImageHeadingEnd);
+        run.pendingHeading = nullptr;
+    }
     run.out.text(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage);
     bool complete = true;
     for (const ExtractEntry& file : filesOf(kind)) {
-        complete &= cutFile(run, file, imagePath);
+        complete &= cutFile(run, file, image);
         // Past a read error nothing the image delivers can be trusted: no further file is cut.
         if (run.image.readError() != 0)
             return false;
@@ -99,17 +109,11 @@ bool makeOutputDirectory(Run& run)
     return false;
 }
 
-int extractImage(Run& run, const char* imagePath, bool outputDirectoryMade)
+int walkImage(Run& run, const ImageName& name, bool& recognised)
 {
     D88Image& image = run.image;
-    if (!image.open(imagePath)) {
-        run.err.text(kOpenFailedMessage);
-        return 1;
-    }
-    // With one image the directory is made only once the image has opened.
-    if (!outputDirectoryMade && !makeOutputDirectory(run))
-        return 1;
-
+    ++run.imageNumber;
+    recognised = false;
     // A read error ends the walk: nothing read after it could be trusted, and no file is written
     // from it. Files written before it were read without one and stay.
     const int32_t count = image.diskCount();
@@ -118,9 +122,9 @@ int extractImage(Run& run, const char* imagePath, bool outputDirectoryMade)
     for (int32_t i = 0; i < count && image.readError() == 0; ++i) {
         image.selectDisk(i);
         if (image.readError() == 0)
-            complete &= extractDisk(run, imagePath);
+            complete &= extractDisk(run, name, recognised);
     }
-    if (reportReadError(run, imagePath, image.readError()))
+    if (reportReadError(run, name, image.readError()))
         complete = false;
     return complete ? 0 : 1;
 }

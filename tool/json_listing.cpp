@@ -1,6 +1,8 @@
 // The JSON listing of surveyed images: one document, format 1.
+#include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "tool/json_writer.h"
 #include "tool/listing.h"
 #include "tool/report.h"
@@ -131,7 +133,14 @@ void beginJsonListing(JsonWriter& json)
 void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
 {
     json.beginObject();
-    json.field("path", survey.path);
+    const ImageName& name = survey.name;
+    if (name.member == nullptr) {
+        json.field("path", name.path);
+    } else {
+        char joined[2 * platform::kMaxPath];
+        std::snprintf(joined, sizeof joined, "%s#%s", name.path, name.member);
+        json.field("path", joined);
+    }
     json.key("size");
     if (survey.size >= 0) {
         json.number(survey.size);
@@ -139,13 +148,29 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
         json.null();
     }
     json.key("error");
-    if (!survey.opened || survey.readError != 0) {
+    if (survey.problemKind != nullptr) {
+        json.beginObject();
+        json.field("kind", survey.problemKind);
+        json.field("reason", survey.problemReason);
+        json.endObject();
+    } else if (!survey.opened || survey.readError != 0) {
         json.beginObject();
         json.field("kind", survey.opened ? "read" : "open");
         json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError));
         json.endObject();
     } else {
         json.null();
+    }
+    json.key("archive");
+    if (name.format == ArchiveFormat::None) {
+        json.null();
+    } else {
+        json.beginObject();
+        json.field("path", name.path);
+        json.key("member");
+        optionalString(json, name.member);
+        json.field("format", archiveFormatName(name.format));
+        json.endObject();
     }
     json.field("disksFound", survey.disksFound);
     json.field("recognised", survey.recognised);

@@ -70,10 +70,12 @@ void printFile(TextOut& out, const FileSurvey& file)
 
 void reportSurveyErrors(Run& run, const ImageSurvey& survey)
 {
-    if (!survey.opened) {
-        reportListOpenFailure(run, survey.path, survey.openError);
+    if (survey.problemKind != nullptr) {
+        reportImageProblem(run, survey.name, survey.problemKind, survey.problemReason);
+    } else if (!survey.opened) {
+        reportListOpenFailure(run, survey.name, survey.openError);
     } else {
-        reportReadError(run, survey.path, survey.readError);
+        reportReadError(run, survey.name, survey.readError);
     }
 }
 
@@ -81,7 +83,7 @@ void printListing(Run& run, const ImageSurvey& survey)
 {
     TextOut& out = run.out;
     reportSurveyErrors(run, survey);
-    if (!survey.opened)
+    if (!survey.opened || survey.problemKind != nullptr)
         return;
     if (survey.disksFound == 0 && survey.readError == 0)
         out.text("no disk found: the file is shorter than a 688-byte disk header\n");

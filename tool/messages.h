@@ -54,6 +54,15 @@ constexpr char kReplacedByMessage[] = "%s: replaced by ";
 constexpr char kAlsoGivenByMessage[] = " (also given by ";
 constexpr char kAlsoGivenByEnd[] = ")\n";
 
+// Standard error, after ARCHIVE#MEMBER or ARCHIVE: a member, or the rest of an archive, that is
+// not read for its size (an image is not that large); %s says which bound. The status stays.
+constexpr char kNotReadMessage[] = ": not read: %s\n";
+// The bounds, as that message and the JSON listing give them.
+constexpr char kMemberTooLargeReason[] = "larger than 256 MiB";
+constexpr char kArchiveExhaustedReason[] = "more than 1 GiB unpacked";
+// The reason for ARCHIVE#MEMBER naming no member of the archive (after ": cannot open: ").
+constexpr char kNoSuchMemberReason[] = "no such member";
+
 // Standard output, several images in one run, after the path of the image whose messages follow.
 constexpr char kImageHeadingEnd[] = ":\n";
 

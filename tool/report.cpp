@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "image/d88_image.h"
 #include "platform/platform.h"
+#include "tool/image_name.h"
 #include "tool/messages.h"
 #include "tool/run.h"
 
@@ -19,13 +21,22 @@ int withStreamStatus(Run& run, int status)
     return outFailed || errFailed ? 1 : status;
 }
 
-bool reportReadError(Run& run, const char* imagePath, int error)
+bool reportReadError(Run& run, const ImageName& image, int error)
 {
     if (error != 0) {
-        run.err.path(imagePath);
+        printImageName(run.err, image);
         run.err.print(kReadFailedMessage, platform::errorText(error));
     }
     return error != 0;
+}
+
+void reportImageProblem(Run& run, const ImageName& image, const char* kind, const char* reason)
+{
+    printImageName(run.err, image);
+    const char* format = std::strcmp(kind, "open") == 0   ? kListOpenFailedMessage
+                         : std::strcmp(kind, "read") == 0 ? kReadFailedMessage
+                                                          : kNotReadMessage;
+    run.err.print(format, reason);
 }
 
 const char* openFailureReason(int error)
@@ -33,9 +44,9 @@ const char* openFailureReason(int error)
     return error != 0 ? platform::errorText(error) : "not a regular file";
 }
 
-void reportListOpenFailure(Run& run, const char* imagePath, int error)
+void reportListOpenFailure(Run& run, const ImageName& image, int error)
 {
-    run.err.path(imagePath);
+    printImageName(run.err, image);
     run.err.print(kListOpenFailedMessage, openFailureReason(error));
 }
 

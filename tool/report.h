@@ -7,6 +7,7 @@
 #include <cstdio>
 
 class TextOut;
+struct ImageName;
 struct Run;
 struct RunMarks;
 struct SectorMark;
@@ -17,11 +18,15 @@ int withStreamStatus(Run& run, int status);
 
 // Reports the read error `error` (an errno value) on the image at `imagePath`, if there was one
 // (not 0); returns whether there was.
-bool reportReadError(Run& run, const char* imagePath, int error);
+bool reportReadError(Run& run, const ImageName& image, int error);
 
 // Reports that the image at `imagePath` cannot be opened, with the reason that open left in errno
 // (0: the path names something that is not a regular file), in the listing's words.
-void reportListOpenFailure(Run& run, const char* imagePath, int error);
+void reportListOpenFailure(Run& run, const ImageName& image, int error);
+
+// Reports a member or an archive that was not read, in the words of `kind` ("open": cannot open,
+// "read": cannot read, "notRead": not read) and `reason`.
+void reportImageProblem(Run& run, const ImageName& image, const char* kind, const char* reason);
 
 // The listing's reason for an image that cannot be opened: the system's text for `error`, or
 // "not a regular file" when open gave none.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "archive/archive_reader.h"
 #include "image/d88_image.h"
 #include "tool/catalogue.h"
+#include "tool/image_name.h"
 #include "tool/survey.h"
 #include "tool/text_out.h"
 
@@ -44,9 +46,25 @@ struct Run {
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
 
-    // For each catalogue file (catalogueIndex), the image argument that last wrote it in this run,
-    // or null: a later image that writes it again says so.
-    const char* writtenBy[kCatalogueFileCount] = {};
+    // The archive whose members are being read, if any.
+    ArchiveReader archive;
+
+    // The images of the run are numbered from 1 as they are walked.
+    int32_t imageNumber = 0;
+
+    // For each catalogue file (catalogueIndex), the image that last wrote it in this run (image 0:
+    // none yet): a later image that writes it again says so, naming both.
+    struct Writer {
+        int32_t image;
+        const char* path;     // an argument: valid for the whole run
+        bool isMember;
+        char member[1024];    // the member's name, copied: the archive's lasts only while it is read
+    };
+    Writer writtenBy[kCatalogueFileCount] = {};
+
+    // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
+    // archive's member), or null.
+    const ImageName* pendingHeading = nullptr;
 
     // The survey of the image being listed.
     ImageSurvey survey;

@@ -1,25 +1,49 @@
 // The survey of one image for --list.
 #include "tool/survey.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "tool/run.h"
 
-void surveyImage(Run& run, const char* path, ImageSurvey& survey)
+namespace {
+
+void startSurvey(const ImageName& name, ImageSurvey& survey)
 {
-    D88Image& image = run.image;
-    survey.path = path;
+    survey.name = name;
+    survey.opened = false;
+    survey.openError = 0;
     survey.disksFound = 0;
     survey.diskCount = 0;
     survey.recognised = 0;
     survey.complete = true;
     survey.readError = 0;
     survey.size = -1;
-    survey.opened = image.open(path);
-    survey.openError = survey.opened ? 0 : errno;
-    if (!survey.opened)
-        return;
+    survey.problemKind = nullptr;
+    survey.problemReason = nullptr;
+}
+
+}  // namespace
+
+void surveyOpenFailure(const ImageName& name, int error, ImageSurvey& survey)
+{
+    startSurvey(name, survey);
+    survey.openError = error;
+}
+
+void surveyProblem(const ImageName& name, const char* kind, const char* reason, int64_t size, ImageSurvey& survey)
+{
+    startSurvey(name, survey);
+    survey.opened = true;
+    survey.problemKind = kind;
+    survey.problemReason = reason;
+    survey.size = size;
+}
+
+void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
+{
+    D88Image& image = run.image;
+    startSurvey(name, survey);
+    survey.opened = true;
     survey.size = image.fileSize();
 
     survey.disksFound = image.diskCount();
@@ -59,5 +83,7 @@ void surveyImage(Run& run, const char* path, ImageSurvey& survey)
 
 int surveyStatus(const ImageSurvey& survey)
 {
+    if (survey.problemKind != nullptr)
+        return std::strcmp(survey.problemKind, "notRead") == 0 ? 0 : 1;
     return survey.opened && survey.readError == 0 && survey.complete ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "image/d88_format.h"
 #include "image/d88_image.h"
 #include "tool/catalogue.h"
+#include "tool/image_name.h"
 
 struct Run;
 
@@ -29,11 +30,15 @@ struct DiskSurvey {
 };
 
 struct ImageSurvey {
-    const char* path;
+    ImageName name;
     bool opened;
     int openError;       // errno of a failed open; 0 for a path that is not a regular file
     int64_t size;        // bytes in the file; -1 when it could not be opened or measured
     int readError;       // errno of the read error that ended the survey, or 0
+    // What kept a member or an archive from being surveyed at all, for the JSON listing's error:
+    // "open", "read" or "notRead", and the reason in words; null when it was surveyed.
+    const char* problemKind;
+    const char* problemReason;
     int32_t disksFound;  // disks the scan found
     int32_t diskCount;   // disks surveyed: disksFound, unless a read error came first
     int32_t recognised;  // surveyed disks that are the program or the data disk
@@ -41,9 +46,18 @@ struct ImageSurvey {
     DiskSurvey disks[kMaxDisks];
 };
 
-// Surveys the image at `path` with the run's reader and staging buffer into `survey`.
-void surveyImage(Run& run, const char* path, ImageSurvey& survey);
+// Surveys the image open in run.image (a file, or a member in memory) with the run's staging
+// buffer into `survey`.
+void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey);
+
+// A survey of an image that could not be opened: `error` as open left it in errno.
+void surveyOpenFailure(const ImageName& name, int error, ImageSurvey& survey);
+
+// A survey of a member or an archive that was not surveyed: what kind of problem (see problemKind),
+// why, and its size where known (-1 otherwise).
+void surveyProblem(const ImageName& name, const char* kind, const char* reason, int64_t size, ImageSurvey& survey);
 
 // The exit status the survey stands for, as extraction would give it apart from writing: 1 when
-// the image cannot be opened or read or some file cannot be read in full, else 0.
+// the image cannot be opened or read or some file cannot be read in full, else 0 (also for a
+// member not read for its size).
 int surveyStatus(const ImageSurvey& survey);

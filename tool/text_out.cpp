@@ -83,19 +83,25 @@ void TextOut::reset(std::FILE* stream, Encoding encoding)
     lineLength = 0;
 }
 
-void TextOut::print(const char* format, ...)
+// A C variadic function, as printf is: the compiler checks each call's arguments against its format.
+void TextOut::print(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
 {
-    std::va_list arguments;
+    va_list arguments;
     va_start(arguments, format);
+    printList(format, arguments);
+    va_end(arguments);
+}
+
+void TextOut::printList(const char* format, va_list arguments)
+{
     if (how == Encoding::ShiftJis) {
         std::vfprintf(file, format, arguments);
-    } else {
-        char formatted[kFormatted];
-        const int length = std::vsnprintf(formatted, sizeof formatted, format, arguments);
-        if (length > 0)
-            shiftJis(formatted, size_t(length) < sizeof formatted ? size_t(length) : sizeof formatted - 1);
+        return;
     }
-    va_end(arguments);
+    char formatted[kFormatted];
+    const int length = std::vsnprintf(formatted, sizeof formatted, format, arguments);
+    if (length > 0)
+        shiftJis(formatted, size_t(length) < sizeof formatted ? size_t(length) : sizeof formatted - 1);
 }
 
 void TextOut::text(const char* text)
@@ -121,6 +127,30 @@ void TextOut::path(const char* argument)
         utf8(argument, std::strlen(argument));
         return;
     }
+}
+
+void TextOut::member(const char* name)
+{
+    char shown[4 * platform::kMaxPath + 1];
+    size_t used = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    const size_t length = std::strlen(name);
+    for (size_t at = 0; at < length && used + 5 < sizeof shown;) {
+        const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
+        const uint32_t code = character.code;
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == sjis::kNoCharacter) {
+            const uint32_t byte = code == sjis::kNoCharacter ? p[at] : code;
+            const char hex[4] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+            std::memcpy(shown + used, hex, sizeof hex);
+            used += sizeof hex;
+        } else {
+            std::memcpy(shown + used, p + at, size_t(character.length));
+            used += size_t(character.length);
+        }
+        at += size_t(character.length);
+    }
+    shown[used] = '\0';
+    path(shown);
 }
 
 void TextOut::diskName(const char* name)

@@ -6,6 +6,7 @@
 // told by failed().
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,7 @@ public:
     TextOut& operator=(const TextOut&) = delete;
 
     // A new stream, written in `how`; whatever is pending for the old one is dropped.
-    void reset(std::FILE* stream, Encoding how);
+    void reset(std::FILE* stream, Encoding encoding);
     std::FILE* stream() const { return file; }
     Encoding encoding() const { return how; }
 
@@ -58,13 +59,17 @@ public:
     // the stream keeps the tool's bytes.
     void path(const char* argument);
 
+    // A name from an archive (UTF-8), written as a path is, but with every control character
+    // (C0, DEL, C1) shown as \xNN, so that no name can move the cursor or recolour a terminal.
+    void member(const char* name);
+
     // A disk's name (Shift_JIS bytes) in double quotes, readable and unambiguous: `"` and `\` get a
     // backslash, and a byte that is not part of a character, or a character this stream cannot
     // show, is written as \xNN, control bytes included.
     void diskName(const char* name);
 
     // UTF-8 text that stays UTF-8 whatever the stream (the JSON listing); UTF-16 on a console.
-    void utf8(const char* bytes, size_t length);
+    void utf8(const char* text, size_t length);
     void utf8(char byte) { utf8(&byte, 1); }
 
     // Writes out whatever is pending. False when anything written to the stream failed, with the
@@ -73,7 +78,8 @@ public:
     bool failed() const;
 
 private:
-    void shiftJis(const char* bytes, size_t length);
+    void printList(const char* format, va_list arguments);
+    void shiftJis(const char* text, size_t length);
     void bytes(const void* data, size_t length);
     void unit(char16_t value);
     void character(uint32_t code);

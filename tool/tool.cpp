@@ -1,13 +1,12 @@
 // The entry point: reads the command line and hands each image to extraction or the listing.
 #include "tool/tool.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "platform/platform.h"
 #include "tool/command_line.h"
 #include "tool/extraction.h"
+#include "tool/inputs.h"
 #include "tool/json_writer.h"
 #include "tool/listing.h"
 #include "tool/messages.h"
@@ -22,26 +21,85 @@ void printUsage(TextOut& err, const char* program)
     err.text(kUsageEnd);
 }
 
-// With several images, each image's messages follow a line naming it.
-void headImage(Run& run, const Settings& settings, int index)
+// With several images, each argument that is not an archive is headed by a line naming it; an
+// archive's members are headed as they are walked.
+void headImage(Run& run, const Settings& settings, const ImageName& name)
 {
-    if (settings.imageCount > 1) {
-        run.out.path(settings.images[index]);
+    if (settings.imageCount > 1 && name.member == nullptr) {
+        run.out.path(name.path);
         run.out.text(kImageHeadingEnd);
     }
 }
 
+// A file that carries an archive's signature but did not read as one was read as a D88 image; when
+// no disk of it was recognised either, what failed in the archive is what the user needs to hear.
+int reportArchiveFallback(Run& run, const Inputs& inputs, bool recognised)
+{
+    if (inputs.archiveFailure == nullptr || recognised)
+        return 0;
+    reportImageProblem(run, ImageName{inputs.name.path, inputs.archiveFailureMember, ArchiveFormat::None}, "read",
+                       inputs.archiveFailure);
+    return 1;
+}
+
+// The events of the inputs that are neither an image nor an open failure, in the listing's and
+// extraction's words alike; returns their status.
+int reportEvent(Run& run, const Inputs& inputs)
+{
+    switch (inputs.kind) {
+    case Inputs::Kind::NoSuchMember:
+        reportImageProblem(run, inputs.name, "open", kNoSuchMemberReason);
+        return 1;
+    case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveBroken:
+        reportImageProblem(run, inputs.name, "read", inputs.reason);
+        return 1;
+    case Inputs::Kind::MemberTooLarge:
+        reportImageProblem(run, inputs.name, "notRead", kMemberTooLargeReason);
+        return 0;
+    case Inputs::Kind::ArchiveExhausted:
+        reportImageProblem(run, inputs.name, "notRead", kArchiveExhaustedReason);
+        return 0;
+    case Inputs::Kind::Image:
+    case Inputs::Kind::OpenFailed:
+        break;
+    }
+    return 0;
+}
+
 int extractImages(Run& run, const Settings& settings)
 {
-    // With several images the output directory is made once, before the first image is read.
-    const bool several = settings.imageCount > 1;
-    if (several && !makeOutputDirectory(run))
+    // With several images the output directory is made once, before the first image is read; with
+    // one, once it has opened (or its archive has given a member).
+    bool directoryMade = settings.imageCount > 1;
+    if (directoryMade && !makeOutputDirectory(run))
         return 1;
     int status = 0;
-    for (int i = 0; i < settings.imageCount; ++i) {
-        headImage(run, settings, i);
-        if (extractImage(run, settings.images[i], several) != 0)
+    Inputs inputs(run, settings);
+    while (inputs.next()) {
+        const ImageName& name = inputs.name;
+        if (inputs.kind == Inputs::Kind::OpenFailed) {
+            headImage(run, settings, name);
+            run.err.text(kOpenFailedMessage);
             status = 1;
+            continue;
+        }
+        if (!directoryMade && (inputs.kind == Inputs::Kind::Image || inputs.firstOfArchive)) {
+            if (!makeOutputDirectory(run))
+                return 1;
+            directoryMade = true;
+        }
+        if (inputs.kind != Inputs::Kind::Image) {
+            status |= reportEvent(run, inputs);
+            continue;
+        }
+        headImage(run, settings, name);
+        // A member is announced only once one of its disks is recognised.
+        run.pendingHeading = name.member != nullptr ? &name : nullptr;
+        bool recognised = false;
+        status |= walkImage(run, name, recognised);
+        run.pendingHeading = nullptr;
+        status |= reportArchiveFallback(run, inputs, recognised);
     }
     return status;
 }
@@ -49,24 +107,55 @@ int extractImages(Run& run, const Settings& settings)
 int listImages(Run& run, const Settings& settings)
 {
     int status = 0;
-    if (!settings.json) {
-        for (int i = 0; i < settings.imageCount; ++i) {
-            headImage(run, settings, i);
-            surveyImage(run, settings.images[i], run.survey);
-            printListing(run, run.survey);
-            status |= surveyStatus(run.survey);
-        }
-        return status;
-    }
+    Inputs inputs(run, settings);
+    ImageSurvey& survey = run.survey;
     JsonWriter json(run.out);
-    beginJsonListing(json);
-    for (int i = 0; i < settings.imageCount; ++i) {
-        surveyImage(run, settings.images[i], run.survey);
-        reportSurveyErrors(run, run.survey);
-        writeJsonImage(json, run.survey);
-        status |= surveyStatus(run.survey);
+    if (settings.json)
+        beginJsonListing(json);
+    while (inputs.next()) {
+        const ImageName& name = inputs.name;
+        switch (inputs.kind) {
+        case Inputs::Kind::Image:
+            surveyImage(run, name, survey);
+            break;
+        case Inputs::Kind::OpenFailed:
+            surveyOpenFailure(name, inputs.error, survey);
+            break;
+        case Inputs::Kind::NoSuchMember:
+            surveyProblem(name, "open", kNoSuchMemberReason, -1, survey);
+            break;
+        case Inputs::Kind::MemberFailed:
+        case Inputs::Kind::ArchiveBroken:
+            surveyProblem(name, "read", inputs.reason, -1, survey);
+            break;
+        case Inputs::Kind::MemberTooLarge:
+            surveyProblem(name, "notRead", kMemberTooLargeReason, inputs.size, survey);
+            break;
+        case Inputs::Kind::ArchiveExhausted:
+            surveyProblem(name, "notRead", kArchiveExhaustedReason, -1, survey);
+            break;
+        }
+        status |= surveyStatus(survey);
+        if (settings.json) {
+            reportSurveyErrors(run, survey);
+            writeJsonImage(json, survey);
+        } else {
+            // Every member has its line; an archive's own problems are told on standard error alone.
+            const bool archiveEvent =
+                inputs.kind == Inputs::Kind::ArchiveBroken || inputs.kind == Inputs::Kind::ArchiveExhausted;
+            if (name.member != nullptr && inputs.kind != Inputs::Kind::NoSuchMember && !archiveEvent) {
+                printImageName(run.out, name);
+                run.out.text(kImageHeadingEnd);
+            } else if (!archiveEvent) {
+                headImage(run, settings, name);
+            }
+            printListing(run, survey);
+        }
+        if (inputs.kind == Inputs::Kind::Image)
+            status |= reportArchiveFallback(run, inputs, survey.recognised > 0);
     }
-    endJsonListing(json, status);
+    if (settings.json)
+        endJsonListing(json, status);
     return status;
 }
 
@@ -75,8 +164,12 @@ int listImages(Run& run, const Settings& settings)
 void Run::restart()
 {
     image.close();
+    archive.close();
     outputDirectory = nullptr;
-    std::fill(std::begin(writtenBy), std::end(writtenBy), nullptr);
+    imageNumber = 0;
+    for (Writer& writer : writtenBy)
+        writer.image = 0;
+    pendingHeading = nullptr;
 }
 
 int runTool(Run& run, int argc, char** argv, const char* programName)

@@ -1,0 +1,96 @@
+// Archives that hold D88 images, as collections hand them out: ZIP, LHA/LZH, 7z and gzip, read
+// through libarchive. This is the one room that includes libarchive's headers, and the only one of
+// the product that allocates: each member is unpacked whole into memory, checked, and released
+// before the next. Nothing here prints; results are values and reasons in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct archive;
+
+enum class ArchiveFormat { None, Zip, Lzh, SevenZip, Gzip };
+
+// The format whose signature `bytes` (the first `count` bytes of a file) begin with, or None: ZIP
+// ("PK" 03 04, or the end record of an empty one), LHA ("-lh?-" at byte 2), 7z, gzip (1F 8B 08).
+ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count);
+// "zip", "lzh", "7z", "gzip".
+const char* archiveFormatName(ArchiveFormat format);
+
+// A member is an image of at most this size; an archive is read up to this much unpacked in all.
+constexpr int64_t kMaxMemberSize = int64_t(256) << 20;
+constexpr int64_t kMaxUnpackedSize = int64_t(1) << 30;
+
+// One archive, its members read in the archive's order.
+class ArchiveReader {
+public:
+    ArchiveReader() noexcept = default;
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // Opens the archive at `path` (UTF-8 on Windows), which has `format`'s signature. A gzip file's
+    // one member is named after `path`'s last part without ".gz". False with reason() when it
+    // cannot be opened at all or is no such archive.
+    bool open(const char* path, ArchiveFormat format);
+    void close();
+
+    enum class Step {
+        Member,    // a regular file, read whole and checked: name(), data(), size()
+        Skipped,   // a member that was not asked for (see next()), or one that is no file
+        TooLarge,  // a member over kMaxMemberSize, stated or reached: name(); read no further
+        Failed,    // a member that cannot be read: name(), reason(); see canGoOn()
+        Ended,     // no more members
+        Broken,    // the archive cannot be read past here: reason()
+        Exhausted, // kMaxUnpackedSize unpacked in all: the rest is not read
+    };
+
+    // The next member. With `only` (a name as name() gives it), every other member is passed over
+    // without being unpacked (Skipped).
+    Step next(const char* only = nullptr);
+
+    // The member's path as stored, decoded to UTF-8 (UTF-16 names of 7z; ZIP and LHA names that
+    // are UTF-8; others as Shift_JIS, code page 932, where a byte that is no character shows as
+    // \xNN), with '\' turned into '/' after decoding. Valid until the next call of next().
+    const char* name() const { return memberName; }
+    // The member's bytes, valid until the next call of next() or close(), in chunks of kChunkSize:
+    // chunk k holds bytes k * kChunkSize on.
+    static constexpr int64_t kChunkSize = int64_t(1) << 20;
+    const uint8_t* const* chunks() const { return chunk; }
+    int64_t size() const { return memberSize; }
+    // Why the last step failed, in words.
+    const char* reason() const { return reasonText; }
+    // After Failed: whether the members after it can still be read.
+    bool canGoOn() const { return !broken; }
+    // Members read whole and checked so far.
+    int32_t membersRead() const { return readCount; }
+
+    ArchiveFormat format() const { return archiveFormat; }
+
+private:
+    Step readMember();
+    void releaseMember();
+    void setReason(const char* text);
+
+    // libarchive's callbacks: the file read in place through the platform's positioned reads.
+    static long readCallback(struct archive* handle, void* self, const void** buffer);
+    static int64_t skipCallback(struct archive* handle, void* self, int64_t request);
+    static int64_t seekCallback(struct archive* handle, void* self, int64_t offset, int whence);
+
+    struct archive* handle = nullptr;
+    std::FILE* file = nullptr;
+    int64_t fileSize = 0;
+    int64_t position = 0;  // of the file, for the next read
+    ArchiveFormat archiveFormat = ArchiveFormat::None;
+    char gzipName[1024] = {};
+    char memberName[4096] = {};
+    char reasonText[256] = {};
+    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1] = {};
+    int64_t memberSize = 0;
+    int64_t unpacked = 0;
+    int32_t readCount = 0;
+    int32_t headers = 0;  // member headers read
+    bool broken = false;
+    uint8_t readBuffer[65536] = {};
+};

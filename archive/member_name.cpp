@@ -1,0 +1,87 @@
+// Member names to UTF-8.
+#include "archive/member_name.h"
+
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/shift_jis.h"
+
+namespace {
+
+bool isUtf8(const uint8_t* bytes, size_t length)
+{
+    for (size_t at = 0; at < length;) {
+        const sjis::Character character = sjis::decodeUtf8(bytes + at, length - at);
+        if (character.code == sjis::kNoCharacter || (character.code >= 0xD800 && character.code < 0xE000))
+            return false;
+        at += size_t(character.length);
+    }
+    return true;
+}
+
+bool isShiftJisLead(uint8_t byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Appends `count` bytes to `out` when they fit with the terminator.
+bool append(char* out, size_t capacity, size_t& used, const void* bytes, size_t count)
+{
+    if (used + count >= capacity)
+        return false;
+    std::memcpy(out + used, bytes, count);
+    used += count;
+    return true;
+}
+
+}  // namespace
+
+void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const bool utf8 = isUtf8(bytes, length);
+    size_t used = 0;
+    for (size_t at = 0; at < length;) {
+        uint8_t pair[2] = {bytes[at], at + 1 < length ? bytes[at + 1] : uint8_t(0)};
+        // libarchive turns the DOS separator '\' of ZIP and LHA names into '/' before we see them,
+        // also where 5C was the second byte of a Shift_JIS character (83 5C is "ソ"): a lead byte
+        // before '/' is such a character, as no Shift_JIS character ends in '/'.
+        if (!utf8 && pair[1] == '/' && isShiftJisLead(pair[0]))
+            pair[1] = 0x5C;
+        const sjis::Character character =
+            utf8 ? sjis::decodeUtf8(bytes + at, length - at) : sjis::decode(pair, at + 1 < length ? 2 : 1);
+        uint8_t encoded[16];
+        size_t count = 0;
+        if (character.code == '\\') {
+            encoded[count++] = '/';  // the separator, once decoded
+        } else if (character.code != sjis::kNoCharacter) {
+            count = sjis::toUtf8(character.code, encoded);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            for (int k = 0; k < character.length; ++k) {
+                const uint8_t byte = bytes[at + size_t(k)];
+                const uint8_t escaped[4] = {'\\', 'x', uint8_t(kHex[byte >> 4]), uint8_t(kHex[byte & 0x0F])};
+                std::memcpy(encoded + count, escaped, sizeof escaped);
+                count += sizeof escaped;
+            }
+        }
+        if (!append(out, capacity, used, encoded, count))
+            break;
+        at += size_t(character.length);
+    }
+    out[used] = '\0';
+}
+
+void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity)
+{
+    if (capacity == 0)
+        return;
+    out[0] = '\0';
+    (void)utf16Names;
+    const char* name = archive_entry_pathname(entry);
+    if (name == nullptr)
+        return;
+    decodeNameBytes(name, std::strlen(name), out, capacity);
+}

@@ -1,0 +1,257 @@
+// Archives made in code.
+#include "tests/archive_builder.h"
+
+#include <array>
+#include <cstring>
+
+namespace fixture {
+
+namespace {
+
+void put16(Bytes& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void put32(Bytes& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void append(Bytes& out, const void* more, size_t count)
+{
+    // Grown, then copied: GCC 12 misjudges the bounds of an insert into a vector made from a list.
+    const size_t at = out.size();
+    out.resize(at + count);
+    if (count > 0)
+        std::memcpy(out.data() + at, more, count);
+}
+
+void append(Bytes& out, const Bytes& more)
+{
+    append(out, more.data(), more.size());
+}
+
+void append(Bytes& out, const std::string& more)
+{
+    append(out, more.data(), more.size());
+}
+
+// LHA's CRC-16 (polynomial 0xA001, reflected, from 0).
+uint16_t crc16(const Bytes& data)
+{
+    uint16_t crc = 0;
+    for (const uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = uint16_t((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+    return crc;
+}
+
+// Bits into bytes, least significant first, as deflate packs them.
+struct BitWriter {
+    Bytes out;
+    uint32_t pending = 0;
+    int count = 0;
+    void bits(uint32_t value, int n)
+    {
+        pending |= value << count;
+        count += n;
+        while (count >= 8) {
+            out.push_back(uint8_t(pending));
+            pending >>= 8;
+            count -= 8;
+        }
+    }
+    // A fixed-Huffman code is sent most significant bit first.
+    void code(uint32_t value, int n)
+    {
+        for (int k = n - 1; k >= 0; --k)
+            bits((value >> k) & 1, 1);
+    }
+    Bytes finish()
+    {
+        if (count > 0)
+            out.push_back(uint8_t(pending));
+        return out;
+    }
+};
+
+}  // namespace
+
+uint32_t crc32(const Bytes& data, uint32_t crc)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (const uint8_t byte : data)
+        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+Bytes deflateStored(const Bytes& data)
+{
+    Bytes out;
+    size_t at = 0;
+    do {
+        const size_t length = data.size() - at < 65535 ? data.size() - at : 65535;
+        const bool last = at + length == data.size();
+        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00
+        put16(out, uint32_t(length));
+        put16(out, uint32_t(~length & 0xFFFF));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + length));
+        at += length;
+    } while (at < data.size());
+    return out;
+}
+
+Bytes deflateZeros(uint64_t count)
+{
+    BitWriter writer;
+    writer.bits(1, 1);  // BFINAL
+    writer.bits(1, 2);  // fixed Huffman codes
+    if (count > 0) {
+        writer.code(0x30, 8);  // literal 0
+        --count;
+    }
+    while (count > 0) {
+        // A match of up to 258 bytes at distance 1: length codes 257.. and distance code 0.
+        uint64_t length = count >= 258 ? 258 : count;
+        if (length < 3) {
+            writer.code(0x30, 8);
+            --count;
+            continue;
+        }
+        if (count - length > 0 && count - length < 3)
+            length = count - 3;  // leave a match's worth for the next step
+        if (length == 258) {
+            writer.code(0xC5, 8);  // code 285
+        } else {
+            // Codes 257-264 are lengths 3-10; longer ones need extra bits: use literals instead
+            // for the tail (it is short).
+            if (length > 10)
+                length = 10;
+            writer.code(uint32_t(length - 3 + 1), 7);  // codes 257.. are 7-bit 0000001..
+        }
+        writer.code(0, 5);  // distance 1
+        count -= length;
+    }
+    writer.code(0, 7);  // end of block (code 256)
+    return writer.finish();
+}
+
+Bytes zipArchive(const std::vector<ZipMember>& members)
+{
+    Bytes out;
+    Bytes central;
+    for (const ZipMember& member : members) {
+        const bool prepacked = !member.packed.empty();
+        const Bytes packed = prepacked ? member.packed : member.deflate ? deflateStored(member.data) : member.data;
+        const uint64_t size = prepacked ? member.claimedSize : member.data.size();
+        const uint32_t crc = (prepacked ? 0 : crc32(member.data)) ^ member.crcXor;
+        const uint16_t flags = uint16_t((member.encrypted ? 1 : 0) | (member.utf8Flag ? 0x800 : 0));
+        const uint16_t method = member.deflate || prepacked ? 8 : 0;
+        const uint32_t offset = uint32_t(out.size());
+        const auto fields = [&](Bytes& header) {
+            put16(header, 20);  // version needed
+            put16(header, flags);
+            put16(header, method);
+            put16(header, 0);       // time
+            put16(header, 0x5A21);  // date: 2025-01-01
+            put32(header, crc);
+            put32(header, uint32_t(packed.size()));
+            put32(header, uint32_t(size));
+            put16(header, uint32_t(member.name.size()));
+            put16(header, 0);  // extra
+        };
+        put32(out, 0x04034B50);
+        fields(out);
+        append(out, member.name);
+        append(out, packed);
+        put32(central, 0x02014B50);
+        put16(central, 20);  // made by
+        fields(central);
+        put16(central, 0);  // comment
+        put16(central, 0);  // disk
+        put16(central, 0);  // internal attributes
+        put32(central, 0);  // external attributes
+        put32(central, offset);
+        append(central, member.name);
+    }
+    const uint32_t centralOffset = uint32_t(out.size());
+    append(out, central);
+    put32(out, 0x06054B50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, uint32_t(members.size()));
+    put16(out, uint32_t(members.size()));
+    put32(out, uint32_t(central.size()));
+    put32(out, centralOffset);
+    put16(out, 0);
+    return out;
+}
+
+Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
+{
+    Bytes out;
+    for (const LzhMember& member : members) {
+        Bytes header;  // from the method on
+        append(header, std::string("-lh0-"));
+        put32(header, uint32_t(member.data.size()));
+        put32(header, uint32_t(member.data.size()));
+        put32(header, 0x5A210000);  // DOS time and date
+        header.push_back(0x20);     // archive attribute
+        header.push_back(uint8_t(level));
+        header.push_back(uint8_t(member.name.size()));
+        append(header, member.name);
+        put16(header, crc16(member.data));
+        if (level == 1) {
+            header.push_back('M');  // made on MS-DOS
+            put16(header, 0);       // no extended header
+        }
+        uint8_t sum = 0;
+        for (const uint8_t byte : header)
+            sum = uint8_t(sum + byte);
+        out.push_back(uint8_t(header.size()));
+        out.push_back(sum);
+        append(out, header);
+        append(out, member.data);
+    }
+    out.push_back(0);  // the end of the archive
+    return out;
+}
+
+Bytes gzipPacked(const Bytes& packed, uint32_t crc, uint64_t size)
+{
+    Bytes out = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    append(out, packed);
+    put32(out, crc);
+    put32(out, uint32_t(size));
+    return out;
+}
+
+Bytes gzipFile(const Bytes& data, const std::string& name)
+{
+    Bytes out = {0x1F, 0x8B, 8, uint8_t(name.empty() ? 0 : 8), 0, 0, 0, 0, 0, 3};
+    if (!name.empty()) {
+        append(out, name);
+        out.push_back(0);
+    }
+    append(out, deflateStored(data));
+    put32(out, crc32(data));
+    put32(out, uint32_t(data.size()));
+    return out;
+}
+
+}  // namespace fixture

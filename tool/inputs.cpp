@@ -1,0 +1,184 @@
+// The images of the run's arguments: files, archives and their members.
+#include "tool/inputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tool/run.h"
+
+bool Inputs::next()
+{
+    for (;;) {
+        if (inArchive) {
+            if (nextMember())
+                return true;
+            continue;
+        }
+        if (argument + 1 >= settings.imageCount)
+            return false;
+        ++argument;
+        if (startArgument())
+            return true;
+    }
+}
+
+bool Inputs::startArgument()
+{
+    const char* path = settings.images[argument];
+    name = ImageName{path, nullptr, ArchiveFormat::None};
+    error = 0;
+    reason = nullptr;
+    size = -1;
+    firstOfArchive = false;
+    archiveFailure = nullptr;
+    archiveFailureMember = nullptr;
+    D88Image& image = run.image;
+    if (!image.open(path)) {
+        error = errno;
+        // No file of that whole name: perhaps ARCHIVE#MEMBER.
+        if ((error == ENOENT || error == ENOTDIR) && std::strchr(path, '#') != nullptr && openMemberArgument(path))
+            return false;
+        kind = Kind::OpenFailed;
+        return true;
+    }
+    const ArchiveFormat format = archiveFormatOf(image.leadingBytes(), image.leadingByteCount());
+    if (format == ArchiveFormat::None) {
+        kind = Kind::Image;
+        return true;
+    }
+    // The reader keeps the file open as a D88 image until the archive has given its first member.
+    if (!run.archive.open(path, format)) {
+        readAsImage(nullptr, run.archive.reason());
+        return true;
+    }
+    name.format = format;
+    inArchive = true;
+    confirmed = false;
+    only = nullptr;
+    onlyFound = false;
+    return false;
+}
+
+// ARCHIVE#MEMBER: split at the leftmost '#' whose left part is an archive.
+bool Inputs::openMemberArgument(const char* path)
+{
+    for (const char* hash = std::strchr(path, '#'); hash != nullptr; hash = std::strchr(hash + 1, '#')) {
+        const size_t length = size_t(hash - path);
+        if (length == 0 || length >= sizeof splitPath)
+            continue;
+        std::memcpy(splitPath, path, length);
+        splitPath[length] = '\0';
+        if (!run.image.open(splitPath))
+            continue;
+        const ArchiveFormat format = archiveFormatOf(run.image.leadingBytes(), run.image.leadingByteCount());
+        run.image.close();
+        if (format == ArchiveFormat::None || !run.archive.open(splitPath, format))
+            continue;
+        name = ImageName{splitPath, nullptr, format};
+        inArchive = true;
+        confirmed = false;
+        only = hash + 1;
+        onlyFound = false;
+        return true;
+    }
+    return false;
+}
+
+// The file did not read as the archive its signature named: it is read as a D88 image, as any
+// other file (run.image still holds it).
+void Inputs::readAsImage(const char* failedAt, const char* why)
+{
+    std::snprintf(failedReason, sizeof failedReason, "%s", why);
+    archiveFailure = failedReason;
+    archiveFailureMember = nullptr;
+    if (failedAt != nullptr) {
+        std::snprintf(failedMember, sizeof failedMember, "%s", failedAt);
+        archiveFailureMember = failedMember;
+    }
+    name.member = nullptr;
+    name.format = ArchiveFormat::None;
+    kind = Kind::Image;
+    inArchive = false;
+    run.archive.close();
+}
+
+void Inputs::endArchive()
+{
+    inArchive = false;
+    run.archive.close();
+}
+
+bool Inputs::nextMember()
+{
+    ArchiveReader& reader = run.archive;
+    if (memberOpen) {
+        run.image.close();
+        memberOpen = false;
+    }
+    if (only != nullptr && onlyFound) {
+        endArchive();
+        return false;
+    }
+    const ArchiveReader::Step step = reader.next(only);
+    name.member = nullptr;
+    reason = nullptr;
+    size = -1;
+    error = 0;
+    firstOfArchive = false;
+    const bool trial = !confirmed && only == nullptr;  // a failure now means: not an archive after all
+    switch (step) {
+    case ArchiveReader::Step::Skipped:
+        return false;
+    case ArchiveReader::Step::Member:
+        firstOfArchive = !confirmed;
+        confirmed = true;
+        onlyFound = only != nullptr;
+        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size());
+        memberOpen = true;
+        kind = Kind::Image;
+        name.member = reader.name();
+        size = reader.size();
+        return true;
+    case ArchiveReader::Step::TooLarge:
+        firstOfArchive = !confirmed;
+        confirmed = true;
+        onlyFound = only != nullptr;
+        kind = Kind::MemberTooLarge;
+        name.member = reader.name();
+        return true;
+    case ArchiveReader::Step::Failed:
+        if (trial) {
+            readAsImage(reader.name(), reader.reason());
+            return true;
+        }
+        onlyFound = only != nullptr;
+        kind = Kind::MemberFailed;
+        name.member = reader.name();
+        reason = reader.reason();
+        return true;
+    case ArchiveReader::Step::Broken:
+        if (trial) {
+            readAsImage(nullptr, reader.reason());
+            return true;
+        }
+        std::snprintf(failedReason, sizeof failedReason, "%s", reader.reason());
+        reason = failedReason;
+        endArchive();
+        kind = Kind::ArchiveBroken;
+        return true;
+    case ArchiveReader::Step::Exhausted:
+        endArchive();
+        kind = Kind::ArchiveExhausted;
+        return true;
+    case ArchiveReader::Step::Ended:
+        endArchive();
+        if (only != nullptr && !onlyFound) {
+            kind = Kind::NoSuchMember;
+            name.member = only;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}

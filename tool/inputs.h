@@ -1,0 +1,64 @@
+// The images of a run's arguments, one after another: a file given on the command line is an image
+// (read in place), unless its first bytes carry an archive's signature and it reads as one; then
+// each regular-file member is an image, unpacked whole into memory. ARCHIVE#MEMBER, when no file
+// of that whole name exists, is that member alone. Extraction and the listing walk the same
+// sequence, and say each in their own words.
+#pragma once
+
+#include <cstdint>
+
+#include "tool/command_line.h"
+#include "tool/image_name.h"
+
+struct Run;
+
+class Inputs {
+public:
+    Inputs(Run& run, const Settings& settings) noexcept : run(run), settings(settings) {}
+    Inputs(const Inputs&) = delete;
+    Inputs& operator=(const Inputs&) = delete;
+
+    enum class Kind {
+        Image,             // run.image holds it: a file, or a member in memory
+        OpenFailed,        // the file cannot be opened: `error` (0: not a regular file)
+        NoSuchMember,      // ARCHIVE#MEMBER names no member of the archive
+        MemberFailed,      // a member cannot be read: `reason`
+        MemberTooLarge,    // a member over 256 MiB: not read
+        ArchiveBroken,     // the archive cannot be read past here: `reason`
+        ArchiveExhausted,  // 1 GiB unpacked from the archive: the rest is not read
+    };
+
+    // Moves to the next image or event; false after the last argument.
+    bool next();
+
+    Kind kind = Kind::Image;
+    ImageName name;
+    int argument = -1;   // the argument's index in settings.images
+    int error = 0;
+    const char* reason = nullptr;
+    int64_t size = -1;   // a member's size, where known
+    // The first image or member event of an archive: it has read as one.
+    bool firstOfArchive = false;
+    // With Image: a file that carries an archive's signature but did not read as one, and so is
+    // read as a D88 image; what failed, with the member it failed at (null: before any member).
+    const char* archiveFailure = nullptr;
+    const char* archiveFailureMember = nullptr;
+
+private:
+    bool startArgument();
+    bool nextMember();
+    bool openMemberArgument(const char* path);
+    void readAsImage(const char* failedAt, const char* why);
+    void endArchive();
+
+    Run& run;
+    const Settings& settings;
+    bool inArchive = false;
+    bool confirmed = false;     // the archive has given a member (or a reason to trust it)
+    const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
+    bool onlyFound = false;
+    bool memberOpen = false;    // run.image holds a member: close it before the next is read
+    char splitPath[4096] = {};  // the archive's path of an ARCHIVE#MEMBER argument
+    char failedMember[4096] = {};
+    char failedReason[256] = {};
+};
