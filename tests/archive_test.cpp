@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,6 +144,60 @@ TEST(Archives, EachMemberGivesWhatItGivesUnpacked)
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out.rfind("Program Disk ", 0), 0u) << plain.out;
     EXPECT_EQ(plain.err, "");
+}
+
+// Archives made by Debian's own archivers, where they are installed: 7z with LZMA and LZMA2, and
+// LHA's -lh5- (jlha-utils). Each gives what its images give unpacked.
+TEST(Archives, MadeByTheArchiversOfTheSystem)
+{
+    if (!launchHasPosixOptions())
+        GTEST_SKIP() << "the archivers run on the build machine; this build's tests run elsewhere";
+    const Bytes program = programImage();
+    const Bytes data = dataImage();
+    struct Row {
+        const char* name;
+        std::string archive;
+        std::vector<std::string> command;  // run in a folder holding the two images; the archive last
+        std::string first, second;         // the images' names
+    };
+    // Debian's lha writes every name byte above 7F as '?': its names are ASCII.
+    const Row rows[] = {
+        {"7z, LZMA2", "game.7z", {"7zz", "a", "-bso0", "-t7z", "-m0=lzma2"}, "ゲーム 1.d88", "ゲーム 2.d88"},
+        {"7z, LZMA", "game.7z", {"7zz", "a", "-bso0", "-t7z", "-m0=lzma"}, "ゲーム 1.d88", "ゲーム 2.d88"},
+        {"LHA -lh5-", "game.lzh", {"lha", "aq5"}, "GAME1.D88", "GAME2.D88"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes archive;
+        {
+            ScratchDir maker("maker");
+            const std::string folder = maker.path();
+            fixture::writeFile(folder + "/" + row.first, program);
+            fixture::writeFile(folder + "/" + row.second, data);
+            Launch archiver;
+            archiver.argv = row.command;
+            archiver.argv.insert(archiver.argv.end(), {maker.aside(row.archive), row.first, row.second});
+            archiver.workDir = folder;
+            archiver.outPath = maker.aside("archiver.out");
+            archiver.errPath = maker.aside("archiver.err");
+            const ToolRun made = launch(archiver);
+            if (made.status == 127) {
+                std::cout << "[ SKIPPED  ] " << row.name << ": " << row.command[0]
+                          << " is not installed (make deps installs it)\n";
+                continue;
+            }
+            ASSERT_EQ(made.status, 0) << made.err;
+            archive = fixture::readFile(maker.aside(row.archive));
+        }
+        const Reference reference = unpacked("../" + row.archive, {{row.first, program}, {row.second, data}});
+        ScratchDir dir;
+        fixture::writeFile(dir.aside(row.archive), archive);
+        const ToolRun run = runTool({toolPath(), "../" + row.archive}, dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, reference.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.files(), reference.files);
+    }
 }
 
 TEST(Archives, WhatCannotBeReadSaysSo)
