@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/d88_format.h"
+#include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 #include "tests/inspector.h"
 #include "tests/process.h"
@@ -341,6 +342,18 @@ TEST(DamagedImages, EachRowKeepsItsStatusOutputAndFilesWithinTheInvariants)
         if (row.maxHeadersRead >= 0) {
             EXPECT_LE(outcome.headersRead, row.maxHeadersRead);
         }
+
+        // The same image as the one member of a ZIP file, read from memory: the same run, its
+        // messages headed by the member's name once a disk is recognised.
+        for (const std::string& name : dir.entries())
+            fs::remove_all(dir.file(name));
+        const std::string zip = dir.aside("image.zip");
+        fixture::writeFile(zip, fixture::zipArchive({fixture::ZipMember("image.d88", row.image)}));
+        Row zipped = row;
+        if (!row.out.empty())
+            zipped.out = shownInMessages(zip) + "#image.d88:\n" + row.out;
+        const ToolRun member = runToolOn(zip, dir);
+        expectRow(zipped, member.status, member.out, member.err, dir.files());
     }
 }
 
