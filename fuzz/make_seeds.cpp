@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 
 using fixture::Bytes;
@@ -135,6 +136,17 @@ std::vector<Seed> seeds()
                  d.track(track).add(same).add(other).add(resized).setCount(19);
              }
          }).bytes()},
+        // Archives of images, as collections hand them out: the tool reads their members.
+        {"zip", fixture::zipArchive({fixture::ZipMember("a.d88", program().bytes()),
+                                     fixture::ZipMember("b.d88", data().bytes()).stored()})},
+        {"zip-bad-crc", fixture::zipArchive({fixture::ZipMember("a.d88", data().bytes()),
+                                             fixture::ZipMember("b.d88", program().bytes()).badCrc()})},
+        {"zip-encrypted", fixture::zipArchive({fixture::ZipMember("a.d88", data().bytes()).encrypt()})},
+        {"zip-claims-more", fixture::zipArchive({fixture::ZipMember("big.d88", {}).claiming(fixture::deflateZeros(4096),
+                                                                                            uint64_t(1) << 31)})},
+        {"lzh-level0", fixture::lzhArchive({{"\x83\x51\x81\x5B\x83\x80\\1.d88", program().bytes()}}, 0)},
+        {"lzh-level1", fixture::lzhArchive({{"DATA.D88", data().bytes()}, {"README", Bytes(40, 'r')}}, 1)},
+        {"gzip", fixture::gzipFile(Image{}.add(program()).add(data()).bytes(), "game.d88")},
     };
 }
 

@@ -12,6 +12,8 @@
 #include "fuzz/harness.h"
 #include "tests/inspector.h"
 #include "tests/tool_invariants.h"
+#include "archive/archive_reader.h"
+#include "tool/messages.h"
 #include "tool/tool.h"
 
 namespace {
@@ -91,9 +93,44 @@ private:
     std::FILE* stream;
 };
 
+// What must hold after a run over an archive, whose members are images of any kind: the status is
+// 0 or 1; only catalogue files are written; standard output holds only "ARCHIVE#MEMBER:" headings,
+// recognition lines and "cutting ..." lines, and standard error only whole lines.
+std::string checkArchiveRun(const ToolOutcome& outcome)
+{
+    if (outcome.status != 0 && outcome.status != 1)
+        return "exit status " + std::to_string(outcome.status);
+    for (const auto& [name, bytes] : outcome.files) {
+        bool known = false;
+        for (const CatalogueFile& file : programFiles())
+            known = known || (name == file.name && bytes.size() == size_t(file.length));
+        for (const CatalogueFile& file : dataFiles())
+            known = known || (name == file.name && bytes.size() == size_t(file.length));
+        if (!known)
+            return "a file that is not in the catalogue, or of another length: " + name;
+    }
+    if (!outcome.err.empty() && outcome.err.back() != '\n')
+        return "standard error ends inside a line";
+    if (outcome.outDiscarded)
+        return "";
+    size_t at = 0;
+    while (at < outcome.out.size()) {
+        const size_t end = outcome.out.find('\n', at);
+        if (end == std::string::npos)
+            return "standard output ends inside a line";
+        const std::string line = outcome.out.substr(at, end + 1 - at);
+        const bool heading = line.find('#') != std::string::npos && line.size() >= 2 && line[line.size() - 2] == ':';
+        if (!heading && line != kProgramDiskMessage && line != kDataDiskMessage && line.rfind("cutting ... ", 0) != 0)
+            return "an unexpected line on standard output: " + line;
+        at = end + 1;
+    }
+    return "";
+}
+
 // One run of the tool on `imagePath`, into `dir`, with the staging buffer filled with `fill`
 // beforehand.
-ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& dir, uint8_t fill, bool discardOut)
+ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& dir, uint8_t fill, bool discardOut,
+                    bool archive)
 {
     std::memset(run.staging, fill, sizeof run.staging);
 
@@ -112,14 +149,14 @@ ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& d
     outcome.err = err.finish();
 
     const D88ImageInspector inspect(run.image);
-    require(inspect.isOpen(), "the tool left no image open after a run on a regular file");
+    require(archive || inspect.isOpen(), "the tool left no image open after a run on a regular file");
     outcome.disks = run.image.diskCount();
     outcome.headersRead = inspect.headersRead();
     run.image.open(nullptr);
     require(!inspect.isOpen() && run.image.diskCount() == 0, "the image is still open after closing");
 
     outcome.files = collectFiles(dir);
-    const std::string problem = checkToolInvariants(outcome);
+    const std::string problem = archive ? checkArchiveRun(outcome) : checkToolInvariants(outcome);
     require(problem.empty(), problem);
     return outcome;
 }
@@ -138,8 +175,11 @@ int fuzzTool(const uint8_t* data, size_t size)
 
     // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
     // bytes would show) must change nothing the run does.
-    const ToolOutcome zeros = runOnce(run, image.path(), scratch.path, 0x00, discardOut);
-    const ToolOutcome pattern = runOnce(run, image.path(), scratch.path, 0xA5, discardOut);
+    // An input with an archive's signature is read as one, its members as images, unless it does
+    // not read as one.
+    const bool archive = archiveFormatOf(data, int32_t(size < 16 ? size : 16)) != ArchiveFormat::None;
+    const ToolOutcome zeros = runOnce(run, image.path(), scratch.path, 0x00, discardOut, archive);
+    const ToolOutcome pattern = runOnce(run, image.path(), scratch.path, 0xA5, discardOut, archive);
     require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
     require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
     require(zeros.out == pattern.out && zeros.err == pattern.err,

@@ -105,6 +105,11 @@ void Inputs::readAsImage(const char* failedAt, const char* why)
 
 void Inputs::endArchive()
 {
+    // The image must not outlive the member it reads.
+    if (memberOpen) {
+        run.image.close();
+        memberOpen = false;
+    }
     inArchive = false;
     run.archive.close();
 }
