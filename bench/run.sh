@@ -13,7 +13,7 @@ python_rounds=${PYTHON_ROUNDS:-15}
 # What a fresh Debian machine lacks: the packages of `make bench` (and of the build itself) in the
 # project's list (packaging/debian-packages), installed as `make deps` does, through sudo unless root.
 missing=0
-for command in cmake g++ python3 strace hyperfine valgrind gdb; do
+for command in cmake g++ python3 strace hyperfine valgrind gdb zip unzip 7zz; do
   command -v "$command" >/dev/null || missing=1
 done
 [ -f /usr/include/benchmark/benchmark.h ] || missing=1
@@ -167,6 +167,42 @@ for image in "$two" "$many"; do
     if [ $name = floor ]; then program=$floor; else program=$tool; fi
     printf '%-9s %-7s %s\n' "$(basename "$image")" "$name" "$(cd "$work/$name" && heap_count "$program" "$image")"
   done
+done
+
+section "Archives: a zipped game against unzip and a plain run, a zipped 64-disk image, peak memory"
+# The two-disk image as two files, one per disk (each disk's size is in its header, bytes 28..31),
+# zipped with deflate as collections hand them out; the 64-disk image zipped too.
+disk_size=$(od -An -tu4 -j28 -N4 "$two" | tr -d ' ')
+head -c "$disk_size" "$two" >"$work/program.d88"
+tail -c +"$((disk_size + 1))" "$two" >"$work/data.d88"
+(cd "$work" && rm -f game.zip many.zip && zip -q -9 game.zip program.d88 data.d88 && zip -q -9 -j many.zip "$many")
+for name in tool-zip unzip tool-plain tool-list-zip unzip-many; do mkdir -p "$work/$name"; done
+load
+alternate "$rounds" "$work" -- tool-zip "$tool" "$work/game.zip" -- unzip unzip -p "$work/game.zip" \
+  -- tool-plain "$tool" "$work/program.d88" "$work/data.d88" | tee "$work/zip-times.txt"
+awk '$1 == "tool-zip" {z = $2} $1 == "unzip" {u = $2} $1 == "tool-plain" {p = $2}
+     END {printf "d88extract game.zip: %.3f ms; unzip -p plus a plain run: %.3f + %.3f = %.3f ms (ratio %.2f)\n",
+          z, u, p, u + p, z / (u + p)}' "$work/zip-times.txt"
+alternate "$rounds" "$work" -- tool-list-zip "$tool" --list "$work/many.zip" -- unzip-many unzip -p "$work/many.zip" |
+  tee "$work/list-times.txt"
+awk '$1 == "tool-list-zip" {l = $2} $1 == "unzip-many" {u = $2}
+     END {printf "d88extract --list of the zipped 64-disk image: %.3f ms; unzip -p of it: %.3f ms (ratio %.2f)\n",
+          l, u, l / u}' "$work/list-times.txt"
+# Peak memory (maximum resident size) of one run: the largest member read plus what the tool and
+# the decompressor need besides. A member of 200 MiB of zeros, zipped, and in a 7z with a 256 MiB
+# dictionary (what the decompressor's dictionary adds shows as the difference).
+head -c $((200 << 20)) /dev/zero >"$work/zeros.d88"
+(cd "$work" && rm -f zeros.zip zeros.7z && zip -q -9 zeros.zip zeros.d88 && 7zz a -bso0 -t7z -m0=lzma2 -md=256m zeros.7z zeros.d88)
+rm -f "$work/zeros.d88"
+mkdir -p "$work/peak"
+peak() {
+  (cd "$work/peak" && python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@")
+}
+for archive in game.zip many.zip zeros.zip zeros.7z; do
+  largest=$(unzip -Z -t "$work/$archive" >/dev/null 2>&1 && unzip -Zl "$work/$archive" | awk '$1 ~ /^-/ && NF >= 9 {if ($4 > m) m = $4} END {print int(m / 1048576)}' || echo 200)
+  printf '%-9s peak resident %4s MiB, largest member %4s MiB\n' "$archive" "$(peak "$tool" "$work/$archive")" "$largest"
 done
 
 section "Google Benchmark: open of the 64-disk image, readSectors over two tracks, an in-process run on the two-disk image"
