@@ -79,8 +79,12 @@ void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, s
     if (capacity == 0)
         return;
     out[0] = '\0';
-    (void)utf16Names;
-    const char* name = archive_entry_pathname(entry);
+    // libarchive keeps ZIP's and LHA's name bytes as stored, where its character set allows (in the
+    // C locale of Windows, and in ours elsewhere); a name it could only keep as wide characters
+    // (a UTF-8 one on Windows) and 7z's UTF-16 ones come as UTF-8.
+    const char* name = utf16Names ? archive_entry_pathname_utf8(entry) : archive_entry_pathname(entry);
+    if (name == nullptr)
+        name = utf16Names ? archive_entry_pathname(entry) : archive_entry_pathname_utf8(entry);
     if (name == nullptr)
         return;
     decodeNameBytes(name, std::strlen(name), out, capacity);
