@@ -66,9 +66,12 @@ clean:
 	    $(LINT_DIR) build-ci-recovery build-ci-recovery.log
 
 # Installs every Debian package that the targets here and .ci/run use (packaging/debian-packages),
-# as root or through sudo.
+# as root or through sudo, then fetches the Debian sources of the archive libraries into
+# build-sources/ (packaging/fetch-sources; configuring any build directory fetches them too when
+# they are missing). `make clean` keeps them: every build directory shares them.
 deps:
 	packaging/install-debian-packages
+	packaging/fetch-sources
 
 # The stripped tool into $(PREFIX)/bin, its manual page into share/man/man1, README.md and LICENSE
 # into share/doc/d88extract, and the page in one file into share/d88extract when `make web` has

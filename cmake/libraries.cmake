@@ -13,7 +13,13 @@
 # with our warnings, and their headers are system headers to whoever includes them.
 enable_language(C)
 
-set(D88_SOURCES_DIR "${PROJECT_SOURCE_DIR}/build-sources" CACHE PATH
+# D88_SOURCES_DIR in the environment (as packaging/fetch-sources reads it) sets another place.
+if(DEFINED ENV{D88_SOURCES_DIR})
+  set(d88_sources_default $ENV{D88_SOURCES_DIR})
+else()
+  set(d88_sources_default ${PROJECT_SOURCE_DIR}/build-sources)
+endif()
+set(D88_SOURCES_DIR ${d88_sources_default} CACHE PATH
     "Where packaging/fetch-sources puts the Debian sources of libarchive, zlib and xz-utils")
 set(D88_LIBRARY_PACKAGES libarchive zlib xz-utils)
 
