@@ -85,7 +85,26 @@ void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, s
     const char* name = utf16Names ? archive_entry_pathname_utf8(entry) : archive_entry_pathname(entry);
     if (name == nullptr)
         name = utf16Names ? archive_entry_pathname(entry) : archive_entry_pathname_utf8(entry);
-    if (name == nullptr)
+    if (name != nullptr) {
+        decodeNameBytes(name, std::strlen(name), out, capacity);
         return;
-    decodeNameBytes(name, std::strlen(name), out, capacity);
+    }
+    // On Windows libarchive may hold a name only as wide characters (UTF-16 there).
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (wide == nullptr)
+        return;
+    size_t used = 0;
+    for (const wchar_t* unit = wide; *unit != 0; ++unit) {
+        auto code = uint32_t(*unit);
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code < 0xDC00 && uint32_t(unit[1]) >= 0xDC00 &&
+            uint32_t(unit[1]) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(unit[1]) - 0xDC00);
+            ++unit;
+        }
+        uint8_t encoded[4];
+        const size_t count = sjis::toUtf8(code == '\\' ? '/' : code, encoded);
+        if (!append(out, capacity, used, encoded, count))
+            break;
+    }
+    out[used] = '\0';
 }
