@@ -35,6 +35,43 @@ void gzipMemberName(const char* path, char* out, size_t capacity)
     out[length] = '\0';
 }
 
+// libarchive's callbacks over ArchiveReader::Source.
+la_ssize_t readSource(struct archive* handle, void* data, const void** buffer)
+{
+    auto& source = *static_cast<ArchiveReader::Source*>(data);
+    int error = 0;
+    const int32_t got = platform::readAt(source.file, source.position, source.buffer, int32_t(sizeof source.buffer), error);
+    if (error != 0) {
+        archive_set_error(handle, error, "%s", platform::errorText(error));
+        return -1;
+    }
+    source.position += got;
+    *buffer = source.buffer;
+    return la_ssize_t(got);
+}
+
+la_int64_t skipSource(struct archive*, void* data, la_int64_t request)
+{
+    auto& source = *static_cast<ArchiveReader::Source*>(data);
+    const int64_t left = source.size > source.position ? source.size - source.position : 0;
+    const int64_t skipped = request < left ? request : left;
+    source.position += skipped;
+    return skipped;
+}
+
+la_int64_t seekSource(struct archive* handle, void* data, la_int64_t offset, int whence)
+{
+    auto& source = *static_cast<ArchiveReader::Source*>(data);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.position : source.size;
+    const int64_t target = base + offset;
+    if (target < 0) {
+        archive_set_error(handle, EINVAL, "seek before the start of the archive");
+        return ARCHIVE_FATAL;
+    }
+    source.position = target;
+    return target;
+}
+
 }  // namespace
 
 ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count)
@@ -80,9 +117,9 @@ void ArchiveReader::close()
     if (handle != nullptr)
         archive_read_free(handle);
     handle = nullptr;
-    if (file != nullptr)
-        std::fclose(file);
-    file = nullptr;
+    if (source.file != nullptr)
+        std::fclose(source.file);
+    source.file = nullptr;
     archiveFormat = ArchiveFormat::None;
     unpacked = 0;
     readCount = 0;
@@ -96,48 +133,11 @@ void ArchiveReader::setReason(const char* text)
     std::snprintf(reasonText, sizeof reasonText, "%s", text != nullptr && *text != '\0' ? text : "damaged archive");
 }
 
-long ArchiveReader::readCallback(struct archive* handle, void* self, const void** buffer)
-{
-    auto& reader = *static_cast<ArchiveReader*>(self);
-    int error = 0;
-    const int32_t got = platform::readAt(reader.file, reader.position, reader.readBuffer,
-                                         int32_t(sizeof reader.readBuffer), error);
-    if (error != 0) {
-        archive_set_error(handle, error, "%s", platform::errorText(error));
-        return -1;
-    }
-    reader.position += got;
-    *buffer = reader.readBuffer;
-    return long(got);
-}
-
-int64_t ArchiveReader::skipCallback(struct archive*, void* self, int64_t request)
-{
-    auto& reader = *static_cast<ArchiveReader*>(self);
-    const int64_t left = reader.fileSize > reader.position ? reader.fileSize - reader.position : 0;
-    const int64_t skipped = request < left ? request : left;
-    reader.position += skipped;
-    return skipped;
-}
-
-int64_t ArchiveReader::seekCallback(struct archive* handle, void* self, int64_t offset, int whence)
-{
-    auto& reader = *static_cast<ArchiveReader*>(self);
-    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader.position : reader.fileSize;
-    const int64_t target = base + offset;
-    if (target < 0) {
-        archive_set_error(handle, EINVAL, "seek before the start of the archive");
-        return ARCHIVE_FATAL;
-    }
-    reader.position = target;
-    return target;
-}
-
 bool ArchiveReader::open(const char* path, ArchiveFormat format)
 {
     close();
-    file = platform::openRegularFile(path, fileSize);
-    if (file == nullptr) {
+    source.file = platform::openRegularFile(path, source.size);
+    if (source.file == nullptr) {
         setReason(platform::errorText(errno != 0 ? errno : EINVAL));
         return false;
     }
@@ -169,11 +169,11 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
         status = ARCHIVE_FATAL;
         break;
     }
-    position = 0;
-    if (status != ARCHIVE_OK || archive_read_set_callback_data(handle, this) != ARCHIVE_OK ||
-        archive_read_set_read_callback(handle, readCallback) != ARCHIVE_OK ||
-        archive_read_set_skip_callback(handle, skipCallback) != ARCHIVE_OK ||
-        archive_read_set_seek_callback(handle, seekCallback) != ARCHIVE_OK || archive_read_open1(handle) != ARCHIVE_OK) {
+    source.position = 0;
+    if (status != ARCHIVE_OK || archive_read_set_callback_data(handle, &source) != ARCHIVE_OK ||
+        archive_read_set_read_callback(handle, readSource) != ARCHIVE_OK ||
+        archive_read_set_skip_callback(handle, skipSource) != ARCHIVE_OK ||
+        archive_read_set_seek_callback(handle, seekSource) != ARCHIVE_OK || archive_read_open1(handle) != ARCHIVE_OK) {
         setReason(archive_error_string(handle));
         return false;
     }

@@ -73,15 +73,20 @@ private:
     void releaseMember();
     void setReason(const char* text);
 
-    // libarchive's callbacks: the file read in place through the platform's positioned reads.
-    static long readCallback(struct archive* handle, void* self, const void** buffer);
-    static int64_t skipCallback(struct archive* handle, void* self, int64_t request);
-    static int64_t seekCallback(struct archive* handle, void* self, int64_t offset, int whence);
 
+public:
+    // The archive file as libarchive's callbacks read it: in place, through the platform's
+    // positioned reads.
+    struct Source {
+        std::FILE* file = nullptr;
+        int64_t size = 0;
+        int64_t position = 0;  // of the next read
+        uint8_t buffer[65536] = {};
+    };
+
+private:
     struct archive* handle = nullptr;
-    std::FILE* file = nullptr;
-    int64_t fileSize = 0;
-    int64_t position = 0;  // of the file, for the next read
+    Source source;
     ArchiveFormat archiveFormat = ArchiveFormat::None;
     char gzipName[1024] = {};
     char memberName[4096] = {};
@@ -92,5 +97,4 @@ private:
     int32_t readCount = 0;
     int32_t headers = 0;  // member headers read
     bool broken = false;
-    uint8_t readBuffer[65536] = {};
 };
