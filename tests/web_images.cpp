@@ -5,16 +5,20 @@
 //
 // Given three more paths, also writes a program disk alone and a data disk alone (a game kept as one
 // image per disk) and an image whose program disk marks two sectors of OP and one of MUS101F as read
-// badly, with a sound data disk.
+// badly, with a sound data disk. Given two more, the same two disks in archives: a ZIP of
+// "Game (Disk 1).d88", "Game (Disk 2).d88" and a readme, and an LHA archive (level 0 headers) of
+// "ゲーム\1.d88" and "ソフト.d88", whose names are Shift_JIS (ソ ends in the byte of '\').
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5) {
-        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88]\n",
+    if (argc != 2 && argc != 5 && argc != 7) {
+        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh]]\n",
                      argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
@@ -27,14 +31,26 @@ int main(int argc, char** argv)
         fixture::Disk blank = fixture::Disk::blank();
         blank.name = "BLANK";
         fixture::writeFile(argv[1], fixture::Image{}.add(program).add(data).add(blank).bytes());
-        if (argc == 5) {
-            fixture::writeFile(argv[2], fixture::Image{}.add(fixture::programDisk(1)).bytes());
-            fixture::writeFile(argv[3], fixture::Image{}.add(fixture::dataDisk(2)).bytes());
+        if (argc >= 5) {
+            const fixture::Bytes programImage = fixture::Image{}.add(fixture::programDisk(1)).bytes();
+            const fixture::Bytes dataImage = fixture::Image{}.add(fixture::dataDisk(2)).bytes();
+            fixture::writeFile(argv[2], programImage);
+            fixture::writeFile(argv[3], dataImage);
             fixture::Disk marked = fixture::programDisk(3);
             marked.track(42).sector(3).setStatus(0xB0);
             marked.track(43).sector(16).setStatus(0xA0).setDeleted(1);
             marked.track(1).sector(5).setStatus(0xB0);
             fixture::writeFile(argv[4], fixture::Image{}.add(marked).add(fixture::dataDisk(4)).bytes());
+            if (argc == 7) {
+                const std::string readme = "Two disks: put Disk 1 in drive 1 and Disk 2 in drive 2.\r\n";
+                const fixture::Bytes readmeBytes(readme.begin(), readme.end());
+                fixture::writeFile(argv[5], fixture::zipArchive({{"Game (Disk 1).d88", programImage},
+                                                                 {"Game (Disk 2).d88", dataImage},
+                                                                 {"readme.txt", readmeBytes}}));
+                const char* game = "\x83\x51\x81\x5B\x83\x80\\1.d88";  // "ゲーム\1.d88"
+                const char* soft = "\x83\x5C\x83\x74\x83\x67.d88";       // "ソフト.d88"
+                fixture::writeFile(argv[6], fixture::lzhArchive({{game, programImage}, {soft, dataImage}}, 0));
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());

@@ -2,25 +2,27 @@
 """Tests the built browser page (make web) in Chromium, through Debian's chromium-driver.
 
 The page comes in two forms, and both are tested. First d88extract.html, the page in one file,
-opened from disk (file://) with no server running: its content-security policy is read and
-checked, and it must give what the native tool gives for the sample image (eleven downloads and a
-ZIP of them), for a program disk and a data disk chosen together, for a file that is not a D88
-image (a sentence saying why) and for the 64-disk image (not read whole), without one http(s)
+opened from disk (file://) with no server running: its content-security policy is read and checked,
+and it must give what the native tool gives for the sample image (eleven downloads and a ZIP of
+them), for a program disk and a data disk chosen together, for a file that is not a D88 image (a
+sentence saying why), for a ZIP and an LHA archive holding the two disks (their members' names, the
+eleven downloads and the ZIP) and for the 64-disk image (not read whole), without one http(s)
 request. A page that cannot start the tool must say so: the one-file page with WebAssembly turned
 off in the browser or forbidden by its policy, and the five-file page opened from disk, where the
 browser refuses its worker.
 
 Then the five files served with `python3 -m http.server` on a free local port, as `make web-serve`
 does: the page is given images through its file picker or by dropping them, and what it shows and
-offers is compared with what the native d88extract prints, lists as JSON (--list --json) and
-writes for the same images, run once over the same set: the messages per image (split at the
-tool's `IMAGE:` lines), the warnings, the disk and file tables (from the native JSON listing), the
-JSON listing itself, and the downloads and the ZIP of them, byte for byte. The images: the sample
-image (both disks), a program disk and a data disk in two files dropped together (eleven
-downloads), a damaged image (the short file), an image with marked sectors, two images giving the
-same files, a PNG and an empty file (a sentence saying why nothing was extracted, and no
-extraction run), and the 64-disk image, which the page must not read whole: it reports the bytes
-of the images it read. No request may leave 127.0.0.1.
+offers is compared with what the native d88extract prints, lists as JSON (--list --json) and writes
+for the same images, run once over the same set: the messages per image (split at the tool's
+`IMAGE:` lines; an archive's members are images named `ARCHIVE#MEMBER`), the warnings, the disk and
+file tables (from the native JSON listing), the JSON listing itself, and the downloads and the ZIP
+of them, byte for byte. The images: the sample image (both disks), a program disk and a data disk in
+two files dropped together (eleven downloads), a damaged image (the short file), an image with
+marked sectors, two images giving the same files, a PNG and an empty file (a sentence saying why
+nothing was extracted, and no extraction run), a ZIP of the program disk, the data disk and a
+readme, an LHA archive of the two disks under Shift_JIS names, and the 64-disk image, which the page
+must not read whole: it reports the bytes of the images it read. No request may leave 127.0.0.1.
 
 Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
@@ -101,42 +103,64 @@ def decode_lines(data):
     return text
 
 
-def split_images(stdout, names):
-    """Standard output per image: with several images, each part starts after its `IMAGE:` line."""
-    if len(names) < 2:
-        return [stdout]
-    parts, current, following = [b'' for _ in names], 0, 0
+def listed_images(listing, given):
+    """Each image of a JSON listing as the tool names it in its messages (a member as ARCHIVE#MEMBER,
+    a control character in its name as \\xNN) and the `IMAGE:` line the extraction prints before
+    its messages: a plain file's when several files are given, a member's once a disk in it is
+    recognised; None for an image that has none."""
+    names, headings = [], []
+    for image in listing['images']:
+        archive = image['archive']
+        if archive is None:
+            name, headed = image['path'], len(given) > 1
+        else:
+            name = archive['path']
+            if archive['member'] is not None:
+                name += '#' + re.sub(r'[\x00-\x1f\x7f-\x9f]', lambda c: f'\\x{ord(c.group()):02X}',
+                                     archive['member'])
+            headed = image['error'] is None and image['recognised'] > 0
+        names.append(name)
+        headings.append(name.encode() + b':\n' if headed else None)
+    return names, headings
+
+
+def split_images(stdout, headings):
+    """Standard output per image: each part starts after the image's `IMAGE:` line, where it has one."""
+    parts, current, following = [b'' for _ in headings] or [b''], 0, 0
     for line in lines_of(stdout):
-        if following < len(names) and line == names[following].encode() + b':\n':
-            current, following = following, following + 1
+        ahead = following
+        while ahead < len(headings) and headings[ahead] is None:
+            ahead += 1
+        if ahead < len(headings) and line == headings[ahead]:
+            current, following = ahead, ahead + 1
         else:
             parts[current] += line
     return parts
 
 
 class NativeRun:
-    """The native tool over a set of images (in the directory `folder`, named as given), in a
-    scratch directory of its own: one extraction over all of them, each image alone, and the JSON
-    listing of the set."""
+    """The native tool over a set of files (in the directory `folder`, named as given), in a
+    scratch directory of its own: the JSON listing of the set, one extraction over all of them, and
+    each image alone (an archive's member given as ARCHIVE#MEMBER)."""
 
-    def __init__(self, tool, folder, names, work):
-        self.names = names
+    def __init__(self, tool, folder, given, work):
+        listing = subprocess.run([tool, '--list', '--json', '--'] + given, cwd=folder, capture_output=True)
+        self.json = listing.stdout
+        self.listing = json.loads(listing.stdout)
+        self.names, headings = listed_images(self.listing, given)
         out_dir = tempfile.mkdtemp(prefix='native-', dir=work)
-        run = subprocess.run([tool, '-o', out_dir, '--'] + names, cwd=folder, capture_output=True)
+        run = subprocess.run([tool, '-o', out_dir, '--'] + given, cwd=folder, capture_output=True)
         self.status = run.returncode
         self.stdout = decode_lines(run.stdout)
         self.stderr = decode_lines(run.stderr)
-        self.messages = [decode_lines(part) for part in split_images(run.stdout, names)]
+        self.messages = [decode_lines(part) for part in split_images(run.stdout, headings)]
         self.files = {name: open(os.path.join(out_dir, name), 'rb').read() for name in os.listdir(out_dir)}
         self.alone = []
-        for name in names:
+        for name in self.names:
             alone = tempfile.mkdtemp(prefix='native-', dir=work)
-            self.alone.append(decode_lines(subprocess.run([tool, '-o', alone, name], cwd=folder,
+            self.alone.append(decode_lines(subprocess.run([tool, '-o', alone, '--', name], cwd=folder,
                                                           capture_output=True).stderr))
-        listing = subprocess.run([tool, '--list', '--json', '--'] + names, cwd=folder, capture_output=True)
-        self.json = listing.stdout
-        self.listing = json.loads(listing.stdout)
-        self.disk_rows, self.file_rows, self.marks = rows_of(self.listing, names)
+        self.disk_rows, self.file_rows, self.marks = rows_of(self.listing, self.names)
 
 
 def rows_of(listing, names):
@@ -357,6 +381,27 @@ def check_downloads(page, native, label, count):
     return zip_url, links
 
 
+# The archives: the files and the members the page must name, in order, and the name of the ZIP of
+# the results (not the chosen ZIP's own).
+ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (Disk 2).d88', 'game.zip#readme.txt'],
+             'game-extracted.zip'),
+            ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip')]
+
+
+def check_archive(page, native, label, members, zip_name):
+    """An archive chosen: its members named as images in the messages and both tables, the program
+    disk's and the data disk's messages each under its own member, the eleven files and their ZIP."""
+    check_equal(native.names, members, f'{label}: the members, as the native tool names them')
+    check_common(page, native, label)
+    check_downloads(page, native, label, 11)
+    parts = page.images()
+    check(PROGRAM_RECOGNISED in parts[0][1] and DATA_RECOGNISED in parts[1][1],
+          f'{label}: each disk\'s messages under its own member: {parts!r}')
+    check_equal(page.js('return document.getElementById("zip").download'), zip_name, f'{label}: ZIP name')
+    check('all complete' in page.text('summary'),
+          f'{label}: the summary says all complete: {page.text("summary")!r}')
+
+
 def check_zip_click(page, zip_url, downloads, label):
     """Clicking the ZIP's link saves the archive it offers."""
     os.mkdir(downloads)
@@ -526,6 +571,10 @@ def check_single_file(args, work, image, sets, native):
               f'{label}: a PNG: the summary says why nothing was extracted: {page.text("summary")!r}')
         check_common(page, native['png'], f'{label}: a PNG')
 
+        for key, name, members, zip_name in ARCHIVES:
+            page.choose(image(name))
+            check_archive(page, native[key], f'{label}: {name}', members, zip_name)
+
         if 'many' in sets:
             page.choose(image('many.d88'))
             check_common(page, native['many'], f'{label}: 64-disk')
@@ -597,12 +646,12 @@ def main():
 
         subprocess.run([args.sample, image('sample.d88')], check=True)
         subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
-                        image('marked.d88')], check=True)
+                        image('marked.d88'), image('game.zip'), image('game.lzh')], check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
         sets = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'],
                 'png': ['picture.png'], 'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
-                'same': ['sample.d88', 'picture.png', 'damaged.d88']}
+                'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh']}
         if args.bench_images:
             subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
             sets['many'] = ['many.d88']
@@ -672,6 +721,11 @@ def main():
         check('Found the program disk (disk 0 of program.d88) and the data disk (disk 0 of data.d88)'
               in page.text('summary') and 'all complete' in page.text('summary'),
               f'two files: the summary names both: {page.text("summary")!r}')
+
+        # Archives, one chosen and one dropped: each member is an image named ARCHIVE#MEMBER.
+        for (key, name, members, zip_name), give in zip(ARCHIVES, [page.choose, page.drop]):
+            give(image(name))
+            check_archive(page, native[key], name, members, zip_name)
 
         # Two images giving the same files, with a picture between them: the later image's files
         # are offered, each once, and its messages say which files it replaced.

@@ -2,7 +2,8 @@
 // is, in d88extract.js, which runs as a Web Worker (its own side is worker.js): the page hands it
 // the chosen files, all of them at once, and the worker reads them in place, lists them with
 // --list --json and, when a disk was recognised, extracts them all in one run into its in-memory
-// /out. The page shows what the tool said, per image, and offers what it wrote.
+// /out. The page shows what the tool said, per image, and offers what it wrote. An archive chosen
+// is its members to the tool, each an image named ARCHIVE#MEMBER: the page shows them as images.
 //
 // The page comes in two forms built from the same files (web/CMakeLists.txt): five files served
 // together (index.html, style.css, this script, d88extract.js, d88extract.wasm), where the worker
@@ -241,9 +242,19 @@
     });
   }
 
+  // The name of the ZIP of the results and of the JSON listing, without its extension: the file's
+  // own when one was chosen (not the same as that file when it is a ZIP itself), else d88extract.
+  function downloadBase(files) {
+    if (files.length !== 1)
+      return 'd88extract';
+    var base = files[0].replace(/\.[^.]*$/, '') || 'd88extract';
+    return (base + '.zip').toLowerCase() === files[0].toLowerCase() ? base + '-extracted' : base;
+  }
+
   function show(reply) {
     clearPrevious();
-    var names = reply.images;
+    // One name per image: a plain file's, or an archive's member's, ARCHIVE#MEMBER.
+    var names = reply.names;
     var doc = reply.listing.document;
     var extraction = reply.extraction;
     showMessages(names, extraction);
@@ -251,7 +262,8 @@
     if (!doc) {
       page['list-section'].hidden = true;
       var why = (extraction && extraction.err) || reply.listing.err;
-      showSummary('d88extract could not list ' + listed(names) + (why ? ': ' + why.split('\n')[0] : '.'), true);
+      showSummary('d88extract could not list ' + listed(reply.images) + (why ? ': ' + why.split('\n')[0] : '.'),
+                  true);
       return;
     }
 
@@ -289,7 +301,7 @@
                                                           state, download]));
     });
 
-    var base = names.length === 1 ? names[0].replace(/\.[^.]*$/, '') || 'd88extract' : 'd88extract';
+    var base = downloadBase(reply.images);
     page['zip-section'].hidden = members.length === 0;
     if (members.length > 0) {
       page['zip'].href = downloadUrl(d88Zip.storedZip(members), 'application/zip');
@@ -447,7 +459,7 @@
         if (url)
           URL.revokeObjectURL(url);
         page['image'].disabled = false;
-        showSummary('Ready: choose one image or several.', false);
+        showSummary('Ready: choose one image or several, or an archive of them.', false);
         document.body.dataset.readyMs = performance.now().toFixed(1);
         document.body.dataset.state = 'ready';
       } else if (message.abort !== undefined) {

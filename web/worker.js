@@ -11,14 +11,21 @@
 // One message from the page, {id, files: [File...]}, does all the work for a set of files: they
 // are mounted under /in (in place of the set before), the tool lists them (--list --json), and
 // when the listing recognised a disk, or could not be read, the tool runs once more over all of
-// them to extract. The answer:
-//   {id, images: [their names under /in, as the tool saw them],
+// them to extract. A file that is an archive is read by the tool as its members, each an image of
+// its own named ARCHIVE#MEMBER; the listing has one element per image, members included. The
+// answer:
+//   {id, images: [the files' names under /in, as the tool saw them],
+//    names: [each image's name as the tool prints it, one per part: the listing's images, or the
+//            files when there is no listing],
 //    listing: {status, json, err, document (the parsed JSON, or null)},
-//    extraction: null | {status, out, err, parts: [{out, err} per image]},
+//    extraction: null | {status, out, err, parts: [{out, err} per name]},
 //    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
 // or {id, error} when the worker itself failed. The extraction's messages are split per image at
-// the lines "IMAGE:" the tool prints before each image's when it is given several; what it prints
-// on standard error goes with the image whose line came last.
+// the lines "IMAGE:" the tool prints before an image's messages: before each plain file's when it
+// is given several, and before a member's once a disk in it is recognised (a member in which none
+// is says nothing). What it prints on standard error goes with the image whose line came last,
+// or, for an image that has no such line (a member that could not be read, say), with the image
+// that the line of standard error names first.
 (function () {
   'use strict';
 
@@ -35,8 +42,10 @@
   Module.thisProgram = 'd88extract';
 
   // Standard output and error arrive byte by byte, as UTF-8 (the tool is run with
-  // --encoding=utf-8). They are kept per image: a line of standard output that is the next image's
-  // "IMAGE:" line starts that image's part.
+  // --encoding=utf-8). They are kept per image, a line at a time: a line of standard output that
+  // is the "IMAGE:" line of an image further on starts that image's part, and so does a line of
+  // standard error that begins with "IMAGE: " for an image further on that has no such line, when
+  // no image with one comes between.
   var capture = null;
   Module.stdout = function (byte) {
     if (!capture)
@@ -46,22 +55,50 @@
     capture.line.push(byte);
     if (byte !== 10)
       return;
-    var next = capture.headers[capture.next];
-    if (next && sameBytes(capture.line, next)) {
-      capture.current = capture.next++;
+    var next = capture.next;
+    while (next < capture.headings.length && !capture.headings[next].heading)
+      next++;
+    if (next < capture.headings.length && sameBytes(capture.line, capture.headings[next].heading)) {
+      capture.current = next;
+      capture.next = next + 1;
     } else {
-      var part = capture.parts[capture.current].out;
-      for (var i = 0; i < capture.line.length; i++)
-        part.push(capture.line[i]);
+      append(capture.parts[capture.current].out, capture.line);
     }
     capture.line = [];
   };
   Module.stderr = function (byte) {
     if (!capture)
       return;
-    capture.err.push(byte & 0xFF);
-    capture.parts[capture.current].err.push(byte & 0xFF);
+    byte &= 0xFF;
+    capture.err.push(byte);
+    capture.errLine.push(byte);
+    if (byte !== 10)
+      return;
+    for (var k = capture.next; k < capture.headings.length && !capture.headings[k].heading; k++) {
+      if (startsWith(capture.errLine, capture.headings[k].prefix)) {
+        capture.current = k;
+        capture.next = k + 1;
+        break;
+      }
+    }
+    append(capture.parts[capture.current].err, capture.errLine);
+    capture.errLine = [];
   };
+
+  function append(to, bytes) {
+    for (var i = 0; i < bytes.length; i++)
+      to.push(bytes[i]);
+  }
+
+  function startsWith(bytes, prefix) {
+    if (bytes.length < prefix.length)
+      return false;
+    for (var i = 0; i < prefix.length; i++) {
+      if (bytes[i] !== prefix[i])
+        return false;
+    }
+    return true;
+  }
 
   function sameBytes(a, b) {
     if (a.length !== b.length)
@@ -332,12 +369,12 @@
     });
   }
 
-  // Runs the tool with args, then the images' names. Returns its status, what it printed, and,
-  // split per image, its messages.
-  function runTool(args) {
-    capture = {out: [], err: [], line: [], current: 0, next: 0,
-               headers: images.length > 1 ? images.map(function (name) { return encoder.encode(name + ':\n'); }) : [],
-               parts: images.map(function () { return {out: [], err: []}; })};
+  // Runs the tool with args, then the files' names under /in. Returns its status, what it
+  // printed, and its messages split per image of `names` (one part when there is none).
+  function runTool(args, names) {
+    names = names || [];
+    capture = {out: [], err: [], line: [], errLine: [], current: 0, next: 0, headings: names,
+               parts: names.map(function () { return {out: [], err: []}; })};
     if (capture.parts.length === 0)
       capture.parts.push({out: [], err: []});
     var status;
@@ -348,9 +385,38 @@
       captured = capture;
       capture = null;
     }
-    var rest = captured.parts[captured.current].out;
-    captured.line.forEach(function (byte) { rest.push(byte); });
+    var current = captured.parts[captured.current];
+    append(current.out, captured.line);
+    append(current.err, captured.errLine);
     return {status: status, out: captured.out, err: captured.err, parts: captured.parts};
+  }
+
+  // A member's name as the tool prints it: each control character as \xNN.
+  function shownMember(member) {
+    return member.replace(/[\x00-\x1F\x7F-\x9F]/g, function (c) {
+      var code = c.charCodeAt(0);
+      return '\\x' + (code < 16 ? '0' : '') + code.toString(16).toUpperCase();
+    });
+  }
+
+  // The images of the set, as the extraction names them: from the listing, one per element (a
+  // plain file, or an archive's member), else the files. Each with its name as printed, its
+  // "IMAGE:" line when the tool prints one before its messages (null otherwise), and the start of
+  // the lines of standard error that name it.
+  function imagesOf(document) {
+    var several = images.length > 1;
+    var names = !document ? images.map(function (name) { return {name: name, archive: null, listed: null}; })
+      : document.images.map(function (image) {
+        var archive = image.archive;
+        // An archive's own element (one that ends the rest of it) names no member.
+        var member = archive && archive.member !== null ? '#' + shownMember(archive.member) : '';
+        return {name: archive ? archive.path + member : image.path, archive: archive, listed: image};
+      });
+    return names.map(function (entry) {
+      var headed = entry.archive ? entry.listed.error === null && entry.listed.recognised > 0 : several;
+      return {name: entry.name, heading: headed ? encoder.encode(entry.name + ':\n') : null,
+              prefix: encoder.encode(entry.name + ': ')};
+    });
   }
 
   // The listing of the set, as JSON; null if it is not a whole document.
@@ -377,8 +443,8 @@
     });
   }
 
-  function extract() {
-    var run = runTool(['-o', OUT_DIR, '--']);
+  function extract(names) {
+    var run = runTool(['-o', OUT_DIR, '--'], names);
     return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err),
             parts: run.parts.map(function (part) { return {out: decodeLines(part.out), err: decodeLines(part.err)}; })};
   }
@@ -399,17 +465,19 @@
 
   function handle(message) {
     var started = performance.now();
-    var reply = {id: message.id, listing: null, extraction: null, outputs: [], toolRuns: 0, listMs: 0,
-                 extractMs: 0};
+    var reply = {id: message.id, names: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
+                 listMs: 0, extractMs: 0};
     return mount(message.files).then(function () {
       try {
         var at = performance.now();
         reply.listing = list();
         reply.toolRuns = 1;
         reply.listMs = performance.now() - at;
+        var names = imagesOf(reply.listing.document);
+        reply.names = names.map(function (entry) { return entry.name; });
         if (needsExtraction(reply.listing.document)) {
           at = performance.now();
-          reply.extraction = extract();
+          reply.extraction = extract(names);
           reply.outputs = collectOutputs();
           reply.toolRuns = 2;
           reply.extractMs = performance.now() - at;
