@@ -3,6 +3,7 @@
 #include "libarchive_charset.h"  // beside it: also built with libarchive, outside our include path
 
 #include <cstdint>
+#include <type_traits>
 
 #include "text/shift_jis.h"
 
@@ -32,7 +33,7 @@ extern "C" size_t d88_archive_wcrtomb(char* bytes, wchar_t wide, mbstate_t*)
 {
     if (bytes == nullptr)
         return 1;
-    const auto code = uint32_t(wide);
+    const auto code = uint32_t(std::make_unsigned_t<wchar_t>(wide));
     if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
         bytes[0] = char(code - kEscapeBase);
         return 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "text/shift_jis.h"
 
@@ -95,14 +96,14 @@ void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, s
         return;
     size_t used = 0;
     for (const wchar_t* unit = wide; *unit != 0; ++unit) {
-        auto code = uint32_t(*unit);
-        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code < 0xDC00 && uint32_t(unit[1]) >= 0xDC00 &&
-            uint32_t(unit[1]) < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(unit[1]) - 0xDC00);
+        auto code = uint32_t(std::make_unsigned_t<wchar_t>(*unit));
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code < 0xDC00 && uint32_t(std::make_unsigned_t<wchar_t>(unit[1])) >= 0xDC00 &&
+            uint32_t(std::make_unsigned_t<wchar_t>(unit[1])) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(std::make_unsigned_t<wchar_t>(unit[1])) - 0xDC00);
             ++unit;
         }
         uint8_t encoded[4];
-        const size_t count = sjis::toUtf8(code == '\\' ? '/' : code, encoded);
+        const size_t count = sjis::toUtf8(code == uint32_t('\\') ? uint32_t('/') : code, encoded);
         if (!append(out, capacity, used, encoded, count))
             break;
     }

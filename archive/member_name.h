@@ -13,4 +13,4 @@ struct archive_entry;
 void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity);
 
 // The same for a name of `length` raw bytes known to be UTF-8 or Shift_JIS.
-void decodeNameBytes(const char* bytes, size_t length, char* out, size_t capacity);
+void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity);

@@ -275,13 +275,23 @@ const char* displayName(const char* argument)
     return inConsoleCodePage(argument, displayBuffer, int(sizeof displayBuffer));
 }
 
+namespace {
+
+// The system's handle behind a C runtime descriptor, which the runtime keeps as an integer.
+HANDLE handleOf(int descriptor)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));  // NOLINT(performance-no-int-to-ptr)
+}
+
+}  // namespace
+
 StreamKind streamKind(std::FILE* stream)
 {
     const int descriptor = stream != nullptr ? _fileno(stream) : -1;
     if (descriptor < 0)
         return StreamKind::Other;
     DWORD mode = 0;
-    return GetConsoleMode(HANDLE(_get_osfhandle(descriptor)), &mode) != 0 ? StreamKind::Console : StreamKind::Other;
+    return GetConsoleMode(handleOf(descriptor), &mode) != 0 ? StreamKind::Console : StreamKind::Other;
 }
 
 const char* localeCharset()
@@ -294,7 +304,7 @@ int writeConsole(std::FILE* stream, const char16_t* text, size_t count)
     const int descriptor = stream != nullptr ? _fileno(stream) : -1;
     if (descriptor < 0)
         return EBADF;
-    const HANDLE console = HANDLE(_get_osfhandle(descriptor));
+    HANDLE console = handleOf(descriptor);
     // wchar_t is the UTF-16 unit on Windows.
     const auto* units = reinterpret_cast<const wchar_t*>(text);
     while (count > 0) {

@@ -33,9 +33,9 @@ Encoding terminalEncoding(const char* charset)
         {"WINDOWS31J", Encoding::ShiftJis}, {"MSKANJI", Encoding::ShiftJis}, {"EUCJP", Encoding::EucJp},
         {"EUCJPMS", Encoding::EucJp},      {"UJIS", Encoding::EucJp},
     };
-    for (const Charset& charset : kJapanese) {
-        if (std::strcmp(name, charset.name) == 0)
-            return charset.encoding;
+    for (const Charset& known : kJapanese) {
+        if (std::strcmp(name, known.name) == 0)
+            return known.encoding;
     }
     return Encoding::Utf8;
 }
@@ -92,13 +92,15 @@ void TextOut::print(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
     va_end(arguments);
 }
 
+// The analyzer takes a va_list parameter for one never started; print() starts it.
 void TextOut::printList(const char* format, va_list arguments)
 {
     if (how == Encoding::ShiftJis) {
-        std::vfprintf(file, format, arguments);
+        std::vfprintf(file, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized)
         return;
     }
     char formatted[kFormatted];
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     const int length = std::vsnprintf(formatted, sizeof formatted, format, arguments);
     if (length > 0)
         shiftJis(formatted, size_t(length) < sizeof formatted ? size_t(length) : sizeof formatted - 1);
@@ -204,7 +206,7 @@ void TextOut::diskName(const char* name)
         } else if (how == Encoding::EucJp) {
             bytes(euc, eucLength);
         } else {
-            this->character(character.code);
+            writeCharacter(character.code);
         }
         at += size_t(character.length);
     }
@@ -220,7 +222,7 @@ void TextOut::utf8(const char* text, size_t length)
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     for (size_t at = 0; at < length;) {
         const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
-        this->character(character.code != sjis::kNoCharacter ? character.code : 0xFFFD);
+        writeCharacter(character.code != sjis::kNoCharacter ? character.code : 0xFFFD);
         at += size_t(character.length);
     }
 }
@@ -262,7 +264,7 @@ void TextOut::shiftJis(const char* text, size_t length)
             } else if (how == Encoding::Utf8) {
                 wrote = sjis::toUtf8(character.code, converted + used);
             } else {
-                this->character(character.code);
+                writeCharacter(character.code);
                 at += size_t(character.length);
                 continue;
             }
@@ -298,7 +300,7 @@ void TextOut::bytes(const void* data, size_t length)
         unit(char16_t(static_cast<const uint8_t*>(data)[k]));
 }
 
-void TextOut::character(uint32_t code)
+void TextOut::writeCharacter(uint32_t code)
 {
     if (how == Encoding::Console) {
         if (lineLength + 4 > sizeof line / sizeof line[0])

@@ -82,7 +82,7 @@ private:
     void shiftJis(const char* text, size_t length);
     void bytes(const void* data, size_t length);
     void unit(char16_t value);
-    void character(uint32_t code);
+    void writeCharacter(uint32_t code);
     void flushLine();
 
     std::FILE* file;
