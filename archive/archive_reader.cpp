@@ -182,10 +182,9 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
 
 void ArchiveReader::releaseMember()
 {
-    for (uint8_t*& piece : chunk) {
-        std::free(piece);
-        piece = nullptr;
-    }
+    for (int32_t k = 0; k < chunkCount; ++k)
+        std::free(chunk[k]);
+    chunkCount = 0;
     memberSize = 0;
 }
 
@@ -238,13 +237,14 @@ ArchiveReader::Step ArchiveReader::readMember()
             releaseMember();
             return Step::TooLarge;
         }
-        if (chunk[index] == nullptr) {
+        if (index == chunkCount) {
             chunk[index] = static_cast<uint8_t*>(std::malloc(size_t(kChunkSize)));
             if (chunk[index] == nullptr) {
                 releaseMember();
                 setReason(platform::errorText(ENOMEM));
                 return Step::Failed;
             }
+            ++chunkCount;
         }
         const int64_t offset = memberSize % kChunkSize;
         const la_ssize_t got = archive_read_data(handle, chunk[index] + offset, size_t(kChunkSize - offset));

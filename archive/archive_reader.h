@@ -25,7 +25,12 @@ constexpr int64_t kMaxUnpackedSize = int64_t(1) << 30;
 // One archive, its members read in the archive's order.
 class ArchiveReader {
 public:
-    ArchiveReader() noexcept = default;
+    // cppcheck-suppress uninitMemberVar
+    ArchiveReader() noexcept
+    {
+        memberName[0] = '\0';
+        reasonText[0] = '\0';
+    }
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -81,17 +86,19 @@ public:
         std::FILE* file = nullptr;
         int64_t size = 0;
         int64_t position = 0;  // of the next read
-        uint8_t buffer[65536] = {};
+        uint8_t buffer[65536];  // filled by each read before libarchive sees it
     };
 
 private:
     struct archive* handle = nullptr;
     Source source;
     ArchiveFormat archiveFormat = ArchiveFormat::None;
-    char gzipName[1024] = {};
-    char memberName[4096] = {};
-    char reasonText[256] = {};
-    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1] = {};
+    // The buffers are written before they are read: none is cleared when a run starts.
+    char gzipName[1024];
+    char memberName[4096];
+    char reasonText[256];
+    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
+    int32_t chunkCount = 0;
     int64_t memberSize = 0;
     int64_t unpacked = 0;
     int32_t readCount = 0;

@@ -14,6 +14,7 @@ struct Run;
 
 class Inputs {
 public:
+    // cppcheck-suppress uninitMemberVar
     Inputs(Run& run, const Settings& settings) noexcept : run(run), settings(settings) {}
     Inputs(const Inputs&) = delete;
     Inputs& operator=(const Inputs&) = delete;
@@ -58,7 +59,8 @@ private:
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;
     bool memberOpen = false;    // run.image holds a member: close it before the next is read
-    char splitPath[4096] = {};  // the archive's path of an ARCHIVE#MEMBER argument
-    char failedMember[4096] = {};
-    char failedReason[256] = {};
+    // Written before they are read: not cleared for each run.
+    char splitPath[4096];  // the archive's path of an ARCHIVE#MEMBER argument
+    char failedMember[4096];
+    char failedReason[256];
 };

@@ -60,7 +60,7 @@ struct Run {
         bool isMember;
         char member[1024];    // the member's name, copied: the archive's lasts only while it is read
     };
-    Writer writtenBy[kCatalogueFileCount] = {};
+    Writer writtenBy[kCatalogueFileCount];  // set afresh by restart()
 
     // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
     // archive's member), or null.

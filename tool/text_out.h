@@ -38,6 +38,9 @@ Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream);
 
 class TextOut {
 public:
+    // The line is left as it is: nothing of it is read before it is written (and the process's
+    // run, in static storage, is not cleared at start-up for it).
+    // cppcheck-suppress uninitMemberVar
     explicit TextOut(std::FILE* stream) noexcept : file(stream) {}
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
@@ -88,7 +91,7 @@ private:
     std::FILE* file;
     Encoding how = Encoding::ShiftJis;
     int consoleError = 0;
-    // A console line in UTF-16, written whole at its end.
-    char16_t line[512] = {};
+    // A console line in UTF-16, written whole at its end; only its first lineLength units count.
+    char16_t line[512];
     size_t lineLength = 0;
 };
