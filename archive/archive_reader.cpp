@@ -42,6 +42,8 @@ la_ssize_t readSource(struct archive* handle, void* data, const void** buffer)
     int error = 0;
     const int32_t got = platform::readAt(source.file, source.position, source.buffer, int32_t(sizeof source.buffer), error);
     if (error != 0) {
+        if (source.error == 0)
+            source.error = error;
         archive_set_error(handle, error, "%s", platform::errorText(error));
         return -1;
     }
@@ -130,6 +132,10 @@ void ArchiveReader::close()
 
 void ArchiveReader::setReason(const char* text)
 {
+    // A read of the file that failed is the cause, whatever libarchive made of the bytes it lacked
+    // ("truncated", or nothing at all).
+    if (source.error != 0)
+        text = platform::errorText(source.error);
     std::snprintf(reasonText, sizeof reasonText, "%s", text != nullptr && *text != '\0' ? text : "damaged archive");
 }
 
@@ -170,6 +176,7 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
         break;
     }
     source.position = 0;
+    source.error = 0;
     if (status != ARCHIVE_OK || archive_read_set_callback_data(handle, &source) != ARCHIVE_OK ||
         archive_read_set_read_callback(handle, readSource) != ARCHIVE_OK ||
         archive_read_set_skip_callback(handle, skipSource) != ARCHIVE_OK ||

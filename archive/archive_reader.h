@@ -86,6 +86,7 @@ public:
         std::FILE* file = nullptr;
         int64_t size = 0;
         int64_t position = 0;  // of the next read
+        int error = 0;         // errno of the first read that failed, which libarchive's words would hide
         uint8_t buffer[65536];  // filled by each read before libarchive sees it
     };
 

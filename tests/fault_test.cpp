@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
@@ -860,4 +861,65 @@ TEST(FaultInjection, HostileOutputDirectoriesAndSignals)
     }
     for (const std::string& line : skipped)
         std::printf("[ SKIPPED  ] %s\n", line.c_str());
+}
+
+// An archive whose reads fail, at each read in turn: the first (the scan of its first bytes as an
+// image) or any of libarchive's. Whichever it is, the run fails and says so naming the archive, and
+// every file it wrote is whole.
+TEST(FaultInjection, ArchiveReadsFailingInTurn)
+{
+    ScratchDir dir;
+    const std::string why = straceUnavailable(dir.path());
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string zip = dir.aside("game.zip");
+    // Large members, so that libarchive reads each in several pieces.
+    fixture::writeFile(zip, fixture::zipArchive({fixture::ZipMember("a.d88", fixture::Image{}.add(fixture::programDisk(1)).bytes()),
+                                                 fixture::ZipMember("b.d88", fixture::Image{}.add(fixture::dataDisk(2)).bytes())}));
+    const std::string out = dir.aside("out");
+    const std::string err = dir.aside("err");
+    const std::string trace = dir.aside("trace");
+
+    // A normal run: its files, and how many times it reads the archive.
+    Launch normal = launchOf({toolPath(), zip}, dir.path(), out, err);
+    normal.strace = {"-f", "-qq", "-y", "-o", trace, "-e", "trace=read,pread64"};
+    ASSERT_EQ(launch(normal).status, 0);
+    const std::map<std::string, Bytes> files = dir.files();
+    ASSERT_EQ(files.size(), 11u);
+    // Which of the run's reads (counted as strace counts them, all files together) are of the archive.
+    std::vector<int> archiveReads;
+    const std::string traced = readText(trace);
+    int ordinal = 0;
+    for (size_t at = 0; at < traced.size();) {
+        size_t end = traced.find('\n', at);
+        if (end == std::string::npos)
+            end = traced.size();
+        const std::string line = traced.substr(at, end - at);
+        if (line.find("read(") != std::string::npos || line.find("pread64(") != std::string::npos) {
+            ++ordinal;
+            if (line.find("<" + zip + ">") != std::string::npos)
+                archiveReads.push_back(ordinal);
+        }
+        at = end + 1;
+    }
+    ASSERT_GE(archiveReads.size(), 3u);
+
+    for (const int when : archiveReads) {
+        SCOPED_TRACE("read " + std::to_string(when) + " of the run");
+        for (const std::string& name : dir.entries())
+            fs::remove_all(dir.file(name));
+        Launch run = launchOf({toolPath(), zip}, dir.path(), out, err);
+        run.strace = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=read,pread64", "-e",
+                      "inject=read,pread64:error=EIO:when=" + std::to_string(when)};
+        const Outcome outcome = launch(run);
+        for (const auto& [name, bytes] : dir.files())
+            EXPECT_TRUE(files.count(name) == 1 && files.at(name) == bytes) << name << " is not whole";
+        // A read the archive did not need (the scan of its bytes as an image, past its first
+        // header) changes nothing.
+        if (outcome.status == 0 && outcome.err.empty() && dir.files() == files)
+            continue;
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find(": cannot read: Input/output error\n"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(zip, 0), 0u) << outcome.err;
+    }
 }
