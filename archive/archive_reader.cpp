@@ -124,7 +124,6 @@ void ArchiveReader::close()
     source.file = nullptr;
     archiveFormat = ArchiveFormat::None;
     unpacked = 0;
-    readCount = 0;
     headers = 0;
     broken = false;
     memberName[0] = '\0';
@@ -274,6 +273,5 @@ ArchiveReader::Step ArchiveReader::readMember()
             return Step::Exhausted;
         }
     }
-    ++readCount;
     return Step::Member;
 }

@@ -45,7 +45,7 @@ public:
         Member,    // a regular file, read whole and checked: name(), data(), size()
         Skipped,   // a member that was not asked for (see next()), or one that is no file
         TooLarge,  // a member over kMaxMemberSize, stated or reached: name(); read no further
-        Failed,    // a member that cannot be read: name(), reason(); see canGoOn()
+        Failed,    // a member that cannot be read: name(), reason(); Broken follows when it ended the archive
         Ended,     // no more members
         Broken,    // the archive cannot be read past here: reason()
         Exhausted, // kMaxUnpackedSize unpacked in all: the rest is not read
@@ -66,12 +66,6 @@ public:
     int64_t size() const { return memberSize; }
     // Why the last step failed, in words.
     const char* reason() const { return reasonText; }
-    // After Failed: whether the members after it can still be read.
-    bool canGoOn() const { return !broken; }
-    // Members read whole and checked so far.
-    int32_t membersRead() const { return readCount; }
-
-    ArchiveFormat format() const { return archiveFormat; }
 
 private:
     Step readMember();
@@ -102,7 +96,6 @@ private:
     int32_t chunkCount = 0;
     int64_t memberSize = 0;
     int64_t unpacked = 0;
-    int32_t readCount = 0;
     int32_t headers = 0;  // member headers read
     bool broken = false;
 };

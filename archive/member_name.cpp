@@ -22,11 +22,6 @@ bool isUtf8(const uint8_t* bytes, size_t length)
     return true;
 }
 
-bool isShiftJisLead(uint8_t byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Appends `count` bytes to `out` when they fit with the terminator.
 bool append(char* out, size_t capacity, size_t& used, const void* bytes, size_t count)
 {
@@ -37,8 +32,7 @@ bool append(char* out, size_t capacity, size_t& used, const void* bytes, size_t 
     return true;
 }
 
-}  // namespace
-
+// `length` raw bytes of a name, UTF-8 or Shift_JIS, decoded as decodeMemberName says.
 void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
@@ -49,7 +43,7 @@ void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity
         // libarchive turns the DOS separator '\' of ZIP and LHA names into '/' before we see them,
         // also where 5C was the second byte of a Shift_JIS character (83 5C is "ソ"): a lead byte
         // before '/' is such a character, as no Shift_JIS character ends in '/'.
-        if (!utf8 && pair[1] == '/' && isShiftJisLead(pair[0]))
+        if (!utf8 && pair[1] == '/' && sjis::isLead(pair[0]))
             pair[1] = 0x5C;
         const sjis::Character character =
             utf8 ? sjis::decodeUtf8(bytes + at, length - at) : sjis::decode(pair, at + 1 < length ? 2 : 1);
@@ -60,12 +54,9 @@ void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity
         } else if (character.code != sjis::kNoCharacter) {
             count = sjis::toUtf8(character.code, encoded);
         } else {
-            static const char kHex[] = "0123456789ABCDEF";
             for (int k = 0; k < character.length; ++k) {
-                const uint8_t byte = bytes[at + size_t(k)];
-                const uint8_t escaped[4] = {'\\', 'x', uint8_t(kHex[byte >> 4]), uint8_t(kHex[byte & 0x0F])};
-                std::memcpy(encoded + count, escaped, sizeof escaped);
-                count += sizeof escaped;
+                sjis::escapeByte(bytes[at + size_t(k)], reinterpret_cast<char*>(encoded + count));
+                count += 4;
             }
         }
         if (!append(out, capacity, used, encoded, count))
@@ -74,6 +65,8 @@ void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity
     }
     out[used] = '\0';
 }
+
+}  // namespace
 
 void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity)
 {

@@ -11,6 +11,3 @@ struct archive_entry;
 // character is written as the text \xNN. '\' becomes '/' once the name is decoded (the Shift_JIS
 // character 83 5C holds a 5C byte).
 void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity);
-
-// The same for a name of `length` raw bytes known to be UTF-8 or Shift_JIS.
-void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity);

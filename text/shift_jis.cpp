@@ -16,16 +16,6 @@ constexpr uint16_t kTable[][kTrails] = {
 constexpr int kLeadCount = 0x9F - 0x81 + 1 + 0xFC - 0xE0 + 1;
 static_assert(sizeof kTable / sizeof kTable[0] == kLeadCount, "one row per lead byte");
 
-bool isLead(unsigned byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool isTrail(unsigned byte)
-{
-    return byte >= kFirstTrail && byte <= kLastTrail && byte != 0x7F;
-}
-
 bool isHalfWidthKatakana(unsigned byte)
 {
     return byte >= 0xA1 && byte <= 0xDF;
@@ -37,6 +27,25 @@ bool isPrivateUse(uint32_t code)
 }
 
 }  // namespace
+
+bool isLead(unsigned byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isTrail(unsigned byte)
+{
+    return byte >= kFirstTrail && byte <= kLastTrail && byte != 0x7F;
+}
+
+void escapeByte(uint8_t byte, char out[4])
+{
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = kHexDigits[byte >> 4];
+    out[3] = kHexDigits[byte & 0x0F];
+}
 
 Character decode(const uint8_t* bytes, size_t available)
 {

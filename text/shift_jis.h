@@ -19,6 +19,14 @@ struct Character {
     int length;
 };
 
+// Whether `byte` can start a two-byte character, and whether it can end one.
+bool isLead(unsigned byte);
+bool isTrail(unsigned byte);
+
+// `byte` as the four characters \xNN (upper-case hex), as the tool shows a byte that is no
+// character, or a control byte, wherever it shows text that came from a file.
+void escapeByte(uint8_t byte, char out[4]);
+
 // The character at the start of `bytes` (`available` bytes, at least 1).
 Character decode(const uint8_t* bytes, size_t available);
 

@@ -40,18 +40,6 @@ Encoding terminalEncoding(const char* charset)
     return Encoding::Utf8;
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-bool isShiftJisLead(unsigned byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool isShiftJisTrail(unsigned byte)
-{
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 }  // namespace
 
 Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream)
@@ -141,10 +129,8 @@ void TextOut::member(const char* name)
         const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
         const uint32_t code = character.code;
         if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == sjis::kNoCharacter) {
-            const uint32_t byte = code == sjis::kNoCharacter ? p[at] : code;
-            const char hex[4] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
-            std::memcpy(shown + used, hex, sizeof hex);
-            used += sizeof hex;
+            sjis::escapeByte(code == sjis::kNoCharacter ? p[at] : uint8_t(code), shown + used);
+            used += 4;
         } else {
             std::memcpy(shown + used, p + at, size_t(character.length));
             used += size_t(character.length);
@@ -161,7 +147,8 @@ void TextOut::diskName(const char* name)
     const size_t length = std::strlen(name);
     const auto escape = [this](const uint8_t* from, size_t count) {
         for (size_t k = 0; k < count; ++k) {
-            const char hex[4] = {'\\', 'x', kHexDigits[from[k] >> 4], kHexDigits[from[k] & 0x0F]};
+            char hex[4];
+            sjis::escapeByte(from[k], hex);
             bytes(hex, sizeof hex);
         }
     };
@@ -187,7 +174,7 @@ void TextOut::diskName(const char* name)
         if (how == Encoding::ShiftJis) {
             // The bytes as they are, wherever they form a half-width katakana or a lead and a trail.
             const bool katakana = byte >= 0xA1 && byte <= 0xDF;
-            const size_t count = katakana ? 1 : isShiftJisLead(byte) && isShiftJisTrail(p[at + 1]) ? 2 : 0;
+            const size_t count = katakana ? 1 : sjis::isLead(byte) && sjis::isTrail(p[at + 1]) ? 2 : 0;
             if (count == 0) {
                 escape(p + at, 1);
                 ++at;
@@ -239,11 +226,6 @@ bool TextOut::flush()
     return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
-bool TextOut::failed() const
-{
-    return consoleError != 0 || std::ferror(file) != 0;
-}
-
 // The tool's own text, converted character by character; a byte that is no character (which its
 // texts do not hold) is shown as \xNN, as in a disk's name.
 void TextOut::shiftJis(const char* text, size_t length)
@@ -271,10 +253,10 @@ void TextOut::shiftJis(const char* text, size_t length)
         }
         if (wrote == 0) {
             for (int k = 0; k < character.length; ++k) {
-                const uint8_t byte = p[at + size_t(k)];
-                const uint8_t hex[4] = {'\\', 'x', uint8_t(kHexDigits[byte >> 4]), uint8_t(kHexDigits[byte & 0x0F])};
+                char hex[4];
+                sjis::escapeByte(p[at + size_t(k)], hex);
                 if (how == Encoding::Console) {
-                    for (const uint8_t digit : hex)
+                    for (const char digit : hex)
                         unit(char16_t(digit));
                 } else {
                     std::memcpy(converted + used + wrote, hex, sizeof hex);

@@ -3,7 +3,7 @@
 // or as UTF-16 on a Windows console. Each piece of a message is converted from where it came from:
 // the tool's own texts and the disks' names are Shift_JIS, a path is the argument as given, the JSON
 // listing is UTF-8. Nothing is allocated; a stream that could not be written is remembered and
-// told by failed().
+// told by flush().
 #pragma once
 
 #include <cstdarg>
@@ -48,7 +48,6 @@ public:
     // A new stream, written in `how`; whatever is pending for the old one is dropped.
     void reset(std::FILE* stream, Encoding encoding);
     std::FILE* stream() const { return file; }
-    Encoding encoding() const { return how; }
 
     // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s
     // argument must be the tool's text too (a file name, a system's reason), never a path. One
@@ -78,7 +77,6 @@ public:
     // Writes out whatever is pending. False when anything written to the stream failed, with the
     // reason in errno.
     bool flush();
-    bool failed() const;
 
 private:
     void printList(const char* format, va_list arguments);
