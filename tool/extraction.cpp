@@ -55,19 +55,21 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image)
         run.err.text(kMarkedSectorsEnd);
     }
 
-    Run::Writer& writer = run.writtenBy[catalogueIndex(file)];
+    const int32_t index = catalogueIndex(file);
+    Run::Writer& writer = run.writtenBy[index];
+    char* writerMember = run.writerMember[index];
     if (writer.image != 0 && writer.image != run.imageNumber) {
         run.err.print(kReplacedByMessage, file.name);
         printImageName(run.err, image);
         run.err.text(kAlsoGivenByMessage);
-        printImageName(run.err, ImageName{writer.path, writer.isMember ? writer.member : nullptr, ArchiveFormat::None});
+        printImageName(run.err, ImageName{writer.path, writer.isMember ? writerMember : nullptr, ArchiveFormat::None});
         run.err.text(kAlsoGivenByEnd);
     }
     writer.image = run.imageNumber;
     writer.path = image.path;
     writer.isMember = image.member != nullptr;
     if (writer.isMember)
-        std::snprintf(writer.member, sizeof writer.member, "%s", image.member);
+        std::snprintf(writerMember, sizeof run.writerMember[index], "%s", image.member);
     return complete;
 }
 

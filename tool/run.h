@@ -10,6 +10,7 @@
 #include "image/d88_image.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
+#include "tool/inputs.h"
 #include "tool/survey.h"
 #include "tool/text_out.h"
 
@@ -37,35 +38,44 @@ struct Run {
     TextOut out;  // progress and listings
     TextOut err;  // errors and warnings
 
-    D88Image image;
-
-    // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
-    // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
-    uint8_t staging[kStagingSize];
+    // What a run sets up at its start comes first, so that it shares a page or two; the buffers
+    // follow, each touched only as far as it is used.
 
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
 
-    // The archive whose members are being read, if any.
-    ArchiveReader archive;
-
     // The images of the run are numbered from 1 as they are walked.
     int32_t imageNumber = 0;
+
+    // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
+    // archive's member), or null.
+    const ImageName* pendingHeading = nullptr;
 
     // For each catalogue file (catalogueIndex), the image that last wrote it in this run (image 0:
     // none yet): a later image that writes it again says so, naming both.
     struct Writer {
         int32_t image;
         const char* path;     // an argument: valid for the whole run
-        bool isMember;
-        char member[1024];    // the member's name, copied: the archive's lasts only while it is read
+        bool isMember;        // the member's name is copied in writerMember (an archive's lasts only while it is read)
     };
     Writer writtenBy[kCatalogueFileCount];  // set afresh by restart()
 
-    // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
-    // archive's member), or null.
-    const ImageName* pendingHeading = nullptr;
-
     // The survey of the image being listed.
     ImageSurvey survey;
+
+    // The archive whose members are being read, if any.
+    ArchiveReader archive;
+
+    D88Image image;
+
+    // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
+    // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
+    uint8_t staging[kStagingSize];
+
+    // What Inputs keeps of the arguments it walks.
+    InputsText inputsText;
+
+    // The member names of writtenBy, by the same index.
+    char writerMember[kCatalogueFileCount][1024];
+
 };

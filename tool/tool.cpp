@@ -214,11 +214,15 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
     return withStreamStatus(run, status);
 }
 
+namespace {
+// The process's one run, in static storage: no allocation, and the page's repeated calls each start
+// it afresh. Made before main rather than at the first call, which would need a guard and with it
+// the C++ runtime's exception support.
+Run processRun(stdout, stderr);
+}  // namespace
+
 int runTool(int argc, char** argv, const char* programName)
 {
-    // The process's one run, in static storage: no allocation, and the page's repeated calls each
-    // start it afresh.
-    static Run processRun(stdout, stderr);
     processRun.setStreams(stdout, stderr);
     return runTool(processRun, argc, argv, programName);
 }
