@@ -635,9 +635,17 @@ SINGLE_FILE_ROWS = [
 
 
 def check_row(page, native, row, image, sets, label):
-    """Gives the row's files to the page and checks what it shows against the native run."""
+    """Gives the row's files to the page, checks what it shows against the native run, and prints
+    a line saying how that went."""
+    before, checked = len(failures), checks
     paths = [image(name) for name in sets[row.key]]
-    (page.drop if row.give == 'drop' else page.choose)(*paths)
+    ms = (page.drop if row.give == 'drop' else page.choose)(*paths)
+    check_row_result(page, native, row, paths, label)
+    print(f'{label}: {checks - checked - (len(failures) - before)} of {checks - checked} checks passed '
+          f'({ms:.0f} ms from giving the files to the results)', flush=True)
+
+
+def check_row_result(page, native, row, paths, label):
     if row.members:
         check_archive(page, native, label, row.members, row.zip_name)
         return
@@ -718,29 +726,32 @@ def check_single_file(args, work, image, sets, native, start_browser):
         driver.quit()
 
 
-def check_cannot_start(args, work):
+def check_cannot_start(args, work, start_browser, five_files_from_disk=False):
     """Pages that cannot start the tool say so, in words, instead of loading for ever: the one-file
     page in a browser without WebAssembly, and with a policy that forbids it (the worker's failure
-    to compile it, reported to the page), and the five-file page opened from disk, whose worker the
-    browser refuses."""
+    to compile it, reported to the page), and the five-file page opened from disk, whose worker
+    Chromium refuses (Firefox starts it: five_files_from_disk leaves that case out).
+    `start_browser(profile, width, height, wasm)` starts the browser tested."""
     forbidding = os.path.join(work, 'no-wasm-policy.html')
     with open(os.path.join(args.site, 'd88extract.html'), encoding='utf-8') as f:
         page_text = f.read()
     with open(forbidding, 'w', encoding='utf-8') as f:
         f.write(page_text.replace(" 'wasm-unsafe-eval'", '', 1))
-    # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves WebAssembly out.
-    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'),
-              ['--js-flags=--jitless'], 'WebAssembly, which d88extract is made of, is turned off or missing'),
-             ('d88extract.html with a policy that forbids WebAssembly', forbidding, [],
+    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'), False,
+              'WebAssembly, which d88extract is made of, is turned off or missing'),
+             ('d88extract.html with a policy that forbids WebAssembly', forbidding, True,
               'd88extract could not start (CompileError'),
-             ('index.html opened from disk', os.path.join(args.site, 'index.html'), [],
+             ('index.html opened from disk', os.path.join(args.site, 'index.html'), True,
               'Open d88extract.html instead, the page in one file, which works opened from disk')]
-    for k, (label, path, flags, sentence) in enumerate(cases):
-        driver = start_chromium(os.path.join(work, f'profile-failing-{k}'), 1000, 800, *flags)
+    if five_files_from_disk:
+        cases.pop()
+    for k, (label, path, wasm, sentence) in enumerate(cases):
+        driver = start_browser(os.path.join(work, f'profile-failing-{k}'), 1000, 800, wasm)
         try:
             page = Page(driver, 'file://' + urllib.parse.quote(path), until='failed')
             check(sentence in page.text('summary'), f'{label}: the summary says {sentence!r}: {page.text("summary")!r}')
             check(page.js('return document.getElementById("image").disabled'), f'{label}: the picker stays off')
+            print(f'{label}: says {sentence!r}', flush=True)
         finally:
             driver.quit()
 
@@ -955,21 +966,32 @@ def main():
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
         if args.browser == 'firefox':
-            def start_firefox(profile, width, height):
+            def start_firefox(profile, width, height, wasm=True):
                 return FirefoxDriver(args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                              'firefox_driver.mjs'),
-                                     args.node_modules, args.firefox, profile, width, height)
+                                     args.node_modules, args.firefox, profile, width, height,
+                                     {} if wasm else {'javascript.options.wasm': False})
 
             ready_ms, version = check_single_file(args, work, image, sets, native, start_firefox)
-            print(f'\n== d88extract.html opened from disk in Firefox {version}, headless, driven over WebDriver '
-                  f'BiDi (timings reported, not asserted)\nrows: ' +
-                  ', '.join(row.label for row in SINGLE_FILE_ROWS if row.key in sets) +
-                  f'\npage start to tool ready: {ready_ms:.1f} ms; '
-                  f'load average {open("/proc/loadavg").read().split()[0]}')
+            check_cannot_start(args, work, start_firefox, five_files_from_disk=True)
+            # Firefox lets a page opened from disk start a worker from the file beside it, so the
+            # five files work from disk too.
+            driver = start_firefox(os.path.join(work, 'profile-five-files'), *LAPTOP)
+            try:
+                page = Page(driver, 'file://' + urllib.parse.quote(os.path.join(args.site, 'index.html')))
+                check_row(page, native['sample'], SINGLE_FILE_ROWS[0], image, sets, 'index.html opened from disk: sample')
+            finally:
+                driver.quit()
+            print(f'\n== Browser page (Firefox {version.partition("/")[2] or version}, headless, driven over '
+                  f'WebDriver BiDi; timings reported, not asserted)\nd88extract.html from disk, page start to tool '
+                  f'ready: {ready_ms:.1f} ms; load average {open("/proc/loadavg").read().split()[0]}')
         else:
             check_policy(os.path.join(args.site, 'd88extract.html'))
             single_ready_ms, _ = check_single_file(args, work, image, sets, native, start_chromium)
-            check_cannot_start(args, work)
+            # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves
+            # WebAssembly out.
+            check_cannot_start(args, work, lambda profile, width, height, wasm: start_chromium(
+                profile, width, height, *([] if wasm else ['--js-flags=--jitless'])))
             check_served(args, work, image, sets, native, single_ready_ms)
     finally:
         shutil.rmtree(work, ignore_errors=True)
