@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Tests the built browser page (make web) in Chromium, through Debian's chromium-driver.
+"""Tests the built browser page (make web) in Chromium, through Debian's chromium-driver, or in Firefox.
 
 The page comes in two forms, and both are tested. First d88extract.html, the page in one file,
 opened from disk (file://) with no server running: its content-security policy is read and checked,
@@ -28,7 +28,15 @@ Prints the sizes of both forms (the one file must stay under 1.4 times the five 
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
 timings are reported, never asserted.
 
-Needs python3-selenium, chromium and chromium-driver (Debian packages).
+With --browser firefox: d88extract.html opened from disk in Debian's firefox-esr, driven over
+WebDriver BiDi by puppeteer-core (firefox_driver.mjs, a Node process that only acts and reports):
+the rows of SINGLE_FILE_ROWS, the same as in Chromium with the same checks against the same native
+runs, then no request and no console error, and the pages that cannot start; its policy, the ZIP
+link clicked and the served page are Chromium's alone. A row added to SINGLE_FILE_ROWS (with its
+set in main) is tested in both browsers.
+
+Needs python3-selenium, chromium and chromium-driver (Debian packages); for Firefox also
+firefox-esr, nodejs and npm, and the node_modules that `npm ci` makes from package-lock.json.
 """
 
 import argparse
