@@ -608,7 +608,7 @@ LAPTOP = (1280, 680)
 
 
 class Row:
-    """A set of files (a key of the sets main makes) given to d88extract.html opened from disk, in
+    """A set of files (a key of SETS) given to d88extract.html opened from disk, in
     each browser tested, and compared with the native tool's run over the same set (check_common).
     Beyond that, `downloads` is the number of files offered (and their ZIP), none meaning no download
     and no ZIP; `summary` a sentence the summary must hold; `members` an archive's members, named as
@@ -629,8 +629,15 @@ ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (D
              'game-extracted.zip'),
             ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip')]
 
+# The sets of files the page is given, each compared with one native run over the same files, by
+# key; main writes the files.
+SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
+        'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
+        'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
+        'many': ['many.d88']}
+
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
-# missing from the sets main makes (the 64-disk image without --bench-images) is left out.
+# left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
     Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True),
     Row('two files chosen together', 'two', downloads=11, summary='all complete'),
@@ -664,7 +671,8 @@ def check_row_result(page, native, row, paths, label):
         check_equal(page.downloads(), [], f'{label}: no download')
         check(page.hidden('zip-section'), f'{label}: no ZIP')
     if row.summary:
-        check(row.summary in page.text('summary'), f'{label}: the summary says {row.summary!r}: {page.text("summary")!r}')
+        check(row.summary in page.text('summary'),
+              f'{label}: the summary says {row.summary!r}: {page.text("summary")!r}')
     if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
               f'{label}: the ZIP is offered in the summary')
@@ -963,12 +971,11 @@ def main():
                         image('marked.d88'), image('game.zip'), image('game.lzh')], check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
-        sets = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'],
-                'png': ['picture.png'], 'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
-                'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh']}
+        sets = dict(SETS)
         if args.bench_images:
             subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
-            sets['many'] = ['many.d88']
+        else:
+            del sets['many']
         if args.browser == 'firefox':
             sets = {key: names for key, names in sets.items() if any(row.key == key for row in SINGLE_FILE_ROWS)}
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
@@ -987,7 +994,8 @@ def main():
             driver = start_firefox(os.path.join(work, 'profile-five-files'), *LAPTOP)
             try:
                 page = Page(driver, 'file://' + urllib.parse.quote(os.path.join(args.site, 'index.html')))
-                check_row(page, native['sample'], SINGLE_FILE_ROWS[0], image, sets, 'index.html opened from disk: sample')
+                check_row(page, native['sample'], SINGLE_FILE_ROWS[0], image, sets,
+                          'index.html opened from disk: sample')
             finally:
                 driver.quit()
             print(f'\n== Browser page (Firefox {version.partition("/")[2] or version}, headless, driven over '
