@@ -10,6 +10,7 @@
 #include "image/d88_image.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
+#include "tool/start.h"
 #include "tool/survey.h"
 #include "tool/text_out.h"
 
@@ -45,6 +46,13 @@ struct Run {
 
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
+
+    // How the process was started and the folders a drop's files may go to; kept by restart().
+    Startup startup;
+    // The folder that the files of images dropped on the program go to, as outputDirectory then.
+    char dropFolder[platform::kMaxPath];
+    // Set by a run started from Explorer: once it has ended, its window waits for a key.
+    bool waitsForKey = false;
 
     // The archive whose members are being read, if any.
     ArchiveReader archive;
