@@ -402,6 +402,8 @@ void waitForKey()
         return;
     // A key pressed while the tool ran does not close the window before its last lines are read.
     FlushConsoleInputBuffer(input);
+    // cppcheck's Windows library takes the call above for one that never returns; it does return.
+    // cppcheck-suppress unreachableCode
     for (;;) {
         INPUT_RECORD record;
         DWORD read = 0;

@@ -2,8 +2,10 @@
 // changes (the folder of dropped images' files, the closing lines, the wait for a key).
 #include "tool/start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "tool/command_line.h"
 #include "tool/messages.h"
@@ -37,11 +39,8 @@ bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
 // Whether any file was written in this run.
 bool anyFileWritten(const Run& run)
 {
-    for (const Run::Writer& writer : run.writtenBy) {
-        if (writer.image != 0)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(run.writtenBy), std::end(run.writtenBy),
+                       [](const Run::Writer& writer) { return writer.image != 0; });
 }
 
 }  // namespace
@@ -141,15 +140,15 @@ StartMode prepareStart(Run& run, int argc, const ParsedCommandLine& command)
     if (!startedFromExplorer(startup.facts))
         return StartMode::Console;
 
+    if (shape != ArgumentShape::ImagesOnly)
+        return decideStart(startup.facts, shape, false).mode;
+
     // The paths Explorer passes are full ones; a shortcut's may not be.
     char image[platform::kMaxPath];
-    const char* imagePath = nullptr;
-    if (shape == ArgumentShape::ImagesOnly) {
-        const char* first = command.settings.images[0];
-        imagePath = platform::fullPath(first, image, sizeof image) ? image : first;
-    }
-    const bool inTemporaryFolder = imagePath != nullptr && startup.temporaryFolder != nullptr &&
-                                   isInsideFolder(imagePath, startup.temporaryFolder);
+    const char* first = command.settings.images[0];
+    const char* imagePath = platform::fullPath(first, image, sizeof image) ? image : first;
+    const bool inTemporaryFolder =
+        startup.temporaryFolder != nullptr && isInsideFolder(imagePath, startup.temporaryFolder);
     const StartDecision decision = decideStart(startup.facts, shape, inTemporaryFolder);
     if (decision.mode != StartMode::Dropped)
         return decision.mode;
