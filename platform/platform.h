@@ -54,7 +54,8 @@ void bufferStandardOutput(char* buffer, size_t size);
 // whether it was started from Explorer: whether the console holds this process alone (one made for
 // it, which closes when it ends), whether the parent process is Explorer (explorer.exe), and
 // whether standard input and output are that console. Where a fact cannot be learned, and on
-// systems other than Windows, it is false.
+// systems other than Windows, it is false; the parent, which takes a snapshot of every process, is
+// looked up only when the other two hold.
 struct StartFacts {
     bool consoleOfItsOwn = false;
     bool parentIsExplorer = false;
