@@ -290,6 +290,38 @@ TEST(StartedFromExplorer, DroppedImages)
         expectAllFilesIn(desktop + "/d88extract");
     }
     {
+        SCOPED_TRACE("from the temporary folder, a file in the way on the Desktop");
+        const std::string zipFolder =
+            (fs::u8path(temporary) / ("Temp2_game-" + std::to_string(processId()) + ".zip")).u8string();
+        writeBothDisks(zipFolder + "/game.d88");
+        const std::string blocked = shownFolder(dir.file("Blocked"));
+        fs::create_directories(fs::u8path(blocked));
+        fixture::writeFile(blocked + "/d88extract", {'x'});
+        const Startup blockedDesktop = {kExplorer, temporary, blocked.c_str()};
+        const StartedRun run = runStarted(blockedDesktop, {zipFolder + "/game.d88"}, dir);
+        const auto left = filesIn(zipFolder);
+        removeTree(zipFolder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, textLines("\nSomething went wrong: see the lines above.\n" + kPressAnyKey));
+        EXPECT_EQ(run.err.rfind(textLines(shownFolder(blocked + "/d88extract") + ": cannot use as output directory: ")), 0u) << run.err;
+        EXPECT_EQ(left.size(), 1u);
+        EXPECT_EQ(filesIn(blocked).size(), 1u);
+    }
+    {
+        SCOPED_TRACE("from the temporary folder, no Desktop known");
+        const std::string zipFolder =
+            (fs::u8path(temporary) / ("Temp3_game-" + std::to_string(processId()) + ".zip")).u8string();
+        writeBothDisks(zipFolder + "/game.d88");
+        const Startup noDesktop = {kExplorer, temporary, nullptr};
+        const StartedRun run = runStarted(noDesktop, {zipFolder + "/game.d88"}, dir);
+        const auto left = filesIn(zipFolder);
+        removeTree(zipFolder);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, textLines(bothDisksOutput() + "\nThe files are in " + shownFolder(zipFolder) + ".\n" +
+                                     kPressAnyKey));
+        EXPECT_EQ(left.size(), 12u);  // beside the image rather than nowhere
+    }
+    {
         SCOPED_TRACE("no disk of the game");
         const std::string folder = dir.file("Other");
         fs::create_directories(fs::u8path(folder));
