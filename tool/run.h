@@ -11,6 +11,7 @@
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
 #include "tool/inputs.h"
+#include "tool/start.h"
 #include "tool/survey.h"
 #include "tool/text_out.h"
 
@@ -44,6 +45,11 @@ struct Run {
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
 
+    // How the process was started and the folders a drop's files may go to; kept by restart().
+    Startup startup;
+    // Set by a run started from Explorer: once it has ended, its window waits for a key.
+    bool waitsForKey = false;
+
     // The images of the run are numbered from 1 as they are walked.
     int32_t imageNumber = 0;
 
@@ -71,6 +77,9 @@ struct Run {
     // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
     // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
     uint8_t staging[kStagingSize];
+
+    // The folder that the files of images dropped on the program go to, as outputDirectory then.
+    char dropFolder[platform::kMaxPath];
 
     // What Inputs keeps of the arguments it walks.
     InputsText inputsText;
