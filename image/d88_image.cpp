@@ -12,7 +12,7 @@ D88Image::D88Image() noexcept
     : diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, blockStart(0),
       blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
-      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0)
+      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0), raw2D(false)
 {
 }
 
@@ -31,6 +31,7 @@ void D88Image::close()
     mediaCode = -1;
     diskNameBuf[0] = '\0';
     protectCode = 0;
+    raw2D = false;
 }
 
 bool D88Image::open(const char* path)
@@ -42,15 +43,17 @@ bool D88Image::open(const char* path)
     readFailure = 0;
     if (!source.openFile(path))
         return false;
+    raw2D = isRaw2DImage(path, source.size());
     start();
     return true;
 }
 
-bool D88Image::open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size)
+bool D88Image::open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size, const char* name)
 {
     close();
     readFailure = 0;
     source.openMemory(chunks, chunkSize, size);
+    raw2D = isRaw2DImage(name, size);
     start();
     return true;
 }
@@ -62,6 +65,13 @@ void D88Image::start()
     headersRead = 0;
     fileReads = 0;
     leadingLength = 0;
+    if (raw2D) {
+        // One disk, the whole file; the entry after it is where it ends, as the scan leaves it.
+        diskTotal = 1;
+        diskOffsets[0] = 0;
+        diskOffsets[1] = kRaw2DSize;
+        return;
+    }
     scanDisks();
 }
 
@@ -106,6 +116,14 @@ bool D88Image::selectDisk(int32_t index)
     protectCode = 0;
     if (index < 0 || index >= diskTotal)
         return false;
+    if (raw2D) {
+        // What a D88 header would say of the disk: 2D, writable, unnamed; the track table stays
+        // empty (close() cleared it), so every lookup goes to readRaw2DSector.
+        diskBase = 0;
+        mediaCode = kRaw2DMediaByte;
+        diskSize = kRaw2DSize;
+        return true;
+    }
 
     // The header is read into the block, and with it what follows it: track 0 follows the header
     // in nearly every image, so the lookup of the boot sector, which may have to pass every record
@@ -240,8 +258,10 @@ int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int
 {
     if (mark != nullptr)
         *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
+    // A raw 2D image has no track in the table: its sectors are looked up only here, off the path
+    // of a D88 image's reads. Its sectors carry no marks.
     if (!seekToTrack(track))
-        return 0;
+        return raw2D ? readRaw2DSector(track, c, h, r, n, buffer, capacity) : 0;
     // The look for a later copy walks to the track's end: with the whole track in the block it
     // reads nothing more. A plain lookup reads only as far as its sector.
     if (mark != nullptr)
@@ -391,7 +411,7 @@ int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, in
 int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 {
     if (!seekToTrack(track))
-        return 0;
+        return raw2D ? readRaw2DTrackIds(track, buffer, capacity) : 0;
 
     uint8_t header[kSectorHeaderSize];
     int32_t result = 0;
@@ -406,6 +426,40 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
         // A count of 0 never ends the listing: it runs on until the capacity or the file ends.
         if (i == readLe16(header + kSectorCountOffset) - 1)
             break;
+    }
+    return result;
+}
+
+// Sector (c, h, r, n) of `track` of a raw 2D image: present when its ID is one the track holds, C
+// and H of the track index, R 1..16 and N 1, as on the same disk stored as a D88 image; read
+// through the block, which then holds the next few tracks too.
+int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                                  int32_t capacity)
+{
+    if (!source.isOpen() || diskBase < 0 || track < 0 || track >= kRaw2DTracks)
+        return 0;
+    if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectorsPerTrack || n != kRaw2DSizeCode)
+        return 0;
+    const int64_t at = (int64_t(track) * kRaw2DSectorsPerTrack + (r - 1)) * kRaw2DSectorSize;
+    const int32_t wanted = capacity < kRaw2DSectorSize ? capacity : kRaw2DSectorSize;
+    if (wanted <= 0 || !seekTo(at))
+        return 0;
+    // A file cut short since the open delivers what is there.
+    return readBytes(buffer, wanted);
+}
+
+// The IDs of a raw 2D image's track: C and H of the track index, R 1..16, N 1.
+int32_t D88Image::readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
+{
+    if (!source.isOpen() || diskBase < 0 || track < 0 || track >= kRaw2DTracks)
+        return 0;
+    int32_t result = 0;
+    for (int32_t r = 1; r <= kRaw2DSectorsPerTrack && capacity - result >= 4; ++r) {
+        buffer[result] = uint8_t(track / 2);
+        buffer[result + 1] = uint8_t(track % 2);
+        buffer[result + 2] = uint8_t(r);
+        buffer[result + 3] = uint8_t(kRaw2DSizeCode);
+        result += 4;
     }
     return result;
 }

@@ -139,7 +139,7 @@ bool Inputs::nextMember()
         firstOfArchive = !confirmed;
         confirmed = true;
         onlyFound = only != nullptr;
-        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size());
+        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
         memberOpen = true;
         kind = Kind::Image;
         name.member = reader.name();

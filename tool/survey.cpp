@@ -18,6 +18,7 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.complete = true;
     survey.readError = 0;
     survey.size = -1;
+    survey.format = D88Image::Format::D88;
     survey.problemKind = nullptr;
     survey.problemReason = nullptr;
 }
@@ -45,6 +46,7 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
     startSurvey(name, survey);
     survey.opened = true;
     survey.size = image.fileSize();
+    survey.format = image.format();
 
     survey.disksFound = image.diskCount();
     image.setSectorRange(kFirstSector, kLastSector);

@@ -34,6 +34,7 @@ struct ImageSurvey {
     bool opened;
     int openError;       // errno of a failed open; 0 for a path that is not a regular file
     int64_t size;        // bytes in the file; -1 when it could not be opened or measured
+    D88Image::Format format;  // what the image was read as; D88 for one that was not read
     int readError;       // errno of the read error that ended the survey, or 0
     // What kept a member or an archive from being surveyed at all, for the JSON listing's error:
     // "open", "read" or "notRead", and the reason in words; null when it was surveyed.
