@@ -33,6 +33,7 @@ bool Inputs::startArgument()
     firstOfArchive = false;
     archiveFailure = nullptr;
     archiveFailureMember = nullptr;
+    archiveFailureFormat = ArchiveFormat::None;
     D88Image& image = run.image;
     if (!image.open(path)) {
         error = errno;
@@ -49,6 +50,7 @@ bool Inputs::startArgument()
     }
     // The reader keeps the file open as a D88 image until the archive has given its first member.
     if (!run.archive.open(path, format)) {
+        name.format = format;
         readAsImage(nullptr, run.archive.reason());
         return true;
     }
@@ -92,6 +94,7 @@ void Inputs::readAsImage(const char* failedAt, const char* why)
     std::snprintf(failedReason, sizeof failedReason, "%s", why);
     archiveFailure = failedReason;
     archiveFailureMember = nullptr;
+    archiveFailureFormat = name.format;
     if (failedAt != nullptr) {
         std::snprintf(failedMember, sizeof failedMember, "%s", failedAt);
         archiveFailureMember = failedMember;

@@ -166,19 +166,32 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
         json.field("kind", survey.opened ? "read" : "open");
         json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError));
         json.endObject();
+    } else if (survey.archiveFailure != nullptr) {
+        json.beginObject();
+        json.field("kind", "read");
+        json.field("reason", survey.archiveFailure);
+        json.endObject();
     } else {
         json.null();
     }
     json.key("archive");
-    if (name.format == ArchiveFormat::None) {
-        json.null();
-    } else {
+    if (name.format != ArchiveFormat::None) {
         json.beginObject();
         json.field("path", name.path);
         json.key("member");
         optionalString(json, name.member);
         json.field("format", archiveFormatName(name.format));
         json.endObject();
+    } else if (survey.archiveFailure != nullptr) {
+        // The archive that the file did not read as, and where it failed.
+        json.beginObject();
+        json.field("path", name.path);
+        json.key("member");
+        optionalString(json, survey.archiveFailureMember);
+        json.field("format", archiveFormatName(survey.archiveFailureFormat));
+        json.endObject();
+    } else {
+        json.null();
     }
     json.field("imageFormat", survey.format == D88Image::Format::Raw2D ? "2d" : "d88");
     json.field("disksFound", survey.disksFound);
