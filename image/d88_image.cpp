@@ -436,7 +436,8 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                                   int32_t capacity)
 {
-    if (!source.isOpen() || diskBase < 0 || track < 0 || track >= kRaw2DTracks)
+    // The disk is current once selected: close() and a failed selectDisk leave no size.
+    if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)
         return 0;
     if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectorsPerTrack || n != kRaw2DSizeCode)
         return 0;
@@ -451,7 +452,8 @@ int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r
 // The IDs of a raw 2D image's track: C and H of the track index, R 1..16, N 1.
 int32_t D88Image::readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 {
-    if (!source.isOpen() || diskBase < 0 || track < 0 || track >= kRaw2DTracks)
+    // The disk is current once selected: close() and a failed selectDisk leave no size.
+    if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)
         return 0;
     int32_t result = 0;
     for (int32_t r = 1; r <= kRaw2DSectorsPerTrack && capacity - result >= 4; ++r) {
