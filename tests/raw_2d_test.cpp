@@ -338,3 +338,68 @@ TEST(Raw2DImages, AsMembersOfAnArchive)
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ(jsonText(images.items[k], "imageFormat"), formats[k]) << k;
 }
+
+// Published 2D images, copied with a signature written into their boot sector and made raw by a walk
+// of their own bytes: the raw image gives exactly what the D88 image gives.
+namespace {
+
+// Where the data of the sector (track / 2, track % 2, r, 1) of `track` in the first disk of `image`
+// starts, or 0 when the track does not hold it with 256 bytes.
+size_t publishedSectorAt(const Bytes& image, int track, int r)
+{
+    const auto le = [&image](size_t at, int bytes) {
+        size_t value = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            value = value << 8 | image.at(at + size_t(k));
+        return value;
+    };
+    size_t pos = le(32 + 4 * size_t(track), 4);
+    for (int record = 0; pos != 0 && record < 64 && pos + 16 <= image.size(); ++record) {
+        const size_t size = le(pos + 14, 2);
+        if (image[pos] == track / 2 && image[pos + 1] == track % 2 && image[pos + 2] == r && image[pos + 3] == 1)
+            return size == 256 && pos + 16 + size <= image.size() ? pos + 16 : 0;
+        pos += 16 + size;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Raw2DImages, PublishedImagesGiveWhatTheirD88Gives)
+{
+    const std::string realImages = realImagesDir();
+    if (realImages.empty())
+        return;
+    int compared = 0;
+    ScratchDir dir;
+    for (const char* name : {"d88dmp_CPM_Format_2D_turboCPM_X1turbo.d88", "d88dmp_HuBASIC_Format_2D.d88",
+                             "sosweb_SOS_TEST.d88"}) {
+        const Bytes published = fixture::readFile(realImages + "/" + name);
+        Bytes raw;
+        for (int track = 0; track < 80; ++track) {
+            for (int r = 1; r <= 16; ++r) {
+                const size_t at = publishedSectorAt(published, track, r);
+                if (at != 0)
+                    raw.insert(raw.end(), published.begin() + long(at), published.begin() + long(at) + 256);
+            }
+        }
+        if (raw.size() != kRawSize)
+            continue;  // not a standard 2D disk of 256-byte sectors throughout
+        for (const bool isProgram : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (isProgram ? " as program disk" : " as data disk"));
+            const char* signature = isProgram ? fixture::kProgramSignature : fixture::kDataSignature;
+            Bytes d88 = published;
+            std::copy(signature, signature + 17, d88.begin() + long(publishedSectorAt(published, 0, 1)) + 1);
+            std::copy(signature, signature + 17, raw.begin() + 1);
+            fixture::writeFile(dir.aside("published.d88"), d88);
+            fixture::writeFile(dir.aside("published.2d"), raw);
+            const Outcome fromD88 = runAndClear({toolPath(), "../published.d88"}, dir);
+            const Outcome fromRaw = runAndClear({toolPath(), "../published.2d"}, dir);
+            expectSameRun(fromRaw, fromD88);
+            EXPECT_EQ(fromRaw.run.status, 0);
+            EXPECT_EQ(fromRaw.files.size(), isProgram ? 8u : 3u);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no published image is a standard 2D disk";
+}
