@@ -450,7 +450,7 @@ int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r
 }
 
 // The IDs of a raw 2D image's track: C and H of the track index, R 1..16, N 1.
-int32_t D88Image::readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
+int32_t D88Image::readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity) const
 {
     // The disk is current once selected: close() and a failed selectDisk leave no size.
     if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)

@@ -165,7 +165,7 @@ private:
     void scanDisks();
     int32_t readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                             int32_t capacity);
-    int32_t readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity);
+    int32_t readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity) const;
     bool seekToTrack(int32_t track);
     void holdTrack(int32_t track);
     bool seekTo(int64_t target);
