@@ -256,12 +256,17 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                              int32_t capacity, SectorMark* mark)
 {
+    return raw2D ? readRaw2DSector(track, c, h, r, n, buffer, capacity, mark)
+                 : readD88Sector(track, c, h, r, n, buffer, capacity, mark);
+}
+
+int32_t D88Image::readD88Sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                                int32_t capacity, SectorMark* mark)
+{
     if (mark != nullptr)
         *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
-    // A raw 2D image has no track in the table: its sectors are looked up only here, off the path
-    // of a D88 image's reads. Its sectors carry no marks.
     if (!seekToTrack(track))
-        return raw2D ? readRaw2DSector(track, c, h, r, n, buffer, capacity) : 0;
+        return 0;
     // The look for a later copy walks to the track's end: with the whole track in the block it
     // reads nothing more. A plain lookup reads only as far as its sector.
     if (mark != nullptr)
@@ -370,6 +375,23 @@ int32_t D88Image::compareData(int64_t first, int64_t second, int32_t size)
 int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                               int32_t length, RunMarks* marks)
 {
+    // The format is looked at once a run, not once a sector: each has its own copy of the loop, and
+    // a D88 image's is the one here.
+    if (raw2D)
+        return readRaw2DSectors(track, c, h, r, n, buffer, length, marks);
+    return readSectorRun<Format::D88>(track, c, h, r, n, buffer, length, marks);
+}
+
+int32_t D88Image::readRaw2DSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                                   int32_t length, RunMarks* marks)
+{
+    return readSectorRun<Format::Raw2D>(track, c, h, r, n, buffer, length, marks);
+}
+
+template <D88Image::Format format>
+int32_t D88Image::readSectorRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                                int32_t length, RunMarks* marks)
+{
     if (marks != nullptr) {
         marks->count = 0;
         marks->total = 0;
@@ -383,7 +405,10 @@ int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, in
     while (total < length) {
         if (chunk > length - total)
             chunk = length - total;
-        const int32_t got = readSector(track, c, h, r, n, buffer + total, chunk, marks != nullptr ? &mark : nullptr);
+        SectorMark* const sectorMark = marks != nullptr ? &mark : nullptr;
+        const int32_t got = format == Format::Raw2D
+                                ? readRaw2DSector(track, c, h, r, n, buffer + total, chunk, sectorMark)
+                                : readD88Sector(track, c, h, r, n, buffer + total, chunk, sectorMark);
         if (marks != nullptr && mark.marked()) {
             if (marks->count < RunMarks::kCapacity)
                 marks->sectors[marks->count++] = mark;
@@ -432,10 +457,12 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 
 // Sector (c, h, r, n) of `track` of a raw 2D image: present when its ID is one the track holds, C
 // and H of the track index, R 1..16 and N 1, as on the same disk stored as a D88 image; read
-// through the block, which then holds the next few tracks too.
+// through the block, which then holds the next few tracks too. The format stores no marks.
 int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                                  int32_t capacity)
+                                  int32_t capacity, SectorMark* mark)
 {
+    if (mark != nullptr)
+        *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
     // The disk is current once selected: close() and a failed selectDisk leave no size.
     if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)
         return 0;

@@ -163,8 +163,16 @@ private:
 
     void start();
     void scanDisks();
+    // readSector for each format; readSectors runs the loop of its format's own.
+    int32_t readD88Sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                          int32_t capacity, SectorMark* mark);
     int32_t readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                            int32_t capacity);
+                            int32_t capacity, SectorMark* mark);
+    int32_t readRaw2DSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                             int32_t length, RunMarks* marks);
+    template <Format format>
+    int32_t readSectorRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                          int32_t length, RunMarks* marks);
     int32_t readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity) const;
     bool seekToTrack(int32_t track);
     void holdTrack(int32_t track);
@@ -201,8 +209,8 @@ private:
     uint8_t leading[kLeadingBytes];  // the image's first bytes, as the scan read them
     int32_t leadingLength;
     // The image is a raw 2D image: its one disk has no header and its tracks no sector records, so
-    // the track table stays empty and a track's lookups, which find no D88 track, compute where
-    // the sector lies instead. A D88 image's reads never look at this.
+    // the track table stays empty and a lookup computes where the sector lies instead. Looked at
+    // once a lookup or a run of sectors, never for each sector of a run.
     bool raw2D;
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
