@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "image/sector_run.h"
 #include "platform/platform.h"
 
 // The block is left as it is: blockLength 0 says it holds nothing, and only a read fills it.
@@ -382,57 +383,6 @@ int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, in
     return readSectorRun<Format::D88>(track, c, h, r, n, buffer, length, marks);
 }
 
-int32_t D88Image::readRaw2DSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                                   int32_t length, RunMarks* marks)
-{
-    return readSectorRun<Format::Raw2D>(track, c, h, r, n, buffer, length, marks);
-}
-
-template <D88Image::Format format>
-int32_t D88Image::readSectorRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                                int32_t length, RunMarks* marks)
-{
-    if (marks != nullptr) {
-        marks->count = 0;
-        marks->total = 0;
-    }
-    // 128 << n must stay a positive 32-bit value.
-    if (n < 0 || n > 23)
-        return 0;
-    int32_t total = 0;
-    int32_t chunk = 128 << n;
-    SectorMark mark{};
-    while (total < length) {
-        if (chunk > length - total)
-            chunk = length - total;
-        SectorMark* const sectorMark = marks != nullptr ? &mark : nullptr;
-        const int32_t got = format == Format::Raw2D
-                                ? readRaw2DSector(track, c, h, r, n, buffer + total, chunk, sectorMark)
-                                : readD88Sector(track, c, h, r, n, buffer + total, chunk, sectorMark);
-        if (marks != nullptr && mark.marked()) {
-            if (marks->count < RunMarks::kCapacity)
-                marks->sectors[marks->count++] = mark;
-            marks->total += 1;
-        }
-        if (got < chunk)
-            return total;
-        total += chunk;
-        if (r == lastSector) {
-            track += 1;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                c += 1;
-            }
-            r = firstSector;
-        } else {
-            r += 1;
-        }
-    }
-    return total;
-}
-
 int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 {
     if (!seekToTrack(track))
@@ -451,44 +401,6 @@ int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
         // A count of 0 never ends the listing: it runs on until the capacity or the file ends.
         if (i == readLe16(header + kSectorCountOffset) - 1)
             break;
-    }
-    return result;
-}
-
-// Sector (c, h, r, n) of `track` of a raw 2D image: present when its ID is one the track holds, C
-// and H of the track index, R 1..16 and N 1, as on the same disk stored as a D88 image; read
-// through the block, which then holds the next few tracks too. The format stores no marks.
-int32_t D88Image::readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
-                                  int32_t capacity, SectorMark* mark)
-{
-    if (mark != nullptr)
-        *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
-    // The disk is current once selected: close() and a failed selectDisk leave no size.
-    if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)
-        return 0;
-    if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectorsPerTrack || n != kRaw2DSizeCode)
-        return 0;
-    const int64_t at = (int64_t(track) * kRaw2DSectorsPerTrack + (r - 1)) * kRaw2DSectorSize;
-    const int32_t wanted = capacity < kRaw2DSectorSize ? capacity : kRaw2DSectorSize;
-    if (wanted <= 0 || !seekTo(at))
-        return 0;
-    // A file cut short since the open delivers what is there.
-    return readBytes(buffer, wanted);
-}
-
-// The IDs of a raw 2D image's track: C and H of the track index, R 1..16, N 1.
-int32_t D88Image::readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity) const
-{
-    // The disk is current once selected: close() and a failed selectDisk leave no size.
-    if (!source.isOpen() || diskSize != kRaw2DSize || track < 0 || track >= kRaw2DTracks)
-        return 0;
-    int32_t result = 0;
-    for (int32_t r = 1; r <= kRaw2DSectorsPerTrack && capacity - result >= 4; ++r) {
-        buffer[result] = uint8_t(track / 2);
-        buffer[result + 1] = uint8_t(track % 2);
-        buffer[result + 2] = uint8_t(r);
-        buffer[result + 3] = uint8_t(kRaw2DSizeCode);
-        result += 4;
     }
     return result;
 }
