@@ -147,6 +147,9 @@ std::vector<Seed> seeds()
         {"lzh-level0", fixture::lzhArchive({{"\x83\x51\x81\x5B\x83\x80\\1.d88", program().bytes()}}, 0)},
         {"lzh-level1", fixture::lzhArchive({{"DATA.D88", data().bytes()}, {"README", Bytes(40, 'r')}}, 1)},
         {"gzip", fixture::gzipFile(Image{}.add(program()).add(data()).bytes(), "game.d88")},
+        // A raw 2D image: the tool target reads an input of its size under a .2d name too.
+        {"raw-2d", fixture::programDisk(1).raw2D()},
+        {"raw-2d-zip", fixture::zipArchive({fixture::ZipMember("disk.2d", fixture::dataDisk(2).raw2D())})},
     };
 }
 

@@ -13,6 +13,7 @@
 #include "tests/inspector.h"
 #include "tests/tool_invariants.h"
 #include "archive/archive_reader.h"
+#include "image/raw_2d_format.h"
 #include "tool/messages.h"
 #include "tool/tool.h"
 
@@ -161,11 +162,41 @@ ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& d
     return outcome;
 }
 
+// The input under a name ending in .2d, which a raw 2D image needs to be read as one: a symbolic
+// link to the in-memory file, in a directory of its own (the runs' directory holds only their files).
+class Raw2DName {
+public:
+    Raw2DName(const ScratchDirectory& directory, const std::string& target) : path(directory.path + "/image.2d")
+    {
+        require(symlink(target.c_str(), path.c_str()) == 0, "cannot link " + path + " to the input");
+    }
+    ~Raw2DName() { unlink(path.c_str()); }
+    Raw2DName(const Raw2DName&) = delete;
+    Raw2DName& operator=(const Raw2DName&) = delete;
+
+    std::string path;
+};
+
+// The runs over one path: with the staging buffer zeroed and filled with a pattern, whose results
+// must agree.
+void runTwice(Run& run, const std::string& path, const std::string& dir, bool discardOut, bool archive)
+{
+    // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
+    // bytes would show) must change nothing the run does.
+    const ToolOutcome zeros = runOnce(run, path, dir, 0x00, discardOut, archive);
+    const ToolOutcome pattern = runOnce(run, path, dir, 0xA5, discardOut, archive);
+    require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
+    require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
+    require(zeros.out == pattern.out && zeros.err == pattern.err,
+            "the messages depend on the staging buffer's old bytes");
+}
+
 }  // namespace
 
 int fuzzTool(const uint8_t* data, size_t size)
 {
     static const ScratchDirectory scratch;
+    static const ScratchDirectory names;
     static Run run(nullptr, nullptr);
     const MemoryFile image(data, size);
 
@@ -173,16 +204,15 @@ int fuzzTool(const uint8_t* data, size_t size)
     const uint8_t mode = size > 0 ? data[size - 1] : 0;
     const bool discardOut = (mode & 0x0E) == 0x0E;
 
-    // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
-    // bytes would show) must change nothing the run does.
     // An input with an archive's signature is read as one, its members as images, unless it does
     // not read as one.
     const bool archive = archiveFormatOf(data, int32_t(size < 16 ? size : 16)) != ArchiveFormat::None;
-    const ToolOutcome zeros = runOnce(run, image.path(), scratch.path, 0x00, discardOut, archive);
-    const ToolOutcome pattern = runOnce(run, image.path(), scratch.path, 0xA5, discardOut, archive);
-    require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
-    require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
-    require(zeros.out == pattern.out && zeros.err == pattern.err,
-            "the messages depend on the staging buffer's old bytes");
+    runTwice(run, image.path(), scratch.path, discardOut, archive);
+    // An input of a raw 2D image's size is read as one too, under a name that says so; its name, not
+    // its bytes, tells it from an archive.
+    if (size == size_t(kRaw2DSize)) {
+        const Raw2DName raw(names, image.path());
+        runTwice(run, raw.path, scratch.path, discardOut, false);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "image/sector_run.h"
 #include "platform/platform.h"
 
 // The block is left as it is: blockLength 0 says it holds nothing, and only a read fills it.
@@ -12,7 +13,7 @@ D88Image::D88Image() noexcept
     : diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, blockStart(0),
       blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
-      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0)
+      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0), raw2D(false)
 {
 }
 
@@ -31,6 +32,7 @@ void D88Image::close()
     mediaCode = -1;
     diskNameBuf[0] = '\0';
     protectCode = 0;
+    raw2D = false;
 }
 
 bool D88Image::open(const char* path)
@@ -42,15 +44,17 @@ bool D88Image::open(const char* path)
     readFailure = 0;
     if (!source.openFile(path))
         return false;
+    raw2D = isRaw2DImage(path, source.size());
     start();
     return true;
 }
 
-bool D88Image::open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size)
+bool D88Image::open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size, const char* name)
 {
     close();
     readFailure = 0;
     source.openMemory(chunks, chunkSize, size);
+    raw2D = isRaw2DImage(name, size);
     start();
     return true;
 }
@@ -62,6 +66,13 @@ void D88Image::start()
     headersRead = 0;
     fileReads = 0;
     leadingLength = 0;
+    if (raw2D) {
+        // One disk, the whole file; the entry after it is where it ends, as the scan leaves it.
+        diskTotal = 1;
+        diskOffsets[0] = 0;
+        diskOffsets[1] = kRaw2DSize;
+        return;
+    }
     scanDisks();
 }
 
@@ -106,6 +117,14 @@ bool D88Image::selectDisk(int32_t index)
     protectCode = 0;
     if (index < 0 || index >= diskTotal)
         return false;
+    if (raw2D) {
+        // What a D88 header would say of the disk: 2D, writable, unnamed; the track table stays
+        // empty (close() cleared it), so every lookup goes to readRaw2DSector.
+        diskBase = 0;
+        mediaCode = kRaw2DMediaByte;
+        diskSize = kRaw2DSize;
+        return true;
+    }
 
     // The header is read into the block, and with it what follows it: track 0 follows the header
     // in nearly every image, so the lookup of the boot sector, which may have to pass every record
@@ -238,6 +257,13 @@ int32_t D88Image::readFromFile(int64_t at, uint8_t* destination, int32_t count)
 int32_t D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                              int32_t capacity, SectorMark* mark)
 {
+    return raw2D ? readRaw2DSector(track, c, h, r, n, buffer, capacity, mark)
+                 : readD88Sector(track, c, h, r, n, buffer, capacity, mark);
+}
+
+int32_t D88Image::readD88Sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                                int32_t capacity, SectorMark* mark)
+{
     if (mark != nullptr)
         *mark = SectorMark{uint8_t(c), uint8_t(h), uint8_t(r), uint8_t(n), 0, 0, false};
     if (!seekToTrack(track))
@@ -350,48 +376,17 @@ int32_t D88Image::compareData(int64_t first, int64_t second, int32_t size)
 int32_t D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
                               int32_t length, RunMarks* marks)
 {
-    if (marks != nullptr) {
-        marks->count = 0;
-        marks->total = 0;
-    }
-    // 128 << n must stay a positive 32-bit value.
-    if (n < 0 || n > 23)
-        return 0;
-    int32_t total = 0;
-    int32_t chunk = 128 << n;
-    SectorMark mark{};
-    while (total < length) {
-        if (chunk > length - total)
-            chunk = length - total;
-        const int32_t got = readSector(track, c, h, r, n, buffer + total, chunk, marks != nullptr ? &mark : nullptr);
-        if (marks != nullptr && mark.marked()) {
-            if (marks->count < RunMarks::kCapacity)
-                marks->sectors[marks->count++] = mark;
-            marks->total += 1;
-        }
-        if (got < chunk)
-            return total;
-        total += chunk;
-        if (r == lastSector) {
-            track += 1;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                c += 1;
-            }
-            r = firstSector;
-        } else {
-            r += 1;
-        }
-    }
-    return total;
+    // The format is looked at once a run, not once a sector: each has its own copy of the loop, and
+    // a D88 image's is the one here.
+    if (raw2D)
+        return readRaw2DSectors(track, c, h, r, n, buffer, length, marks);
+    return readSectorRun<Format::D88>(track, c, h, r, n, buffer, length, marks);
 }
 
 int32_t D88Image::readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity)
 {
     if (!seekToTrack(track))
-        return 0;
+        return raw2D ? readRaw2DTrackIds(track, buffer, capacity) : 0;
 
     uint8_t header[kSectorHeaderSize];
     int32_t result = 0;

@@ -1,4 +1,6 @@
 // D88Image: opens a D88 image file, finds the disks in it, makes one current and reads its sectors.
+// A raw 2D image (image/raw_2d_format.h) is read through the same interface, as an image of one
+// disk whose tracks hold sectors R 1..16 of 256 bytes with the IDs of a standard 2D disk.
 //
 // The reader prints nothing and allocates nothing: the disk and track tables and the block of the
 // image it reads through are fixed-size arrays, over one file handle. Results are return values
@@ -10,6 +12,7 @@
 
 #include "image/d88_format.h"
 #include "image/image_source.h"
+#include "image/raw_2d_format.h"
 
 // What the image stores about one sector a read delivered, beyond its data: the floppy controller's
 // result as the dump recorded it.
@@ -37,7 +40,11 @@ public:
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
 
-    // With a path: opens the image (closing any image already open) and scans its disk headers.
+    // What an open image is: a D88 image, or a raw 2D image, which holds one disk.
+    enum class Format { D88, Raw2D };
+
+    // With a path: opens the image (closing any image already open) and scans its disk headers; a
+    // regular file that isRaw2DImage(path, its size) calls a raw 2D image is opened as one.
     // False only when the file cannot be opened for reading, or is not a regular file (a FIFO is
     // refused at once, without waiting for a writer), with the reason in errno (0 for a file that
     // is neither regular nor a directory); an image holding no disk is still a success, and so is
@@ -46,8 +53,11 @@ public:
     bool open(const char* path);
     // The image held in memory (an archive's member, unpacked whole): `size` bytes in pieces of
     // `chunkSize` (see ImageSource::openMemory), which stay valid and unchanged until the next open
-    // or close. Always true.
-    bool open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size);
+    // or close. With a `name` (the member's) that isRaw2DImage calls so, a raw 2D image. Always true.
+    bool open(const uint8_t* const* chunks, int64_t chunkSize, int64_t size, const char* name = nullptr);
+
+    // The format of the image open, as the last open decided it (D88 when none is open).
+    Format format() const { return raw2D ? Format::Raw2D : Format::D88; }
 
     // Closes the image, if one is open: no disk is found or current afterwards, and reads find
     // nothing until the next open. readError() keeps its value until then. Closing twice is harmless.
@@ -65,7 +75,8 @@ public:
     int64_t fileSize() const { return source.size(); }
 
     // The first bytes of the image (up to kLeadingBytes), as the scan read them, for telling an
-    // archive by its signature without reading the file again.
+    // archive by its signature without reading the file again. None for a raw 2D image: its name
+    // and size say what it is, and the open reads nothing.
     static constexpr int32_t kLeadingBytes = 8;
     const uint8_t* leadingBytes() const { return leading; }
     int32_t leadingByteCount() const { return leadingLength; }
@@ -152,6 +163,17 @@ private:
 
     void start();
     void scanDisks();
+    // readSector for each format; readSectors runs the loop of its format's own.
+    int32_t readD88Sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                          int32_t capacity, SectorMark* mark);
+    int32_t readRaw2DSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                            int32_t capacity, SectorMark* mark);
+    int32_t readRaw2DSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                             int32_t length, RunMarks* marks);
+    template <Format format>
+    int32_t readSectorRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* buffer,
+                          int32_t length, RunMarks* marks);
+    int32_t readRaw2DTrackIds(int32_t track, uint8_t* buffer, int32_t capacity) const;
     bool seekToTrack(int32_t track);
     void holdTrack(int32_t track);
     bool seekTo(int64_t target);
@@ -185,6 +207,10 @@ private:
     int32_t protectCode;  // write-protect byte of the current disk
     uint8_t leading[kLeadingBytes];  // the image's first bytes, as the scan read them
     int32_t leadingLength;
+    // The image is a raw 2D image: its one disk has no header and its tracks no sector records, so
+    // the track table stays empty and a lookup computes where the sector lies instead. Looked at
+    // once a lookup or a run of sectors, never for each sector of a run.
+    bool raw2D;
 
     // Last, so that the fields a run sets up share a page, away from the block's 16 KB.
     uint8_t block[kBlockSize];

@@ -184,6 +184,27 @@ Bytes Disk::bytes() const
     return out;
 }
 
+Bytes Disk::raw2D() const
+{
+    Bytes out;
+    out.reserve(80 * 16 * 256);
+    for (int index = 0; index < 80; ++index) {
+        const auto track = tracks.find(index);
+        for (int r = 1; r <= 16; ++r) {
+            const Sector* found = nullptr;
+            if (track != tracks.end())
+                for (const Sector& s : track->second.sectors)
+                    if (found == nullptr && s.c == index / 2 && s.h == index % 2 && s.r == r && s.n == 1)
+                        found = &s;
+            if (found == nullptr || found->data.size() != 256)
+                throw std::runtime_error("a raw 2D image cannot store track " + std::to_string(index) + " R " +
+                                         std::to_string(r) + " of this disk");
+            out.insert(out.end(), found->data.begin(), found->data.end());
+        }
+    }
+    return out;
+}
+
 Disk programDisk(int tag)
 {
     Disk disk = Disk::standard2D(tag);

@@ -82,6 +82,11 @@ struct Disk {
     // Writes `text` (17 bytes) into bytes 1..17 of the boot sector (track 0, R 1).
     Disk& signature(const char* text);
     Bytes bytes() const;
+    // The disk as a raw 2D image (327,680 bytes, no header): the data of sectors R 1..16 of tracks
+    // 0..79 in that order, each the first record of its track with ID (track / 2, track % 2, R, 1).
+    // Throws when a track or sector is missing or a sector does not hold 256 bytes: a raw image
+    // cannot store that disk.
+    Bytes raw2D() const;
 };
 
 constexpr char kProgramSignature[] = "BaseBall     Sys ";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/d88_format.h"
+#include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 #include "tests/system.h"
 #include "tests/json_parser.h"
@@ -130,12 +131,50 @@ std::string renderFile(const JsonValue& file)
     return line + format("%ld bytes could not be read\n", long(unreadable));
 }
 
+// The disk's kind and its files as its listing lines end.
+std::string renderKindAndFiles(const JsonValue& disk)
+{
+    std::string lines;
+    const JsonValue& kind = member(disk, "recognisedAs");
+    const JsonValue& files = member(disk, "files");
+    if (kind.isNull()) {
+        lines += ": neither\n";
+        EXPECT_TRUE(files.items.empty());
+    } else {
+        EXPECT_TRUE(kind.text == "program" || kind.text == "data") << kind.text;
+        lines += ": " + kind.text + " disk\n";
+    }
+    for (const JsonValue& file : files.items)
+        lines += renderFile(file);
+    return lines;
+}
+
+// The one disk of a raw 2D image: the format's facts, a 2D disk with no header, as the listing
+// gives them.
+std::string renderRawDisk(const JsonValue& disk)
+{
+    EXPECT_EQ(integer(member(disk, "index")), 0);
+    EXPECT_EQ(integer(member(disk, "offset")), 0);
+    EXPECT_EQ(integer(member(disk, "size")), 327680);
+    EXPECT_EQ(member(disk, "media").text, "2D");
+    EXPECT_EQ(integer(member(disk, "mediaByte")), 0);
+    EXPECT_TRUE(member(disk, "writeProtected").isNull());
+    EXPECT_EQ(integer(member(disk, "protectByte")), 0);
+    EXPECT_TRUE(member(disk, "name").isNull());
+    EXPECT_EQ(member(disk, "nameBytes").text, "");
+    for (const JsonValue& file : member(disk, "files").items)
+        EXPECT_TRUE(member(file, "marked").items.empty());  // the format has no status bytes
+    return "disk 0: raw 2D image, 327680 bytes, media 2D" + renderKindAndFiles(disk);
+}
+
 // One disk as its listing lines, checking the fields that repeat one another.
-std::string renderDisk(const JsonValue& disk, int64_t position)
+std::string renderDisk(const JsonValue& disk, int64_t position, bool raw)
 {
     expectKeys(disk, {"index", "offset", "size", "media", "mediaByte", "writeProtected", "protectByte", "name",
                       "nameBytes", "recognisedAs", "files"});
     EXPECT_EQ(integer(member(disk, "index")), position);
+    if (raw)
+        return renderRawDisk(disk);
     std::string line = format("disk %ld: offset %ld, %ld bytes, media ", long(integer(member(disk, "index"))),
                               long(integer(member(disk, "offset"))), long(integer(member(disk, "size"))));
 
@@ -174,27 +213,17 @@ std::string renderDisk(const JsonValue& disk, int64_t position)
         EXPECT_TRUE(member(disk, "name").isNull());
     }
     line += ", name " + quotedName(name);
-
-    const JsonValue& kind = member(disk, "recognisedAs");
-    const JsonValue& files = member(disk, "files");
-    if (kind.isNull()) {
-        line += ": neither\n";
-        EXPECT_TRUE(files.items.empty());
-    } else {
-        EXPECT_TRUE(kind.text == "program" || kind.text == "data") << kind.text;
-        line += ": " + kind.text + " disk\n";
-    }
-    for (const JsonValue& file : files.items)
-        line += renderFile(file);
-    return line;
+    return line + renderKindAndFiles(disk);
 }
 
 // One element of `images` as the text listing's standard output, checking the fields that repeat
 // one another.
 std::string renderImage(const JsonValue& image)
 {
-    expectKeys(image, {"path", "size", "error", "archive", "disksFound", "recognised", "disks"});
+    expectKeys(image, {"path", "size", "error", "archive", "imageFormat", "disksFound", "recognised", "disks"});
     EXPECT_TRUE(member(image, "archive").isNull());  // plain files here; archives have their own tests
+    const std::string& format = member(image, "imageFormat").text;
+    EXPECT_TRUE(format == "d88" || format == "2d") << format;
     const JsonValue& error = member(image, "error");
     const bool opened = error.isNull() || member(error, "kind").text == "read";
     if (!error.isNull()) {
@@ -217,7 +246,7 @@ std::string renderImage(const JsonValue& image)
         text += "no disk found: the file is shorter than a 688-byte disk header\n";
     int64_t recognised = 0;
     for (size_t d = 0; d < disks.items.size(); ++d) {
-        text += renderDisk(disks.items[d], int64_t(d));
+        text += renderDisk(disks.items[d], int64_t(d), format == "2d");
         recognised += member(disks.items[d], "recognisedAs").isNull() ? 0 : 1;
     }
     EXPECT_EQ(integer(member(image, "recognised")), recognised);
@@ -303,6 +332,14 @@ Bytes pngHeader()
     return png;
 }
 
+// The program disk's raw 2D image without its last byte.
+Bytes shortRaw2D()
+{
+    Bytes raw = fixture::programDisk(1).raw2D();
+    raw.pop_back();
+    return raw;
+}
+
 enum class Input { File, Missing, Directory, Real };
 
 struct Row {
@@ -327,6 +364,12 @@ std::vector<Row> rows()
         {"an empty file", Input::File, {}, "image.d88", ""},
         {"too short for a disk header", Input::File, Bytes(687, 0), "image.d88", ""},
         {"not a disk image", Input::File, pngHeader(), "image.d88", ""},
+        {"a raw 2D image of the program disk", Input::File, fixture::programDisk(1).raw2D(), "image.2d", ""},
+        {"a raw 2D image of the data disk", Input::File, fixture::dataDisk(2).raw2D(), "IMAGE.2D", ""},
+        {"a raw 2D image of a disk that is neither", Input::File, Disk::standard2D(3).raw2D(), "image.2d", ""},
+        {"a raw 2D image cut short: a D88 image", Input::File,
+         shortRaw2D(), "image.2d", ""},
+        {"a D88 image named .d77", Input::File, sampleImage(), "image.d77", ""},
         {"a missing file", Input::Missing, {}, "missing.d88", ""},
         {"a directory", Input::Directory, {}, "folder.d88", ""},
         {"a path in Japanese and Greek", Input::File, sampleImage(),
@@ -524,4 +567,74 @@ TEST(JsonListing, SeveralImagesGiveOneElementEachInOrder)
     EXPECT_EQ(all.err, err);
     EXPECT_TRUE(dir.entries().empty());
     expectPythonAgrees(dir, {all.out});
+}
+
+// A file with an archive's signature that does not read as one is read as a D88 image; when no disk
+// of it is recognised, the status is 1 for the archive's failure, and its element says so: the
+// failure in `error`, and the archive, with the member it failed at, in `archive`. The disks found
+// by reading it as D88 are listed all the same.
+TEST(JsonListing, AnArchiveThatDoesNotReadSaysWhy)
+{
+    fixture::Disk zipNamed = fixture::programDisk(5);
+    zipNamed.name = "PK\x03\x04 disk";
+    Bytes sevenZip = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0x00, 0x04};
+    sevenZip.resize(700, 'j');
+    struct Row {
+        const char* name;
+        std::string file;
+        Bytes bytes;
+        int status;
+        const char* member;  // the member the archive failed at: "" for none, null for no failure
+        const char* format;
+    };
+    const std::vector<Row> rows = {
+        {"a damaged first member", "game.zip",
+         fixture::zipArchive({fixture::ZipMember("a.d88", fixture::programDisk(1).bytes()).stored().badCrc()}), 1,
+         "a.d88", "zip"},
+        {"damaged before any member, with a disk header's worth of bytes", "game.7z", sevenZip, 1, "", "7z"},
+        {"a D88 image that begins like a ZIP file", "game.d88", Image{}.add(zipNamed).bytes(), 0, nullptr, nullptr},
+    };
+    ScratchDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = "../" + row.file;
+        fixture::writeFile(dir.aside(row.file), row.bytes);
+        const ToolRun list = runTool({toolPath(), "--list", path}, dir);
+        const ToolRun json = runTool({toolPath(), "--json", path}, dir);
+        const ToolRun extract = runTool({toolPath(), "-o", "out", path}, dir);
+        EXPECT_EQ(list.status, row.status);
+        EXPECT_EQ(json.status, row.status);
+        EXPECT_EQ(extract.status, row.status);
+        EXPECT_EQ(json.err, list.err);
+
+        const JsonValue document = parseDocument(json.out);
+        EXPECT_EQ(integer(member(document, "status")), row.status);
+        const JsonValue& image = member(document, "images").items.at(0);
+        const JsonValue& error = member(image, "error");
+        const JsonValue& archive = member(image, "archive");
+        // Every disk the text listing shows is in the element.
+        size_t diskLines = 0;
+        for (size_t at = list.out.find("disk "); at != std::string::npos; at = list.out.find("\ndisk ", at + 1))
+            ++diskLines;
+        EXPECT_EQ(member(image, "disks").items.size(), diskLines);
+        EXPECT_EQ(integer(member(image, "disksFound")), int64_t(diskLines));
+        if (row.member == nullptr) {
+            EXPECT_TRUE(error.isNull());
+            EXPECT_TRUE(archive.isNull());
+            EXPECT_EQ(list.err, "");
+            continue;
+        }
+        expectKeys(error, {"kind", "reason"});
+        EXPECT_EQ(member(error, "kind").text, "read");
+        const std::string named = row.member[0] != '\0' ? path + "#" + row.member : path;
+        EXPECT_EQ(list.err, textLines(named + ": cannot read: " + member(error, "reason").text + "\n"));
+        expectKeys(archive, {"path", "member", "format"});
+        EXPECT_EQ(member(archive, "path").text, path);
+        if (row.member[0] != '\0') {
+            EXPECT_EQ(member(archive, "member").text, row.member);
+        } else {
+            EXPECT_TRUE(member(archive, "member").isNull());
+        }
+        EXPECT_EQ(member(archive, "format").text, row.format);
+    }
 }

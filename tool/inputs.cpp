@@ -33,6 +33,7 @@ bool Inputs::startArgument()
     firstOfArchive = false;
     archiveFailure = nullptr;
     archiveFailureMember = nullptr;
+    archiveFailureFormat = ArchiveFormat::None;
     D88Image& image = run.image;
     if (!image.open(path)) {
         error = errno;
@@ -49,6 +50,7 @@ bool Inputs::startArgument()
     }
     // The reader keeps the file open as a D88 image until the archive has given its first member.
     if (!run.archive.open(path, format)) {
+        name.format = format;
         readAsImage(nullptr, run.archive.reason());
         return true;
     }
@@ -92,6 +94,7 @@ void Inputs::readAsImage(const char* failedAt, const char* why)
     std::snprintf(run.inputsText.failedReason, sizeof run.inputsText.failedReason, "%s", why);
     archiveFailure = run.inputsText.failedReason;
     archiveFailureMember = nullptr;
+    archiveFailureFormat = name.format;
     if (failedAt != nullptr) {
         std::snprintf(run.inputsText.failedMember, sizeof run.inputsText.failedMember, "%s", failedAt);
         archiveFailureMember = run.inputsText.failedMember;
@@ -139,7 +142,7 @@ bool Inputs::nextMember()
         firstOfArchive = !confirmed;
         confirmed = true;
         onlyFound = only != nullptr;
-        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size());
+        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
         memberOpen = true;
         kind = Kind::Image;
         name.member = reader.name();

@@ -52,6 +52,7 @@ public:
     // read as a D88 image; what failed, with the member it failed at (null: before any member).
     const char* archiveFailure = nullptr;
     const char* archiveFailureMember = nullptr;
+    ArchiveFormat archiveFailureFormat = ArchiveFormat::None;  // the format its signature named
 
 private:
     bool startArgument();

@@ -46,9 +46,16 @@ void optionalString(JsonWriter& json, const char* text)
     }
 }
 
-// The name when every byte is printable ASCII, else null; and its bytes in upper-case hex.
-void writeName(JsonWriter& json, const char* name)
+// The name when every byte is printable ASCII, else null; and its bytes in upper-case hex. A raw
+// 2D image stores no name: null, and no bytes.
+void writeName(JsonWriter& json, const char* name, bool stored)
 {
+    if (!stored) {
+        json.key("name");
+        json.null();
+        json.field("nameBytes", "");
+        return;
+    }
     const size_t length = std::strlen(name);
     bool printable = true;
     char hex[2 * kDiskNameLength + 1] = {};
@@ -91,7 +98,8 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
     json.endObject();
 }
 
-void writeDisk(JsonWriter& json, const DiskSurvey& disk)
+// A disk of a raw 2D image (`raw`) has only what the format implies: no write-protect flag, no name.
+void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
 {
     json.beginObject();
     json.field("index", disk.index);
@@ -106,13 +114,13 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk)
         json.null();  // the header could not be read again
     }
     json.key("writeProtected");
-    if (disk.protection == 0x00 || disk.protection == 0x10) {
+    if (!raw && (disk.protection == 0x00 || disk.protection == 0x10)) {
         json.boolean(disk.protection == 0x10);
     } else {
         json.null();
     }
     json.field("protectByte", disk.protection);
-    writeName(json, disk.name);
+    writeName(json, disk.name, !raw);
     json.key("recognisedAs");
     optionalString(json, disk.kind == DiskKind::Program ? "program" : disk.kind == DiskKind::Data ? "data" : nullptr);
     writeArray(json, "files", disk.files, disk.fileCount, writeFile);
@@ -158,23 +166,39 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
         json.field("kind", survey.opened ? "read" : "open");
         json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError));
         json.endObject();
+    } else if (survey.archiveFailure != nullptr) {
+        json.beginObject();
+        json.field("kind", "read");
+        json.field("reason", survey.archiveFailure);
+        json.endObject();
     } else {
         json.null();
     }
     json.key("archive");
-    if (name.format == ArchiveFormat::None) {
-        json.null();
-    } else {
+    if (name.format != ArchiveFormat::None) {
         json.beginObject();
         json.field("path", name.path);
         json.key("member");
         optionalString(json, name.member);
         json.field("format", archiveFormatName(name.format));
         json.endObject();
+    } else if (survey.archiveFailure != nullptr) {
+        // The archive that the file did not read as, and where it failed.
+        json.beginObject();
+        json.field("path", name.path);
+        json.key("member");
+        optionalString(json, survey.archiveFailureMember);
+        json.field("format", archiveFormatName(survey.archiveFailureFormat));
+        json.endObject();
+    } else {
+        json.null();
     }
+    json.field("imageFormat", survey.format == D88Image::Format::Raw2D ? "2d" : "d88");
     json.field("disksFound", survey.disksFound);
     json.field("recognised", survey.recognised);
-    writeArray(json, "disks", survey.disks, survey.diskCount, writeDisk);
+    const bool raw = survey.format == D88Image::Format::Raw2D;
+    writeArray(json, "disks", survey.disks, survey.diskCount,
+               [raw](JsonWriter& writer, const DiskSurvey& disk) { writeDisk(writer, disk, raw); });
     json.endObject();
 }
 

@@ -89,13 +89,19 @@ void printListing(Run& run, const ImageSurvey& survey)
         out.text("no disk found: the file is shorter than a 688-byte disk header\n");
     for (int32_t d = 0; d < survey.diskCount; ++d) {
         const DiskSurvey& disk = survey.disks[d];
-        out.print("disk %ld: offset %ld, %ld bytes, media ", long(disk.index), long(disk.offset),
-                     long(disk.size));
-        printMedia(out, disk.media);
-        out.text(", ");
-        printProtection(out, disk.protection);
-        out.text(", name ");
-        out.diskName(disk.name);
+        if (survey.format == D88Image::Format::Raw2D) {
+            // The raw image stores no offset, write-protect flag or name: only what it is.
+            out.print("disk %ld: raw 2D image, %ld bytes, media ", long(disk.index), long(disk.size));
+            printMedia(out, disk.media);
+        } else {
+            out.print("disk %ld: offset %ld, %ld bytes, media ", long(disk.index), long(disk.offset),
+                         long(disk.size));
+            printMedia(out, disk.media);
+            out.text(", ");
+            printProtection(out, disk.protection);
+            out.text(", name ");
+            out.diskName(disk.name);
+        }
         out.print("%s\n", kindText(disk.kind));
         for (int32_t f = 0; f < disk.fileCount; ++f)
             printFile(out, disk.files[f]);

@@ -18,8 +18,12 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.complete = true;
     survey.readError = 0;
     survey.size = -1;
+    survey.format = D88Image::Format::D88;
     survey.problemKind = nullptr;
     survey.problemReason = nullptr;
+    survey.archiveFailure = nullptr;
+    survey.archiveFailureMember = nullptr;
+    survey.archiveFailureFormat = ArchiveFormat::None;
 }
 
 }  // namespace
@@ -45,6 +49,7 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
     startSurvey(name, survey);
     survey.opened = true;
     survey.size = image.fileSize();
+    survey.format = image.format();
 
     survey.disksFound = image.diskCount();
     image.setSectorRange(kFirstSector, kLastSector);
@@ -81,9 +86,18 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
     survey.readError = image.readError();
 }
 
+void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason, const char* member)
+{
+    if (reason == nullptr || survey.recognised > 0)
+        return;
+    survey.archiveFailure = reason;
+    survey.archiveFailureMember = member;
+    survey.archiveFailureFormat = format;
+}
+
 int surveyStatus(const ImageSurvey& survey)
 {
     if (survey.problemKind != nullptr)
         return std::strcmp(survey.problemKind, "notRead") == 0 ? 0 : 1;
-    return survey.opened && survey.readError == 0 && survey.complete ? 0 : 1;
+    return survey.opened && survey.readError == 0 && survey.complete && survey.archiveFailure == nullptr ? 0 : 1;
 }

@@ -34,11 +34,18 @@ struct ImageSurvey {
     bool opened;
     int openError;       // errno of a failed open; 0 for a path that is not a regular file
     int64_t size;        // bytes in the file; -1 when it could not be opened or measured
+    D88Image::Format format;  // what the image was read as; D88 for one that was not read
     int readError;       // errno of the read error that ended the survey, or 0
     // What kept a member or an archive from being surveyed at all, for the JSON listing's error:
     // "open", "read" or "notRead", and the reason in words; null when it was surveyed.
     const char* problemKind;
     const char* problemReason;
+    // A file with an archive's signature that did not read as one, surveyed as a D88 image in which
+    // no disk is recognised: the archive's failure, the member it failed at (null: before any) and
+    // the format the signature named; null reason otherwise. The status is 1, as extraction's.
+    const char* archiveFailure;
+    const char* archiveFailureMember;
+    ArchiveFormat archiveFailureFormat;
     int32_t disksFound;  // disks the scan found
     int32_t diskCount;   // disks surveyed: disksFound, unless a read error came first
     int32_t recognised;  // surveyed disks that are the program or the data disk
@@ -56,6 +63,11 @@ void surveyOpenFailure(const ImageName& name, int error, ImageSurvey& survey);
 // A survey of a member or an archive that was not surveyed: what kind of problem (see problemKind),
 // why, and its size where known (-1 otherwise).
 void surveyProblem(const ImageName& name, const char* kind, const char* reason, int64_t size, ImageSurvey& survey);
+
+// Records that the surveyed image had an archive's signature, in `format`, and did not read as an
+// archive, failing with `reason` at `member` (null: before any member); kept only when no disk of
+// it is recognised, as then the archive's failure is what the run reports.
+void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason, const char* member);
 
 // The exit status the survey stands for, as extraction would give it apart from writing: 1 when
 // the image cannot be opened or read or some file cannot be read in full, else 0 (also for a

@@ -118,6 +118,8 @@ int listImages(Run& run, const Settings& settings)
         switch (inputs.kind) {
         case Inputs::Kind::Image:
             surveyImage(run, name, survey);
+            surveyArchiveFailure(survey, inputs.archiveFailureFormat, inputs.archiveFailure,
+                                 inputs.archiveFailureMember);
             break;
         case Inputs::Kind::OpenFailed:
             surveyOpenFailure(name, inputs.error, survey);
