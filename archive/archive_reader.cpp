@@ -18,6 +18,44 @@ bool startsWith(const uint8_t* bytes, int32_t count, const char* prefix, int32_t
     return count >= length && std::memcmp(bytes, prefix, size_t(length)) == 0;
 }
 
+// A tar header's checksum field (bytes 148-155): octal digits after optional spaces, ended by a
+// space, a NUL or the field's end. -1 when it holds none.
+int64_t tarChecksumField(const uint8_t* header)
+{
+    int at = 148;
+    while (at < 156 && header[at] == ' ')
+        ++at;
+    int64_t value = 0;
+    int digits = 0;
+    for (; at < 156 && header[at] >= '0' && header[at] <= '7'; ++at, ++digits)
+        value = value * 8 + (header[at] - '0');
+    if (digits == 0 || (at < 156 && header[at] != ' ' && header[at] != '\0'))
+        return -1;
+    return value;
+}
+
+// The first 512 bytes are a tar header: "ustar" at 257 (POSIX and GNU tar), or a checksum that
+// holds (the sum of the header's bytes with the checksum field counted as spaces; old tars summed
+// them as signed bytes).
+bool isTarHeader(const uint8_t* header, int32_t count)
+{
+    if (count < kTarHeaderSize)
+        return false;
+    if (std::memcmp(header + 257, "ustar", 5) == 0)
+        return true;
+    const int64_t stated = tarChecksumField(header);
+    if (stated < 0)
+        return false;
+    int64_t sum = 0;
+    int64_t signedSum = 0;
+    for (int k = 0; k < kTarHeaderSize; ++k) {
+        const uint8_t byte = k >= 148 && k < 156 ? uint8_t(' ') : header[k];
+        sum += byte;
+        signedSum += int8_t(byte);
+    }
+    return stated == sum || stated == signedSum;
+}
+
 // The last part of `path` without its ".gz" (any case), as gzip names what it unpacks.
 void gzipMemberName(const char* path, char* out, size_t capacity)
 {
@@ -61,6 +99,39 @@ la_int64_t skipSource(struct archive*, void* data, la_int64_t request)
     return skipped;
 }
 
+// RAR's main header says the archive is solid: each member's data continues the unpacking of the
+// one before, so a member passed over must be unpacked all the same. RAR 4: after the 7-byte
+// marker, CRC, type 73 and flags (08: solid). RAR 5: after the 8-byte marker, CRC-32, then vints:
+// the header's size, type 1, its flags (01: an extra area, whose size follows), the archive's
+// flags (04: solid).
+bool isSolidRar(ArchiveReader::Source& source)
+{
+    uint8_t head[48];
+    int error = 0;
+    const int32_t got = platform::readAt(source.file, 0, head, int32_t(sizeof head), error);
+    if (error != 0 || got < 12)
+        return false;
+    if (head[6] == 0)
+        return head[9] == 0x73 && (head[10] & 0x08) != 0;
+    int32_t at = 12;
+    uint64_t fields[5] = {};
+    for (uint64_t& field : fields) {
+        int shift = 0;
+        for (;;) {
+            if (at >= got || shift > 63)
+                return false;
+            const uint8_t byte = head[at++];
+            field |= uint64_t(byte & 0x7F) << shift;
+            shift += 7;
+            if ((byte & 0x80) == 0)
+                break;
+        }
+    }
+    // size, type, flags, then (extra size and) the archive's flags
+    const uint64_t archiveFlags = (fields[2] & 1) != 0 ? fields[4] : fields[3];
+    return fields[1] == 1 && (archiveFlags & 0x04) != 0;
+}
+
 la_int64_t seekSource(struct archive* handle, void* data, la_int64_t offset, int whence)
 {
     auto& source = *static_cast<ArchiveReader::Source*>(data);
@@ -84,10 +155,14 @@ ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count)
         return ArchiveFormat::SevenZip;
     if (startsWith(bytes, count, "\x1F\x8B\x08", 3))
         return ArchiveFormat::Gzip;
+    if (startsWith(bytes, count, "Rar!\x1A\x07\x00", 7) || startsWith(bytes, count, "Rar!\x1A\x07\x01\x00", 8))
+        return ArchiveFormat::Rar;
     // LHA: the header's size and checksum, then the method "-lh0-", "-lh5-", "-lh6-" or "-lh7-".
     if (count >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h' && bytes[6] == '-' &&
         (bytes[5] == '0' || bytes[5] == '5' || bytes[5] == '6' || bytes[5] == '7'))
         return ArchiveFormat::Lzh;
+    if (isTarHeader(bytes, count))
+        return ArchiveFormat::Tar;
     return ArchiveFormat::None;
 }
 
@@ -102,6 +177,10 @@ const char* archiveFormatName(ArchiveFormat format)
         return "7z";
     case ArchiveFormat::Gzip:
         return "gzip";
+    case ArchiveFormat::Rar:
+        return "rar";
+    case ArchiveFormat::Tar:
+        return "tar";
     case ArchiveFormat::None:
         break;
     }
@@ -126,6 +205,7 @@ void ArchiveReader::close()
     unpacked = 0;
     headers = 0;
     broken = false;
+    solidRar = false;
     memberName[0] = '\0';
 }
 
@@ -152,7 +232,25 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
         return false;
     }
     archiveFormat = format;
-    // Exactly the one format the signature named; gzip as its one compressed file.
+    if (format == ArchiveFormat::Gzip)
+        gzipMemberName(path, gzipName, sizeof gzipName);
+    if (format == ArchiveFormat::Rar)
+        solidRar = isSolidRar(source);
+    return start(format == ArchiveFormat::Gzip);
+}
+
+// libarchive over the open file, from its start: the one format the signature named; for gzip, a
+// tarball when `tarInGzip`, else the one compressed file.
+bool ArchiveReader::start(bool tarInGzip)
+{
+    if (handle != nullptr)
+        archive_read_free(handle);
+    handle = archive_read_new();
+    if (handle == nullptr) {
+        setReason(platform::errorText(ENOMEM));
+        return false;
+    }
+    const ArchiveFormat format = archiveFormat;
     int status = ARCHIVE_OK;
     switch (format) {
     case ArchiveFormat::Zip:
@@ -165,10 +263,20 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
         status = archive_read_support_format_7zip(handle);
         break;
     case ArchiveFormat::Gzip:
+        // A tarball, or else one file: tar's bid beats raw's, which takes anything.
         status = archive_read_support_filter_gzip(handle);
+        if (status == ARCHIVE_OK && tarInGzip)
+            status = archive_read_support_format_tar(handle);
         if (status == ARCHIVE_OK)
             status = archive_read_support_format_raw(handle);
-        gzipMemberName(path, gzipName, sizeof gzipName);
+        break;
+    case ArchiveFormat::Rar:
+        status = archive_read_support_format_rar(handle);
+        if (status == ARCHIVE_OK)
+            status = archive_read_support_format_rar5(handle);
+        break;
+    case ArchiveFormat::Tar:
+        status = archive_read_support_format_tar(handle);
         break;
     case ArchiveFormat::None:
         status = ARCHIVE_FATAL;
@@ -207,7 +315,16 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         return Step::Ended;
     ++headers;
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(handle, &entry);
+    int status = archive_read_next_header(handle, &entry);
+    // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is
+    // one file, read again from its start as such.
+    if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
+        if (!start(false)) {
+            broken = true;
+            return Step::Broken;
+        }
+        status = archive_read_next_header(handle, &entry);
+    }
     if (status == ARCHIVE_EOF)
         return Step::Ended;
     if (status < ARCHIVE_WARN) {
@@ -215,24 +332,62 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         setReason(archive_error_string(handle));
         return Step::Broken;
     }
+    // A gzip file that holds a tarball gives the tarball's members.
+    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR)
+        archiveFormat = ArchiveFormat::Tar;
     if (archiveFormat == ArchiveFormat::Gzip) {
         std::snprintf(memberName, sizeof memberName, "%s", gzipName);
     } else {
         decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, memberName, sizeof memberName);
     }
     const int64_t stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
-    if (archive_entry_filetype(entry) != AE_IFREG || (only != nullptr && std::strcmp(memberName, only) != 0)) {
+    const bool file = archive_entry_filetype(entry) == AE_IFREG;
+    // RAR 4's reader would unpack what an encrypted member holds as if it were not: refused by its flag.
+    const bool encryptedRar4 = archive_format(handle) == ARCHIVE_FORMAT_RAR && archive_entry_is_data_encrypted(entry) != 0;
+    if (!file || (only != nullptr && std::strcmp(memberName, only) != 0)) {
         // A 7z member in a solid block is unpacked to be passed over.
         if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)
             unpacked += stated;
+        if (solidRar && file && !encryptedRar4)
+            return discardMember();
         return Step::Skipped;
+    }
+    if (encryptedRar4) {
+        setReason("encrypted");
+        return Step::Failed;
     }
     if (stated > kMaxMemberSize) {
         if (archiveFormat == ArchiveFormat::SevenZip)
             unpacked += stated;
+        if (solidRar) {
+            const Step passed = discardMember();
+            return passed == Step::Skipped ? Step::TooLarge : passed;
+        }
         return Step::TooLarge;
     }
     return readMember();
+}
+
+// A member of a solid RAR that is passed over: unpacked and dropped, so that the next one unpacks
+// from the right state, up to kMaxUnpackedSize in all. Skipped, or what ended it.
+ArchiveReader::Step ArchiveReader::discardMember()
+{
+    for (;;) {
+        const void* block = nullptr;
+        size_t length = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(handle, &block, &length, &offset);
+        if (status == ARCHIVE_EOF)
+            return Step::Skipped;
+        if (status < ARCHIVE_WARN) {
+            broken = status == ARCHIVE_FATAL;
+            setReason(archive_error_string(handle));
+            return Step::Failed;
+        }
+        unpacked += int64_t(length);
+        if (unpacked > kMaxUnpackedSize)
+            return Step::Exhausted;
+    }
 }
 
 ArchiveReader::Step ArchiveReader::readMember()

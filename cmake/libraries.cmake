@@ -2,7 +2,8 @@
 # liblzma under it, compiled here from Debian's source packages (packaging/fetch-sources puts them in
 # D88_SOURCES_DIR, shared by every build directory). libarchive's own configure is not run: each
 # target has a configuration header of ours (cmake/libarchive/config-*.h), and only the sources that
-# reading ZIP, LHA, 7z and gzip (through the raw format) needs are compiled. What a program calls is
+# reading ZIP, LHA, 7z, RAR 4 and 5 (with the BLAKE2 checks of RAR 5), tar, and gzip (a tar, or any
+# other file through the raw format) needs are compiled. What a program calls is
 # what it links: `archive_read_support_format_zip` and the like pull in their reader alone.
 #
 #   d88libarchive  libarchive (include <archive.h>, <archive_entry.h>), linking the two below
@@ -116,7 +117,9 @@ set(d88_libarchive_sources
   archive_version_details.c archive_virtual.c
   archive_read_support_filter_gzip.c
   archive_read_support_format_7zip.c archive_read_support_format_lha.c
-  archive_read_support_format_raw.c archive_read_support_format_zip.c)
+  archive_read_support_format_rar.c archive_read_support_format_rar5.c
+  archive_read_support_format_raw.c archive_read_support_format_tar.c archive_read_support_format_zip.c
+  archive_blake2s_ref.c archive_blake2sp_ref.c)
 if(WIN32)
   list(APPEND d88_libarchive_sources archive_windows.c)
   set(d88_libarchive_config config-mingw.h)

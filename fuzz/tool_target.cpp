@@ -177,7 +177,7 @@ int fuzzTool(const uint8_t* data, size_t size)
     // bytes would show) must change nothing the run does.
     // An input with an archive's signature is read as one, its members as images, unless it does
     // not read as one.
-    const bool archive = archiveFormatOf(data, int32_t(size < 16 ? size : 16)) != ArchiveFormat::None;
+    const bool archive = archiveFormatOf(data, int32_t(size < size_t(kTarHeaderSize) ? size : size_t(kTarHeaderSize))) != ArchiveFormat::None;
     const ToolOutcome zeros = runOnce(run, image.path(), scratch.path, 0x00, discardOut, archive);
     const ToolOutcome pattern = runOnce(run, image.path(), scratch.path, 0xA5, discardOut, archive);
     require(zeros.status == pattern.status, "the exit status depends on the staging buffer's old bytes");
