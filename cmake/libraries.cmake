@@ -129,10 +129,42 @@ else()
   set(d88_libarchive_config config-linux.h)
 endif()
 list(TRANSFORM d88_libarchive_sources PREPEND ${D88_LIBARCHIVE_DIR}/)
+# LHA's reader, with one change: a code-page header (0x46) sets the character set of the names
+# that follow as stored, but leaves a name or folder that a UTF-16 header (0x44, 0x45) gave in
+# UTF-16 (as libarchive's reader does when the UTF-16 header comes second). Made from Debian's
+# source at configure time; configuring stops if that source no longer has the lines changed.
+file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_lha_source)
+string(REPLACE [=[				lha->sconv_dir =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+				lha->sconv_fname =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+]=] [=[				if (!D88_UTF16_CONVERSION(lha->sconv_dir))
+				lha->sconv_dir =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+				if (!D88_UTF16_CONVERSION(lha->sconv_fname))
+				lha->sconv_fname =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+]=] d88_lha_changed "${d88_lha_source}")
+if(d88_lha_changed STREQUAL d88_lha_source)
+  message(FATAL_ERROR "libarchive's LHA reader no longer has the code-page lines that cmake/libraries.cmake changes")
+endif()
+string(PREPEND d88_lha_changed
+  "/* Made by cmake/libraries.cmake from ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c */\n"
+  "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n")
+file(WRITE ${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new "${d88_lha_changed}")
+configure_file(${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new
+               ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c COPYONLY)
+list(REMOVE_ITEM d88_libarchive_sources ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
+list(APPEND d88_libarchive_sources ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c)
 # The configuration header and the two public headers, in a directory of this build's own.
 set(d88_libarchive_include ${PROJECT_BINARY_DIR}/generated/libarchive)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/${d88_libarchive_config}
                ${d88_libarchive_include}/config/config.h COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/iconv.h ${d88_libarchive_include}/config/iconv.h COPYONLY)
 foreach(header archive.h archive_entry.h)
   configure_file(${D88_LIBARCHIVE_DIR}/${header} ${d88_libarchive_include}/include/${header} COPYONLY)
 endforeach()

@@ -202,10 +202,79 @@ Bytes zipArchive(const std::vector<ZipMember>& members)
     return out;
 }
 
+Bytes lzhCodePage(uint32_t codePage)
+{
+    Bytes out;
+    put32(out, codePage);
+    return out;
+}
+
+Bytes utf16le(const std::string& utf8)
+{
+    Bytes out;
+    for (size_t at = 0; at < utf8.size();) {
+        const auto lead = uint8_t(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (uint8_t(utf8[at + size_t(k)]) & 0x3F);
+        at += size_t(length);
+        if (code >= 0x10000) {
+            put16(out, 0xD800 + ((code - 0x10000) >> 10));
+            code = 0xDC00 + ((code - 0x10000) & 0x3FF);
+        }
+        put16(out, code);
+    }
+    return out;
+}
+
+namespace {
+
+// A level 2 header: its fields, then the extended headers, each its size (2 bytes, its own
+// included), type and data, ended by a size of 0; the header CRC (0x00) covers the whole header
+// with its own value counted as 0.
+void lzhLevel2(Bytes& out, const LzhMember& member)
+{
+    Bytes header(2, 0);  // the header's size, filled in below
+    append(header, std::string("-lh0-"));
+    put32(header, uint32_t(member.data.size()));
+    put32(header, uint32_t(member.data.size()));
+    put32(header, 1735689600);  // 2025-01-01, Unix time
+    header.push_back(0x20);
+    header.push_back(2);
+    put16(header, crc16(member.data));
+    header.push_back('W');
+    const auto extension = [&header](uint8_t type, const Bytes& data) {
+        put16(header, uint32_t(3 + data.size()));
+        header.push_back(type);
+        append(header, data);
+    };
+    if (!member.name.empty())
+        extension(0x01, Bytes(member.name.begin(), member.name.end()));
+    for (const auto& [type, data] : member.extended)
+        extension(type, data);
+    const size_t crcAt = header.size() + 3;
+    extension(0x00, Bytes(3, 0));  // the header CRC, and an information byte
+    put16(header, 0);
+    header[0] = uint8_t(header.size());
+    header[1] = uint8_t(header.size() >> 8);
+    const uint16_t crc = crc16(header);
+    header[crcAt] = uint8_t(crc);
+    header[crcAt + 1] = uint8_t(crc >> 8);
+    append(out, header);
+    append(out, member.data);
+}
+
+}  // namespace
+
 Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
 {
     Bytes out;
     for (const LzhMember& member : members) {
+        if (level == 2) {
+            lzhLevel2(out, member);
+            continue;
+        }
         Bytes header;  // from the method on
         append(header, std::string("-lh0-"));
         put32(header, uint32_t(member.data.size()));
@@ -229,6 +298,99 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
         append(out, member.data);
     }
     out.push_back(0);  // the end of the archive
+    return out;
+}
+
+namespace {
+
+// A RAR 4 block: CRC (the low 16 bits of the CRC-32 of what follows it), type, flags, size, then
+// `rest`.
+void rar4Block(Bytes& out, uint8_t type, uint16_t flags, const Bytes& rest)
+{
+    Bytes block;
+    block.push_back(type);
+    put16(block, flags);
+    put16(block, uint32_t(2 + block.size() + 2 + rest.size()));
+    append(block, rest);
+    put16(out, crc32(block) & 0xFFFF);
+    append(out, block);
+}
+
+void putVint(Bytes& out, uint64_t value)
+{
+    do {
+        out.push_back(uint8_t((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
+        value >>= 7;
+    } while (value != 0);
+}
+
+// A RAR 5 header: CRC-32 of the size and what follows, the size as a vint, then `fields` (type,
+// flags and the rest).
+void rar5Header(Bytes& out, const Bytes& fields)
+{
+    Bytes sized;
+    putVint(sized, fields.size());
+    append(sized, fields);
+    put32(out, crc32(sized));
+    append(out, sized);
+}
+
+}  // namespace
+
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid)
+{
+    Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+    rar4Block(out, 0x73, uint16_t(solid ? 0x08 : 0), Bytes(6, 0));  // the main header, reserved fields
+    for (const RarMember& member : members) {
+        Bytes rest;
+        put32(rest, uint32_t(member.data.size()));  // packed
+        put32(rest, uint32_t(member.data.size()));  // unpacked
+        rest.push_back(2);                          // made on Windows
+        put32(rest, crc32(member.data));
+        put32(rest, 0x5A210000);  // DOS time and date
+        rest.push_back(20);       // version needed: 2.0
+        rest.push_back(0x30);     // method: store
+        put16(rest, uint32_t(member.name.size()));
+        put32(rest, 0x20);  // archive attribute
+        append(rest, member.name);
+        // Flags: 8000 the data follows; 04 encrypted; 10 solid; dictionary bits 0 (64 KiB).
+        const uint16_t flags = uint16_t(0x8000 | (member.encrypted ? 0x04 : 0) | (member.solid ? 0x10 : 0));
+        rar4Block(out, 0x74, flags, rest);
+        append(out, member.data);
+    }
+    rar4Block(out, 0x7B, 0x4000, {});  // the end of the archive
+    return out;
+}
+
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid)
+{
+    Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+    Bytes main;
+    putVint(main, 1);  // the main header
+    putVint(main, 0);  // no extra area, no data
+    putVint(main, solid ? 0x04 : 0);
+    rar5Header(out, main);
+    for (const RarMember& member : members) {
+        Bytes file;
+        putVint(file, 2);  // a file header
+        putVint(file, 0x02);  // a data area follows
+        putVint(file, member.data.size());
+        putVint(file, 0x04);  // its CRC-32 is stated
+        putVint(file, member.data.size());
+        putVint(file, 0x20);  // attributes
+        put32(file, crc32(member.data));
+        putVint(file, member.solid ? 0x40 : 0);  // version 0, store, 128 KiB window; 40 solid
+        putVint(file, 0);  // made on Windows
+        putVint(file, member.name.size());
+        append(file, member.name);
+        rar5Header(out, file);
+        append(out, member.data);
+    }
+    Bytes end;
+    putVint(end, 5);  // the end of the archive
+    putVint(end, 0);
+    putVint(end, 0);
+    rar5Header(out, end);
     return out;
 }
 
