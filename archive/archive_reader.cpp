@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/archive_memory.h"
 #include "archive/member_name.h"
 #include "platform/platform.h"
 
@@ -212,15 +213,19 @@ void ArchiveReader::close()
 void ArchiveReader::setReason(const char* text)
 {
     // A read of the file that failed is the cause, whatever libarchive made of the bytes it lacked
-    // ("truncated", or nothing at all).
+    // ("truncated", or nothing at all); so is memory refused past the budget, whatever the library
+    // that asked made of it.
     if (source.error != 0)
         text = platform::errorText(source.error);
+    else if (archive_memory::refused())
+        text = kNeedsMoreMemory;
     std::snprintf(reasonText, sizeof reasonText, "%s", text != nullptr && *text != '\0' ? text : "damaged archive");
 }
 
 bool ArchiveReader::open(const char* path, ArchiveFormat format)
 {
     close();
+    archive_memory::forget();
     source.file = platform::openRegularFile(path, source.size);
     if (source.file == nullptr) {
         setReason(platform::errorText(errno != 0 ? errno : EINVAL));
@@ -297,7 +302,7 @@ bool ArchiveReader::start(bool tarInGzip)
 void ArchiveReader::releaseMember()
 {
     for (int32_t k = 0; k < chunkCount; ++k)
-        std::free(chunk[k]);
+        d88_archive_free(chunk[k]);
     chunkCount = 0;
     memberSize = 0;
 }
@@ -305,6 +310,7 @@ void ArchiveReader::releaseMember()
 ArchiveReader::Step ArchiveReader::next(const char* only)
 {
     releaseMember();
+    archive_memory::forget();
     memberName[0] = '\0';
     if (handle == nullptr || broken)
         return Step::Broken;
@@ -399,7 +405,7 @@ ArchiveReader::Step ArchiveReader::readMember()
             return Step::TooLarge;
         }
         if (index == chunkCount) {
-            chunk[index] = static_cast<uint8_t*>(std::malloc(size_t(kChunkSize)));
+            chunk[index] = static_cast<uint8_t*>(d88_archive_malloc(size_t(kChunkSize)));
             if (chunk[index] == nullptr) {
                 releaseMember();
                 setReason(platform::errorText(ENOMEM));

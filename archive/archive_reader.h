@@ -25,6 +25,8 @@ const char* archiveFormatName(ArchiveFormat format);
 // A member is an image of at most this size; an archive is read up to this much unpacked in all.
 constexpr int64_t kMaxMemberSize = int64_t(256) << 20;
 constexpr int64_t kMaxUnpackedSize = int64_t(1) << 30;
+// Why a member failed when reading it would take more memory than archive_memory::kBudget.
+constexpr const char* kNeedsMoreMemory = "needs more memory than a 256 MiB image may";
 
 // One archive, its members read in the archive's order.
 class ArchiveReader {

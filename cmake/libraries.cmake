@@ -63,6 +63,16 @@ function(d88_third_party target)
   set_property(TARGET ${target} PROPERTY C_EXTENSIONS ON)
 endfunction()
 
+# ---- the one allocator of the three, with its budget (archive/archive_memory.h) -------------------
+# Each library's sources include archive/archive_memory.h first: their malloc, calloc, realloc,
+# free and strdup are the counting allocator's.
+add_library(d88archivememory STATIC ${PROJECT_SOURCE_DIR}/archive/archive_memory.cpp)
+target_include_directories(d88archivememory PUBLIC ${PROJECT_SOURCE_DIR})
+function(d88_counted_allocations target)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/archive/archive_memory.h")
+  target_link_libraries(${target} PUBLIC d88archivememory)
+endfunction()
+
 # ---- zlib: compiled as its configure --static would, without its gz* file functions -----------------
 set(d88_zlib_sources adler32.c crc32.c deflate.c infback.c inffast.c inflate.c inftrees.c trees.c zutil.c)
 list(TRANSFORM d88_zlib_sources PREPEND ${D88_ZLIB_DIR}/)
@@ -72,6 +82,7 @@ if(NOT WIN32)
   target_compile_definitions(d88zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
 endif()
 d88_third_party(d88zlib)
+d88_counted_allocations(d88zlib)
 
 # ---- liblzma: the decoders only, single-threaded --------------------------------------------------
 set(d88_lzma_sources
@@ -106,6 +117,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   target_compile_definitions(d88lzma PRIVATE TUKLIB_FAST_UNALIGNED_ACCESS)
 endif()
 d88_third_party(d88lzma)
+d88_counted_allocations(d88lzma)
 
 # ---- libarchive: the reading side ---------------------------------------------------------------
 set(d88_libarchive_sources
@@ -176,6 +188,7 @@ target_compile_definitions(d88libarchive PUBLIC LIBARCHIVE_STATIC)
 target_compile_definitions(d88libarchive PRIVATE HAVE_CONFIG_H)
 target_link_libraries(d88libarchive PUBLIC d88zlib d88lzma)
 d88_third_party(d88libarchive)
+d88_counted_allocations(d88libarchive)
 
 # The versions built, from the sources themselves.
 file(STRINGS ${D88_LIBARCHIVE_DIR}/archive.h d88_line REGEX "^#define[ \t]+ARCHIVE_VERSION_ONLY_STRING ")

@@ -151,6 +151,16 @@ Bytes deflateZeros(uint64_t count)
     return writer.finish();
 }
 
+Bytes zipLzma(uint32_t dictionary, size_t stream)
+{
+    Bytes out = {9, 20};  // the SDK's version
+    put16(out, 5);        // the properties' size
+    out.push_back(0x5D);
+    put32(out, dictionary);
+    out.resize(out.size() + stream, 0);
+    return out;
+}
+
 Bytes zipArchive(const std::vector<ZipMember>& members)
 {
     Bytes out;
@@ -161,7 +171,7 @@ Bytes zipArchive(const std::vector<ZipMember>& members)
         const uint64_t size = prepacked ? member.claimedSize : member.data.size();
         const uint32_t crc = (prepacked ? 0 : crc32(member.data)) ^ member.crcXor;
         const uint16_t flags = uint16_t((member.encrypted ? 1 : 0) | (member.utf8Flag ? 0x800 : 0));
-        const uint16_t method = member.deflate || prepacked ? 8 : 0;
+        const uint16_t method = member.methodNumber != 0 ? member.methodNumber : member.deflate || prepacked ? 8 : 0;
         const uint32_t offset = uint32_t(out.size());
         const auto fields = [&](Bytes& header) {
             put16(header, 20);  // version needed

@@ -32,6 +32,8 @@ struct ZipMember {
     ZipMember& badCrc() { crcXor = 1; return *this; }
     // The stored data (already deflated) and the size it claims, in place of `data`.
     ZipMember& claiming(Bytes deflated, uint64_t size) { packed = std::move(deflated); claimedSize = size; return *this; }
+    // With `packed` (claiming), stored under another method: 14 is LZMA.
+    ZipMember& method(uint16_t number) { methodNumber = number; return *this; }
 
     std::string name;        // as stored: bytes, no conversion
     Bytes data;              // unpacked
@@ -41,7 +43,11 @@ struct ZipMember {
     uint32_t crcXor = 0;     // flips bits of the stored CRC-32: a member whose check fails
     Bytes packed;
     uint64_t claimedSize = 0;
+    uint16_t methodNumber = 0;  // 0: 8 or 0, as `deflate` says
 };
+// A ZIP LZMA member's data (method 14): the LZMA SDK's version, the properties (lc 3, lp 0, pb 2, a
+// dictionary of `dictionary` bytes) and a stream of `stream` bytes of zeros.
+Bytes zipLzma(uint32_t dictionary, size_t stream);
 Bytes zipArchive(const std::vector<ZipMember>& members);
 
 struct LzhMember {

@@ -263,6 +263,14 @@ TEST(Archives, WhatCannotBeReadSaysSo)
          fixture::zipArchive({ZipMember("big.d88", {}).claiming(fixture::deflateZeros(1000), 300 * kMiB),
                               ZipMember("b.d88", data)}),
          "", {0, zip + "#b.d88:\n" + sampleOut(false, true), zip + "#big.d88: not read: larger than 256 MiB\n"}},
+        // liblzma would ask for 4 GiB: refused, and libarchive's ZIP reader ends the archive there.
+        {"an LZMA member stating a 4 GiB dictionary, between good ones",
+         fixture::zipArchive({ZipMember("a.d88", program), ZipMember("big.d88", {}).claiming(fixture::zipLzma(0xFFFFFFFF, 16), kMiB).method(14),
+                              ZipMember("b.d88", data)}),
+         "",
+         {1, zip + "#a.d88:\n" + sampleOut(true, false),
+          zip + "#big.d88: cannot read: needs more memory than a 256 MiB image may\n" + zip +
+              ": cannot read: needs more memory than a 256 MiB image may\n"}},
         {"a name with control bytes", fixture::zipArchive({ZipMember("evil\x1B[31m\x07.d88", program)}), "",
          {0, zip + "#evil\\x1B[31m\\x07.d88:\n" + sampleOut(true, false), ""}},
         {"one member asked for", good, zip + "#b.d88", {0, zip + "#b.d88:\n" + sampleOut(false, true), ""}},
