@@ -117,6 +117,13 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   target_compile_definitions(d88lzma PRIVATE TUKLIB_FAST_UNALIGNED_ACCESS)
 endif()
 d88_third_party(d88lzma)
+# liblzma 5.4.1 adds a zero offset to a null pointer when a coder is called without input
+# (common.c, lzma_code: strm->next_in += in_pos), which UBSan reports; later releases no longer do,
+# and Debian's 5.4.1 carries no patch for it. The sanitizer and fuzz builds check liblzma for all
+# else, so that a run fails on findings of ours, not on that one.
+if(D88_SANITIZE OR D88_FUZZ)
+  target_compile_options(d88lzma PRIVATE -fno-sanitize=pointer-overflow)
+endif()
 d88_counted_allocations(d88lzma)
 
 # ---- libarchive: the reading side ---------------------------------------------------------------

@@ -147,6 +147,19 @@ std::vector<Seed> seeds()
         {"lzh-level0", fixture::lzhArchive({{"\x83\x51\x81\x5B\x83\x80\\1.d88", program().bytes()}}, 0)},
         {"lzh-level1", fixture::lzhArchive({{"DATA.D88", data().bytes()}, {"README", Bytes(40, 'r')}}, 1)},
         {"gzip", fixture::gzipFile(Image{}.add(program()).add(data()).bytes(), "game.d88")},
+        {"lzh-code-page", fixture::lzhArchive({{"\x83\x41\xFF.d88", program().bytes(), {{0x46, fixture::lzhCodePage(932)}}},
+                                              {"", data().bytes(), {{0x44, fixture::utf16le("b.d88")}, {0x46, fixture::lzhCodePage(12345)}}}},
+                                             2)},
+        {"rar4", fixture::rar4Archive({fixture::RarMember("a.d88", program().bytes()),
+                                       fixture::RarMember("b.d88", data().bytes()).encrypt(),
+                                       fixture::RarMember("c.d88", data().bytes())},
+                                      true)},
+        {"rar5", fixture::rar5Archive({fixture::RarMember("a.d88", program().bytes()), fixture::RarMember("b.d88", data().bytes())})},
+        {"tar", fixture::tarArchive({{"a.d88", program().bytes()}, {"b.d88", data().bytes()}})},
+        {"tar-gz", fixture::gzipFile(fixture::tarArchive({{"a.d88", data().bytes()}}))},
+        // An LZMA member whose dictionary of 4 GiB is refused, not asked of the system.
+        {"zip-lzma-4gib-dictionary", fixture::zipArchive({fixture::ZipMember("big.d88", {}).claiming(fixture::zipLzma(0xFFFFFFFF, 16),
+                                                                                                     uint64_t(1) << 20).method(14)})},
     };
 }
 

@@ -404,6 +404,36 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid)
     return out;
 }
 
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members)
+{
+    Bytes out;
+    for (const auto& [name, data] : members) {
+        Bytes header(512, 0);
+        std::memcpy(header.data(), name.data(), name.size() < 100 ? name.size() : 100);
+        const auto octal = [&header](size_t at, size_t width, uint64_t value) {
+            for (size_t k = width - 1; k-- > 0; value >>= 3)
+                header[at + k] = uint8_t('0' + (value & 7));
+        };
+        octal(100, 8, 0644);
+        octal(108, 8, 0);
+        octal(116, 8, 0);
+        octal(124, 12, data.size());
+        octal(136, 12, 1735689600);
+        header[156] = '0';
+        std::memcpy(header.data() + 257, "ustar\0" "00", 8);
+        std::memset(header.data() + 148, ' ', 8);
+        uint32_t sum = 0;
+        for (const uint8_t byte : header)
+            sum += byte;
+        octal(148, 7, sum);
+        append(out, header);
+        append(out, data);
+        out.resize((out.size() + 511) / 512 * 512, 0);
+    }
+    out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
+    return out;
+}
+
 Bytes gzipPacked(const Bytes& packed, uint32_t crc, uint64_t size)
 {
     Bytes out = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};

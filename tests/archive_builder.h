@@ -81,6 +81,9 @@ struct RarMember {
 Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false);
 Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false);
 
+// A POSIX tar (ustar) of regular files, for the fuzz seeds (the tests use Debian's tar).
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members);
+
 // A gzip file of `data` (deflate in stored blocks) naming `name`, or of `packed` claiming `size`.
 Bytes gzipFile(const Bytes& data, const std::string& name = "");
 Bytes gzipPacked(const Bytes& packed, uint32_t crc, uint64_t size);
