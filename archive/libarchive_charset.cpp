@@ -35,15 +35,16 @@ bool sameName(const char* given, const char* known)
 
 }  // namespace
 
-// The converters: nothing is allocated, each is one of these two.
+// The converters: nothing is allocated, each is one of these three.
 struct d88_iconv_converter {
-    bool shiftJis;  // CP932 to UTF-8; else the bytes as they are
+    enum Kind { ShiftJis, Utf8, Stored } kind;
 };
 
 namespace {
 
-d88_iconv_converter shiftJisToUtf8{true};
-d88_iconv_converter keepBytes{false};
+d88_iconv_converter shiftJisToUtf8{d88_iconv_converter::ShiftJis};
+d88_iconv_converter utf8AsItIs{d88_iconv_converter::Utf8};
+d88_iconv_converter storedBytes{d88_iconv_converter::Stored};
 
 // Every character of `bytes` is one of CP932.
 bool isShiftJis(const uint8_t* bytes, size_t length)
@@ -61,7 +62,7 @@ bool isShiftJis(const uint8_t* bytes, size_t length)
 
 extern "C" d88_iconv_t d88_iconv_open(const char* to, const char* from)
 {
-    if (to == nullptr || from == nullptr || !sameName(to, "UTF8")) {
+    if (to == nullptr || from == nullptr || (!sameName(to, "UTF8") && *to != '\0')) {
         errno = EINVAL;
         return reinterpret_cast<d88_iconv_t>(intptr_t(-1));
     }
@@ -70,7 +71,7 @@ extern "C" d88_iconv_t d88_iconv_open(const char* to, const char* from)
         if (sameName(from, name))
             return &shiftJisToUtf8;
     }
-    return &keepBytes;
+    return sameName(from, "UTF8") ? &utf8AsItIs : &storedBytes;
 }
 
 extern "C" size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, char** out, size_t* outLeft)
@@ -80,7 +81,7 @@ extern "C" size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, ch
     auto* bytes = reinterpret_cast<const uint8_t*>(*in);
     // The name is converted only when all of it is CP932: one that is not is kept whole, never
     // half converted.
-    if (converter->shiftJis && isShiftJis(bytes, *inLeft)) {
+    if (converter->kind == d88_iconv_converter::ShiftJis && isShiftJis(bytes, *inLeft)) {
         while (*inLeft > 0) {
             const sjis::Character character = sjis::decode(bytes, *inLeft);
             uint8_t encoded[4];
@@ -98,6 +99,27 @@ extern "C" size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, ch
         }
         return 0;
     }
+#ifdef _WIN32
+    // Stored bytes as libarchive holds them in the C locale of Windows, one wide character each
+    // (U+0000..U+00FF), which it makes of this UTF-8.
+    if (converter->kind != d88_iconv_converter::Utf8) {
+        while (*inLeft > 0) {
+            uint8_t encoded[2];
+            const size_t count = sjis::toUtf8(*bytes, encoded);
+            if (count > *outLeft) {
+                errno = E2BIG;
+                return size_t(-1);
+            }
+            std::memcpy(*out, encoded, count);
+            *out += count;
+            *outLeft -= count;
+            ++bytes;
+            ++*in;
+            --*inLeft;
+        }
+        return 0;
+    }
+#endif
     const size_t count = *inLeft < *outLeft ? *inLeft : *outLeft;
     std::memcpy(*out, *in, count);
     *out += count;
@@ -115,6 +137,13 @@ extern "C" int d88_iconv_close(d88_iconv_t)
 {
     return 0;
 }
+
+#ifdef _WIN32
+extern "C" int d88_archive_is_valid_code_page(unsigned)
+{
+    return 0;
+}
+#endif
 
 #ifndef _WIN32
 extern "C" size_t d88_archive_mbrtowc(wchar_t* wide, const char* bytes, size_t count, mbstate_t*)
