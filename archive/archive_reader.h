@@ -61,7 +61,7 @@ public:
     // The next member. With `only` (a name as name() gives it), every other member is passed over
     // without being unpacked (Skipped), except where the format cannot pass over a member without
     // unpacking it (a solid 7z block, a solid RAR): those count toward kMaxUnpackedSize. An
-    // encrypted RAR 4 member fails ("encrypted") before any of its data is read.
+    // encrypted RAR member fails ("encrypted") before any of its data is read.
     Step next(const char* only = nullptr);
     // What holds the members: the format open() was given, or Tar once a gzip file has shown that
     // it holds a tarball (known after the first next()).
@@ -113,4 +113,5 @@ private:
     int32_t headers = 0;  // member headers read
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
+    int64_t rar5Offset = -1;  // RAR 5: the next header to walk, or -1
 };

@@ -347,13 +347,15 @@ void rar5Header(Bytes& out, const Bytes& fields)
 
 }  // namespace
 
-Bytes rar4Archive(const std::vector<RarMember>& members, bool solid)
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid, bool volume)
 {
     Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
-    rar4Block(out, 0x73, uint16_t(solid ? 0x08 : 0), Bytes(6, 0));  // the main header, reserved fields
+    // The main header (reserved fields): 08 solid; 01 a volume, 0100 the first.
+    rar4Block(out, 0x73, uint16_t((solid ? 0x08 : 0) | (volume ? 0x0101 : 0)), Bytes(6, 0));
     for (const RarMember& member : members) {
+        const Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
         Bytes rest;
-        put32(rest, uint32_t(member.data.size()));  // packed
+        put32(rest, uint32_t(here.size()));  // packed, in this volume
         put32(rest, uint32_t(member.data.size()));  // unpacked
         rest.push_back(2);                          // made on Windows
         put32(rest, crc32(member.data));
@@ -363,28 +365,49 @@ Bytes rar4Archive(const std::vector<RarMember>& members, bool solid)
         put16(rest, uint32_t(member.name.size()));
         put32(rest, 0x20);  // archive attribute
         append(rest, member.name);
-        // Flags: 8000 the data follows; 04 encrypted; 10 solid; dictionary bits 0 (64 KiB).
-        const uint16_t flags = uint16_t(0x8000 | (member.encrypted ? 0x04 : 0) | (member.solid ? 0x10 : 0));
+        // Flags: 8000 the data follows; 04 encrypted; 10 solid; 02 continued in the next volume;
+        // dictionary bits 0 (64 KiB).
+        const uint16_t flags = uint16_t(0x8000 | (member.encrypted ? 0x04 : 0) | (member.solid ? 0x10 : 0) |
+                                        (member.splitAfter != 0 ? 0x02 : 0));
         rar4Block(out, 0x74, flags, rest);
-        append(out, member.data);
+        append(out, here);
     }
-    rar4Block(out, 0x7B, 0x4000, {});  // the end of the archive
+    rar4Block(out, 0x7B, uint16_t(0x4000 | (volume ? 0x01 : 0)), {});  // the end: 01 a next volume follows
     return out;
 }
 
-Bytes rar5Archive(const std::vector<RarMember>& members, bool solid)
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume)
 {
     Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
     Bytes main;
     putVint(main, 1);  // the main header
     putVint(main, 0);  // no extra area, no data
-    putVint(main, solid ? 0x04 : 0);
+    putVint(main, (solid ? 0x04 : 0) | (volume ? 0x01 : 0));  // 01 a volume, whose number is 1
     rar5Header(out, main);
     for (const RarMember& member : members) {
+        Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
+        // An encrypted member: an encryption record (01: version 0, no flags, KDF count 15, salt
+        // and IV) in its extra area, and its bytes turned over, as a cipher would.
+        Bytes extra;
+        if (member.encrypted) {
+            Bytes record;
+            putVint(record, 0x01);
+            putVint(record, 0);
+            putVint(record, 0);
+            record.push_back(15);
+            record.resize(record.size() + 32, 0xA5);
+            putVint(extra, record.size());
+            append(extra, record);
+            for (uint8_t& byte : here)
+                byte = uint8_t(~byte);
+        }
         Bytes file;
         putVint(file, 2);  // a file header
-        putVint(file, 0x02);  // a data area follows
-        putVint(file, member.data.size());
+        // 02 a data area follows; 10 it continues in the next volume; 01 an extra area
+        putVint(file, (member.splitAfter != 0 ? 0x12 : 0x02) | (extra.empty() ? 0 : 0x01));
+        if (!extra.empty())
+            putVint(file, extra.size());
+        putVint(file, here.size());
         putVint(file, 0x04);  // its CRC-32 is stated
         putVint(file, member.data.size());
         putVint(file, 0x20);  // attributes
@@ -393,13 +416,14 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid)
         putVint(file, 0);  // made on Windows
         putVint(file, member.name.size());
         append(file, member.name);
+        append(file, extra);
         rar5Header(out, file);
-        append(out, member.data);
+        append(out, here);
     }
     Bytes end;
     putVint(end, 5);  // the end of the archive
     putVint(end, 0);
-    putVint(end, 0);
+    putVint(end, volume ? 1 : 0);  // 01 a next volume follows
     rar5Header(out, end);
     return out;
 }

@@ -71,15 +71,19 @@ struct RarMember {
     RarMember& encrypt() { encrypted = true; return *this; }
     // RAR 4: the member's data continues from the one before (its solid flag).
     RarMember& solidData() { solid = true; return *this; }
+    // Only the first `kept` bytes are in this volume; the rest would be in the next.
+    RarMember& continuesAfter(size_t kept) { splitAfter = kept; return *this; }
 
     std::string name;  // as stored: RAR 4 bytes (no Unicode flag), RAR 5 UTF-8
     Bytes data;
-    bool encrypted = false;  // RAR 4: flag 04 (the data is not actually encrypted)
+    bool encrypted = false;  // RAR 4: flag 04 (the data is not actually encrypted); RAR 5: see rar5Archive
     bool solid = false;
+    size_t splitAfter = 0;  // 0: all of the data is here
 };
-// `solid` marks the whole archive solid in its main header.
-Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false);
-Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false);
+// `solid` marks the whole archive solid in its main header; `volume` marks it the first volume of
+// a set (whose other volumes the tests never make).
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
 
 // A POSIX tar (ustar) of regular files, for the fuzz seeds (the tests use Debian's tar).
 Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members);
