@@ -278,10 +278,11 @@ void ArchiveReader::setReason(const char* text)
     // A read of the file that failed is the cause, whatever libarchive made of the bytes it lacked
     // ("truncated", or nothing at all); so is memory refused past the budget, whatever the library
     // that asked made of it.
-    if (source.error != 0)
+    if (source.error != 0) {
         text = platform::errorText(source.error);
-    else if (archive_memory::refused())
+    } else if (archive_memory::refused()) {
         text = kNeedsMoreMemory;
+    }
     std::snprintf(reasonText, sizeof reasonText, "%s", text != nullptr && *text != '\0' ? text : "damaged archive");
 }
 
@@ -315,9 +316,8 @@ bool ArchiveReader::start(bool tarInGzip)
         setReason(platform::errorText(ENOMEM));
         return false;
     }
-    const ArchiveFormat format = archiveFormat;
     int status = ARCHIVE_OK;
-    switch (format) {
+    switch (archiveFormat) {
     case ArchiveFormat::Zip:
         status = archive_read_support_format_zip(handle);
         break;
@@ -414,10 +414,11 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
     bool encrypted = archive_format(handle) == ARCHIVE_FORMAT_RAR && archive_entry_is_data_encrypted(entry) != 0;
     if (archive_format(handle) == ARCHIVE_FORMAT_RAR_V5 && rar5Offset >= 0) {
         bool recorded = false;
-        if (nextRar5File(source, rar5Offset, recorded))
+        if (nextRar5File(source, rar5Offset, recorded)) {
             encrypted = recorded;
-        else
-            rar5Offset = -1;
+        } else {
+            rar5Offset = -1;  // the walk lost its way: libarchive's word alone
+        }
     }
     if (!file || (only != nullptr && std::strcmp(memberName, only) != 0)) {
         // A 7z member in a solid block is unpacked to be passed over.

@@ -3,7 +3,9 @@
 // page converted by the table of text/, or kept.
 #include "libarchive_charset.h"  // beside it: also built with libarchive, outside our include path
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -37,7 +39,7 @@ bool sameName(const char* given, const char* known)
 
 // The converters: nothing is allocated, each is one of these three.
 struct d88_iconv_converter {
-    enum Kind { ShiftJis, Utf8, Stored } kind;
+    enum Kind { ShiftJis, Utf8, Stored } kind;  // cppcheck-suppress unusedStructMember
 };
 
 namespace {
@@ -64,13 +66,11 @@ extern "C" d88_iconv_t d88_iconv_open(const char* to, const char* from)
 {
     if (to == nullptr || from == nullptr || (!sameName(to, "UTF8") && *to != '\0')) {
         errno = EINVAL;
-        return reinterpret_cast<d88_iconv_t>(intptr_t(-1));
+        return reinterpret_cast<d88_iconv_t>(intptr_t(-1));  // NOLINT(performance-no-int-to-ptr): iconv's failure value
     }
     static const char* const shiftJisNames[] = {"CP932", "SJIS", "SHIFTJIS", "MSKANJI", "WINDOWS31J"};
-    for (const char* name : shiftJisNames) {
-        if (sameName(from, name))
-            return &shiftJisToUtf8;
-    }
+    if (std::any_of(std::begin(shiftJisNames), std::end(shiftJisNames), [from](const char* name) { return sameName(from, name); }))
+        return &shiftJisToUtf8;
     return sameName(from, "UTF8") ? &utf8AsItIs : &storedBytes;
 }
 
