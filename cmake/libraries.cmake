@@ -153,6 +153,7 @@ list(TRANSFORM d88_libarchive_sources PREPEND ${D88_LIBARCHIVE_DIR}/)
 # UTF-16 (as libarchive's reader does when the UTF-16 header comes second). Made from Debian's
 # source at configure time; configuring stops if that source no longer has the lines changed.
 file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_lha_source)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
 string(REPLACE [=[				lha->sconv_dir =
 				    archive_string_conversion_from_charset(
 					&(a->archive), charset, 1);
