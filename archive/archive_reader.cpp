@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/archive_memory.h"
 #include "archive/member_name.h"
 #include "platform/platform.h"
 
@@ -16,6 +17,44 @@ namespace {
 bool startsWith(const uint8_t* bytes, int32_t count, const char* prefix, int32_t length)
 {
     return count >= length && std::memcmp(bytes, prefix, size_t(length)) == 0;
+}
+
+// A tar header's checksum field (bytes 148-155): octal digits after optional spaces, ended by a
+// space, a NUL or the field's end. -1 when it holds none.
+int64_t tarChecksumField(const uint8_t* header)
+{
+    int at = 148;
+    while (at < 156 && header[at] == ' ')
+        ++at;
+    int64_t value = 0;
+    int digits = 0;
+    for (; at < 156 && header[at] >= '0' && header[at] <= '7'; ++at, ++digits)
+        value = value * 8 + (header[at] - '0');
+    if (digits == 0 || (at < 156 && header[at] != ' ' && header[at] != '\0'))
+        return -1;
+    return value;
+}
+
+// The first 512 bytes are a tar header: "ustar" at 257 (POSIX and GNU tar), or a checksum that
+// holds (the sum of the header's bytes with the checksum field counted as spaces; old tars summed
+// them as signed bytes).
+bool isTarHeader(const uint8_t* header, int32_t count)
+{
+    if (count < kTarHeaderSize)
+        return false;
+    if (std::memcmp(header + 257, "ustar", 5) == 0)
+        return true;
+    const int64_t stated = tarChecksumField(header);
+    if (stated < 0)
+        return false;
+    int64_t sum = 0;
+    int64_t signedSum = 0;
+    for (int k = 0; k < kTarHeaderSize; ++k) {
+        const uint8_t byte = k >= 148 && k < 156 ? uint8_t(' ') : header[k];
+        sum += byte;
+        signedSum += int8_t(byte);
+    }
+    return stated == sum || stated == signedSum;
 }
 
 // The last part of `path` without its ".gz" (any case), as gzip names what it unpacks.
@@ -61,6 +100,101 @@ la_int64_t skipSource(struct archive*, void* data, la_int64_t request)
     return skipped;
 }
 
+// RAR's main header says the archive is solid: each member's data continues the unpacking of the
+// one before, so a member passed over must be unpacked all the same. RAR 4: after the 7-byte
+// marker, CRC, type 73 and flags (08: solid). RAR 5: after the 8-byte marker, CRC-32, then vints:
+// the header's size, type 1, its flags (01: an extra area, whose size follows), the archive's
+// flags (04: solid).
+bool isSolidRar(ArchiveReader::Source& source)
+{
+    uint8_t head[48];
+    int error = 0;
+    const int32_t got = platform::readAt(source.file, 0, head, int32_t(sizeof head), error);
+    if (error != 0 || got < 12)
+        return false;
+    if (head[6] == 0)
+        return head[9] == 0x73 && (head[10] & 0x08) != 0;
+    int32_t at = 12;
+    uint64_t fields[5] = {};
+    for (uint64_t& field : fields) {
+        int shift = 0;
+        for (;;) {
+            if (at >= got || shift > 63)
+                return false;
+            const uint8_t byte = head[at++];
+            field |= uint64_t(byte & 0x7F) << shift;
+            shift += 7;
+            if ((byte & 0x80) == 0)
+                break;
+        }
+    }
+    // size, type, flags, then (extra size and) the archive's flags
+    const uint64_t archiveFlags = (fields[2] & 1) != 0 ? fields[4] : fields[3];
+    return fields[1] == 1 && (archiveFlags & 0x04) != 0;
+}
+
+// A vint of RAR 5 (7 bits a byte, least significant first) at `at` in `bytes`; false past `count`.
+bool readVint(const uint8_t* bytes, int32_t count, int32_t& at, uint64_t& value)
+{
+    value = 0;
+    for (int shift = 0; shift < 64 && at < count; shift += 7) {
+        const uint8_t byte = bytes[at++];
+        value |= uint64_t(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The next file header of a RAR 5 archive from `offset` on (the first byte of a header): whether its
+// extra area holds an encryption record (01); `offset` moves past its data. False at the end, or
+// where the headers cannot be followed.
+bool nextRar5File(ArchiveReader::Source& source, int64_t& offset, bool& encrypted)
+{
+    for (;;) {
+        uint8_t head[32];
+        int error = 0;
+        const int32_t got = platform::readAt(source.file, offset, head, int32_t(sizeof head), error);
+        int32_t at = 4;  // past the header's CRC-32
+        uint64_t size = 0, type = 0, flags = 0, extraSize = 0, dataSize = 0;
+        if (error != 0 || !readVint(head, got, at, size))
+            return false;
+        const int64_t end = offset + at + int64_t(size);  // the header's end
+        if (size > (uint64_t(2) << 20) || !readVint(head, got, at, type) || !readVint(head, got, at, flags) ||
+            ((flags & 0x01) != 0 && !readVint(head, got, at, extraSize)) ||
+            ((flags & 0x02) != 0 && !readVint(head, got, at, dataSize)) || extraSize > size || dataSize > uint64_t(INT64_MAX / 2))
+            return false;
+        offset = end + int64_t(dataSize);
+        if (type == 5)
+            return false;
+        if (type != 2)
+            continue;
+        encrypted = false;
+        if (extraSize == 0)
+            return true;
+        uint8_t extra[512];
+        const int32_t length = platform::readAt(source.file, end - int64_t(extraSize), extra,
+                                                int32_t(extraSize < sizeof extra ? extraSize : sizeof extra), error);
+        for (int32_t record = 0; error == 0 && record < length;) {
+            int32_t field = record;
+            uint64_t recordSize = 0, recordType = 0;
+            if (!readVint(extra, length, field, recordSize))
+                break;
+            const int32_t typeAt = field;
+            if (!readVint(extra, length, field, recordType))
+                break;
+            if (recordType == 0x01) {
+                encrypted = true;
+                break;
+            }
+            if (recordSize == 0 || recordSize > uint64_t(length))
+                break;
+            record = typeAt + int32_t(recordSize);
+        }
+        return true;
+    }
+}
+
 la_int64_t seekSource(struct archive* handle, void* data, la_int64_t offset, int whence)
 {
     auto& source = *static_cast<ArchiveReader::Source*>(data);
@@ -84,10 +218,14 @@ ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count)
         return ArchiveFormat::SevenZip;
     if (startsWith(bytes, count, "\x1F\x8B\x08", 3))
         return ArchiveFormat::Gzip;
+    if (startsWith(bytes, count, "Rar!\x1A\x07\x00", 7) || startsWith(bytes, count, "Rar!\x1A\x07\x01\x00", 8))
+        return ArchiveFormat::Rar;
     // LHA: the header's size and checksum, then the method "-lh0-", "-lh5-", "-lh6-" or "-lh7-".
     if (count >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h' && bytes[6] == '-' &&
         (bytes[5] == '0' || bytes[5] == '5' || bytes[5] == '6' || bytes[5] == '7'))
         return ArchiveFormat::Lzh;
+    if (isTarHeader(bytes, count))
+        return ArchiveFormat::Tar;
     return ArchiveFormat::None;
 }
 
@@ -102,6 +240,10 @@ const char* archiveFormatName(ArchiveFormat format)
         return "7z";
     case ArchiveFormat::Gzip:
         return "gzip";
+    case ArchiveFormat::Rar:
+        return "rar";
+    case ArchiveFormat::Tar:
+        return "tar";
     case ArchiveFormat::None:
         break;
     }
@@ -126,35 +268,56 @@ void ArchiveReader::close()
     unpacked = 0;
     headers = 0;
     broken = false;
+    solidRar = false;
+    rar5Offset = -1;
     memberName[0] = '\0';
 }
 
 void ArchiveReader::setReason(const char* text)
 {
     // A read of the file that failed is the cause, whatever libarchive made of the bytes it lacked
-    // ("truncated", or nothing at all).
-    if (source.error != 0)
+    // ("truncated", or nothing at all); so is memory refused past the budget, whatever the library
+    // that asked made of it.
+    if (source.error != 0) {
         text = platform::errorText(source.error);
+    } else if (archive_memory::refused()) {
+        text = kNeedsMoreMemory;
+    }
     std::snprintf(reasonText, sizeof reasonText, "%s", text != nullptr && *text != '\0' ? text : "damaged archive");
 }
 
 bool ArchiveReader::open(const char* path, ArchiveFormat format)
 {
     close();
+    archive_memory::forget();
     source.file = platform::openRegularFile(path, source.size);
     if (source.file == nullptr) {
         setReason(platform::errorText(errno != 0 ? errno : EINVAL));
         return false;
     }
+    archiveFormat = format;
+    if (format == ArchiveFormat::Gzip)
+        gzipMemberName(path, gzipName, sizeof gzipName);
+    if (format == ArchiveFormat::Rar) {
+        solidRar = isSolidRar(source);
+        rar5Offset = 8;  // RAR 5: the first header after the marker
+    }
+    return start(format == ArchiveFormat::Gzip);
+}
+
+// libarchive over the open file, from its start: the one format the signature named; for gzip, a
+// tarball when `tarInGzip`, else the one compressed file.
+bool ArchiveReader::start(bool tarInGzip)
+{
+    if (handle != nullptr)
+        archive_read_free(handle);
     handle = archive_read_new();
     if (handle == nullptr) {
         setReason(platform::errorText(ENOMEM));
         return false;
     }
-    archiveFormat = format;
-    // Exactly the one format the signature named; gzip as its one compressed file.
     int status = ARCHIVE_OK;
-    switch (format) {
+    switch (archiveFormat) {
     case ArchiveFormat::Zip:
         status = archive_read_support_format_zip(handle);
         break;
@@ -165,10 +328,20 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
         status = archive_read_support_format_7zip(handle);
         break;
     case ArchiveFormat::Gzip:
+        // A tarball, or else one file: tar's bid beats raw's, which takes anything.
         status = archive_read_support_filter_gzip(handle);
+        if (status == ARCHIVE_OK && tarInGzip)
+            status = archive_read_support_format_tar(handle);
         if (status == ARCHIVE_OK)
             status = archive_read_support_format_raw(handle);
-        gzipMemberName(path, gzipName, sizeof gzipName);
+        break;
+    case ArchiveFormat::Rar:
+        status = archive_read_support_format_rar(handle);
+        if (status == ARCHIVE_OK)
+            status = archive_read_support_format_rar5(handle);
+        break;
+    case ArchiveFormat::Tar:
+        status = archive_read_support_format_tar(handle);
         break;
     case ArchiveFormat::None:
         status = ARCHIVE_FATAL;
@@ -190,7 +363,7 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
 void ArchiveReader::releaseMember()
 {
     for (int32_t k = 0; k < chunkCount; ++k)
-        std::free(chunk[k]);
+        d88_archive_free(chunk[k]);
     chunkCount = 0;
     memberSize = 0;
 }
@@ -198,6 +371,7 @@ void ArchiveReader::releaseMember()
 ArchiveReader::Step ArchiveReader::next(const char* only)
 {
     releaseMember();
+    archive_memory::forget();
     memberName[0] = '\0';
     if (handle == nullptr || broken)
         return Step::Broken;
@@ -208,7 +382,16 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         return Step::Ended;
     ++headers;
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(handle, &entry);
+    int status = archive_read_next_header(handle, &entry);
+    // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is
+    // one file, read again from its start as such.
+    if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
+        if (!start(false)) {
+            broken = true;
+            return Step::Broken;
+        }
+        status = archive_read_next_header(handle, &entry);
+    }
     if (status == ARCHIVE_EOF)
         return Step::Ended;
     if (status < ARCHIVE_WARN) {
@@ -216,24 +399,80 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         setReason(archive_error_string(handle));
         return Step::Broken;
     }
+    // A gzip file that holds a tarball gives the tarball's members.
+    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR)
+        archiveFormat = ArchiveFormat::Tar;
     if (archiveFormat == ArchiveFormat::Gzip) {
         std::snprintf(memberName, sizeof memberName, "%s", gzipName);
     } else {
         decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, memberName, sizeof memberName);
     }
     const int64_t stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
-    if (archive_entry_filetype(entry) != AE_IFREG || (only != nullptr && std::strcmp(memberName, only) != 0)) {
+    const bool file = archive_entry_filetype(entry) == AE_IFREG;
+    // RAR's readers would unpack what an encrypted member holds as if it were not (RAR 5's does not
+    // even check a stored member's CRC): refused by RAR 4's flag, or RAR 5's encryption record,
+    // which this walk over its headers, beside libarchive's, finds.
+    bool encrypted = archive_format(handle) == ARCHIVE_FORMAT_RAR && archive_entry_is_data_encrypted(entry) != 0;
+    if (archive_format(handle) == ARCHIVE_FORMAT_RAR_V5 && rar5Offset >= 0) {
+        bool recorded = false;
+        if (nextRar5File(source, rar5Offset, recorded)) {
+            encrypted = recorded;
+        } else {
+            rar5Offset = -1;  // the walk lost its way: libarchive's word alone
+        }
+    }
+    if (!file || (only != nullptr && std::strcmp(memberName, only) != 0)) {
         // A 7z member in a solid block is unpacked to be passed over.
         if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)
             unpacked += stated;
+        if (solidRar && file && !encrypted)
+            return discardMember();
         return Step::Skipped;
+    }
+    if (encrypted) {
+        setReason("encrypted");
+        return Step::Failed;
     }
     if (stated > kMaxMemberSize) {
         if (archiveFormat == ArchiveFormat::SevenZip)
             unpacked += stated;
+        if (solidRar) {
+            const Step passed = discardMember();
+            return passed == Step::Skipped ? Step::TooLarge : passed;
+        }
         return Step::TooLarge;
     }
-    return readMember();
+    const Step step = readMember();
+    // RAR 5's reader ends a member that continues in a volume it was not given where this volume
+    // ends, as if that were all of it: short of its stated size, it is no image.
+    if (step == Step::Member && archiveFormat == ArchiveFormat::Rar && stated >= 0 && memberSize != stated) {
+        releaseMember();
+        setReason("Truncated RAR file data");
+        return Step::Failed;
+    }
+    return step;
+}
+
+// A member of a solid RAR that is passed over: unpacked and dropped, so that the next one unpacks
+// from the right state, up to kMaxUnpackedSize in all. Skipped, or what ended it.
+ArchiveReader::Step ArchiveReader::discardMember()
+{
+    for (;;) {
+        const void* block = nullptr;
+        size_t length = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(handle, &block, &length, &offset);
+        if (status == ARCHIVE_EOF)
+            return Step::Skipped;
+        if (status < ARCHIVE_WARN) {
+            broken = status == ARCHIVE_FATAL;
+            setReason(archive_error_string(handle));
+            return Step::Failed;
+        }
+        unpacked += int64_t(length);
+        if (unpacked > kMaxUnpackedSize)
+            return Step::Exhausted;
+    }
 }
 
 ArchiveReader::Step ArchiveReader::readMember()
@@ -245,7 +484,7 @@ ArchiveReader::Step ArchiveReader::readMember()
             return Step::TooLarge;
         }
         if (index == chunkCount) {
-            chunk[index] = static_cast<uint8_t*>(std::malloc(size_t(kChunkSize)));
+            chunk[index] = static_cast<uint8_t*>(d88_archive_malloc(size_t(kChunkSize)));
             if (chunk[index] == nullptr) {
                 releaseMember();
                 setReason(platform::errorText(ENOMEM));

@@ -1,4 +1,5 @@
-// Archives that hold D88 images, as collections hand them out: ZIP, LHA/LZH, 7z and gzip, read
+// Archives that hold D88 images, as collections hand them out: ZIP, LHA/LZH, 7z, RAR (versions 4 and
+// 5), tar and gzip (a tarball, or one compressed image), read
 // through libarchive. This is the one room that includes libarchive's headers, and the only one of
 // the product that allocates: each member is unpacked whole into memory, checked, and released
 // before the next. Nothing here prints; results are values and reasons in words.
@@ -10,17 +11,22 @@
 
 struct archive;
 
-enum class ArchiveFormat { None, Zip, Lzh, SevenZip, Gzip };
+enum class ArchiveFormat { None, Zip, Lzh, SevenZip, Gzip, Rar, Tar };
 
 // The format whose signature `bytes` (the first `count` bytes of a file) begin with, or None: ZIP
-// ("PK" 03 04, or the end record of an empty one), LHA ("-lh?-" at byte 2), 7z, gzip (1F 8B 08).
+// ("PK" 03 04, or the end record of an empty one), LHA ("-lh?-" at byte 2), 7z, gzip (1F 8B 08),
+// RAR 4 ("Rar!" 1A 07 00) and RAR 5 ("Rar!" 1A 07 01 00), tar (its first header: "ustar" at byte
+// 257, or a header checksum that holds over the first 512 bytes; kTarHeaderSize bytes are needed).
 ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count);
-// "zip", "lzh", "7z", "gzip".
+constexpr int32_t kTarHeaderSize = 512;
+// "zip", "lzh", "7z", "gzip", "rar", "tar".
 const char* archiveFormatName(ArchiveFormat format);
 
 // A member is an image of at most this size; an archive is read up to this much unpacked in all.
 constexpr int64_t kMaxMemberSize = int64_t(256) << 20;
 constexpr int64_t kMaxUnpackedSize = int64_t(1) << 30;
+// Why a member failed when reading it would take more memory than archive_memory::kBudget.
+constexpr const char* kNeedsMoreMemory = "needs more memory than a 256 MiB image may";
 
 // One archive, its members read in the archive's order.
 class ArchiveReader {
@@ -35,9 +41,10 @@ public:
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // Opens the archive at `path` (UTF-8 on Windows), which has `format`'s signature. A gzip file's
-    // one member is named after `path`'s last part without ".gz". False with reason() when it
-    // cannot be opened at all or is no such archive.
+    // Opens the archive at `path` (UTF-8 on Windows), which has `format`'s signature. A gzip file
+    // that holds a tarball gives the tarball's members (format() is then Tar); any other gzip
+    // file's one member is named after `path`'s last part without ".gz". False with reason() when
+    // it cannot be opened at all or is no such archive.
     bool open(const char* path, ArchiveFormat format);
     void close();
 
@@ -52,8 +59,13 @@ public:
     };
 
     // The next member. With `only` (a name as name() gives it), every other member is passed over
-    // without being unpacked (Skipped).
+    // without being unpacked (Skipped), except where the format cannot pass over a member without
+    // unpacking it (a solid 7z block, a solid RAR): those count toward kMaxUnpackedSize. An
+    // encrypted RAR member fails ("encrypted") before any of its data is read.
     Step next(const char* only = nullptr);
+    // What holds the members: the format open() was given, or Tar once a gzip file has shown that
+    // it holds a tarball (known after the first next()).
+    ArchiveFormat format() const { return archiveFormat; }
 
     // The member's path as stored, decoded to UTF-8 (UTF-16 names of 7z; ZIP and LHA names that
     // are UTF-8; others as Shift_JIS, code page 932, where a byte that is no character shows as
@@ -68,7 +80,9 @@ public:
     const char* reason() const { return reasonText; }
 
 private:
+    bool start(bool tarInGzip);
     Step readMember();
+    Step discardMember();
     void releaseMember();
     void setReason(const char* text);
 
@@ -96,6 +110,8 @@ private:
     int64_t unpacked = 0;
     int32_t headers = 0;  // member headers read
     bool broken = false;
+    bool solidRar = false;  // a RAR archive whose main header says it is solid
+    int64_t rar5Offset = -1;  // RAR 5: the next header to walk, or -1
     // The buffers are written before they are read: none is cleared when a run starts.
     char reasonText[256];
     char memberName[4096];

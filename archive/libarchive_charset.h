@@ -1,32 +1,78 @@
-/* Included ahead of every libarchive source on POSIX targets (not Windows, where libarchive uses the
- * system's code pages). libarchive turns member names into wide characters and back with the C
+/* Included ahead of every libarchive source. On POSIX targets libarchive turns member names into wide characters and back with the C
  * library's mbrtowc and wcrtomb, in the character set nl_langinfo names. The tool stays in the C
  * locale, whose ASCII refuses every byte above 7F: a Shift_JIS name in an LHA archive would fail
  * the whole archive, and a UTF-8 one would become question marks. libarchive gets this set
  * instead: UTF-8, with each byte that is not part of UTF-8 kept as a wide character of its own
  * (U+DC80..U+DCFF), so that any name comes back byte for byte and 7z's UTF-16 names come out as
- * UTF-8. Nothing outside libarchive sees it. */
+ * UTF-8. Nothing outside libarchive sees it.
+ *
+ * On every target, libarchive's conversions from a character set an archive names (LHA's code-page
+ * header, its "hdrcharset" option) go through iconv, which is ours, also on Windows (where
+ * libarchive would ask the system's code pages, which drop what is no character): it converts to
+ * UTF-8 (on Windows libarchive asks for "", the C locale's set, and then for UTF-8), from CP932 (or
+ * Shift_JIS) with the table of text/; UTF-8 stays as it is; any other code page keeps the bytes as
+ * stored, as a name with no stated set is kept. It never reports an invalid sequence (libarchive would fail the name, and with it the
+ * archive): a name with a byte that is no CP932 character is kept whole as stored, and the tool
+ * shows it as it shows any stored name (valid UTF-8, else Shift_JIS with \xNN for what is no
+ * character). cmake/libarchive/iconv.h stands in for the system's <iconv.h>. */
 #ifndef D88_LIBARCHIVE_CHARSET_H
 #define D88_LIBARCHIVE_CHARSET_H
 
-#include <langinfo.h>
 #include <stddef.h>
+#ifdef _WIN32
+/* windows.h as libarchive includes it (archive_windows.h, with the version of config-mingw.h), and
+ * before libarchive's sources: IsValidCodePage, which would hand a code page an archive states to
+ * the system's converter, is ours below. */
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
+#ifndef WINVER
+#define WINVER 0x0601
+#endif
+#ifndef NOCRYPT
+#define NOCRYPT
+#endif
+#include <windows.h>
+#else
+#include <langinfo.h>
+#endif
 #include <wchar.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+typedef struct d88_iconv_converter* d88_iconv_t;
+d88_iconv_t d88_iconv_open(const char* to, const char* from);
+size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, char** out, size_t* outLeft);
+int d88_iconv_close(d88_iconv_t converter);
+#ifdef _WIN32
+/* No code page is the system's to convert: each goes through d88_iconv (UTF-16 names, which
+ * libarchive converts on its own, excepted). */
+int d88_archive_is_valid_code_page(unsigned codePage);
+#endif
+
+#ifndef _WIN32
 size_t d88_archive_mbrtowc(wchar_t* wide, const char* bytes, size_t count, mbstate_t* state);
 size_t d88_archive_wcrtomb(char* bytes, wchar_t wide, mbstate_t* state);
 char* d88_archive_nl_langinfo(nl_item item);
+#endif
 
 #ifdef __cplusplus
 }
 #else
+#define iconv_t d88_iconv_t
+#define iconv_open d88_iconv_open
+#define iconv d88_iconv
+#define iconv_close d88_iconv_close
+#ifdef _WIN32
+#define IsValidCodePage(codePage) d88_archive_is_valid_code_page(codePage)
+#endif
+#ifndef _WIN32
 #define mbrtowc d88_archive_mbrtowc
 #define wcrtomb d88_archive_wcrtomb
 #define nl_langinfo d88_archive_nl_langinfo
+#endif
 #endif
 
 #endif

@@ -2,7 +2,8 @@
 # liblzma under it, compiled here from Debian's source packages (packaging/fetch-sources puts them in
 # D88_SOURCES_DIR, shared by every build directory). libarchive's own configure is not run: each
 # target has a configuration header of ours (cmake/libarchive/config-*.h), and only the sources that
-# reading ZIP, LHA, 7z and gzip (through the raw format) needs are compiled. What a program calls is
+# reading ZIP, LHA, 7z, RAR 4 and 5 (with the BLAKE2 checks of RAR 5), tar, and gzip (a tar, or any
+# other file through the raw format) needs are compiled. What a program calls is
 # what it links: `archive_read_support_format_zip` and the like pull in their reader alone.
 #
 #   d88libarchive  libarchive (include <archive.h>, <archive_entry.h>), linking the two below
@@ -62,6 +63,16 @@ function(d88_third_party target)
   set_property(TARGET ${target} PROPERTY C_EXTENSIONS ON)
 endfunction()
 
+# ---- the one allocator of the three, with its budget (archive/archive_memory.h) -------------------
+# Each library's sources include archive/archive_memory.h first: their malloc, calloc, realloc,
+# free and strdup are the counting allocator's.
+add_library(d88archivememory STATIC ${PROJECT_SOURCE_DIR}/archive/archive_memory.cpp)
+target_include_directories(d88archivememory PUBLIC ${PROJECT_SOURCE_DIR})
+function(d88_counted_allocations target)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/archive/archive_memory.h")
+  target_link_libraries(${target} PUBLIC d88archivememory)
+endfunction()
+
 # ---- zlib: compiled as its configure --static would, without its gz* file functions -----------------
 set(d88_zlib_sources adler32.c crc32.c deflate.c infback.c inffast.c inflate.c inftrees.c trees.c zutil.c)
 list(TRANSFORM d88_zlib_sources PREPEND ${D88_ZLIB_DIR}/)
@@ -71,6 +82,7 @@ if(NOT WIN32)
   target_compile_definitions(d88zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
 endif()
 d88_third_party(d88zlib)
+d88_counted_allocations(d88zlib)
 
 # ---- liblzma: the decoders only, single-threaded --------------------------------------------------
 set(d88_lzma_sources
@@ -105,6 +117,14 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   target_compile_definitions(d88lzma PRIVATE TUKLIB_FAST_UNALIGNED_ACCESS)
 endif()
 d88_third_party(d88lzma)
+# liblzma 5.4.1 adds a zero offset to a null pointer when a coder is called without input
+# (common.c, lzma_code: strm->next_in += in_pos), which UBSan reports; later releases no longer do,
+# and Debian's 5.4.1 carries no patch for it. The sanitizer and fuzz builds check liblzma for all
+# else, so that a run fails on findings of ours, not on that one.
+if(D88_SANITIZE OR D88_FUZZ)
+  target_compile_options(d88lzma PRIVATE -fno-sanitize=pointer-overflow)
+endif()
+d88_counted_allocations(d88lzma)
 
 # ---- libarchive: the reading side ---------------------------------------------------------------
 set(d88_libarchive_sources
@@ -116,7 +136,9 @@ set(d88_libarchive_sources
   archive_version_details.c archive_virtual.c
   archive_read_support_filter_gzip.c
   archive_read_support_format_7zip.c archive_read_support_format_lha.c
-  archive_read_support_format_raw.c archive_read_support_format_zip.c)
+  archive_read_support_format_rar.c archive_read_support_format_rar5.c
+  archive_read_support_format_raw.c archive_read_support_format_tar.c archive_read_support_format_zip.c
+  archive_blake2s_ref.c archive_blake2sp_ref.c)
 if(WIN32)
   list(APPEND d88_libarchive_sources archive_windows.c)
   set(d88_libarchive_config config-mingw.h)
@@ -126,10 +148,43 @@ else()
   set(d88_libarchive_config config-linux.h)
 endif()
 list(TRANSFORM d88_libarchive_sources PREPEND ${D88_LIBARCHIVE_DIR}/)
+# LHA's reader, with one change: a code-page header (0x46) sets the character set of the names
+# that follow as stored, but leaves a name or folder that a UTF-16 header (0x44, 0x45) gave in
+# UTF-16 (as libarchive's reader does when the UTF-16 header comes second). Made from Debian's
+# source at configure time; configuring stops if that source no longer has the lines changed.
+file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_lha_source)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
+string(REPLACE [=[				lha->sconv_dir =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+				lha->sconv_fname =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+]=] [=[				if (!D88_UTF16_CONVERSION(lha->sconv_dir))
+				lha->sconv_dir =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+				if (!D88_UTF16_CONVERSION(lha->sconv_fname))
+				lha->sconv_fname =
+				    archive_string_conversion_from_charset(
+					&(a->archive), charset, 1);
+]=] d88_lha_changed "${d88_lha_source}")
+if(d88_lha_changed STREQUAL d88_lha_source)
+  message(FATAL_ERROR "libarchive's LHA reader no longer has the code-page lines that cmake/libraries.cmake changes")
+endif()
+string(PREPEND d88_lha_changed
+  "/* Made by cmake/libraries.cmake from ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c */\n"
+  "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n")
+file(WRITE ${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new "${d88_lha_changed}")
+configure_file(${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new
+               ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c COPYONLY)
+list(REMOVE_ITEM d88_libarchive_sources ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
+list(APPEND d88_libarchive_sources ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c)
 # The configuration header and the two public headers, in a directory of this build's own.
 set(d88_libarchive_include ${PROJECT_BINARY_DIR}/generated/libarchive)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/${d88_libarchive_config}
                ${d88_libarchive_include}/config/config.h COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/iconv.h ${d88_libarchive_include}/config/iconv.h COPYONLY)
 foreach(header archive.h archive_entry.h)
   configure_file(${D88_LIBARCHIVE_DIR}/${header} ${d88_libarchive_include}/include/${header} COPYONLY)
 endforeach()
@@ -141,6 +196,7 @@ target_compile_definitions(d88libarchive PUBLIC LIBARCHIVE_STATIC)
 target_compile_definitions(d88libarchive PRIVATE HAVE_CONFIG_H)
 target_link_libraries(d88libarchive PUBLIC d88zlib d88lzma)
 d88_third_party(d88libarchive)
+d88_counted_allocations(d88libarchive)
 
 # The versions built, from the sources themselves.
 file(STRINGS ${D88_LIBARCHIVE_DIR}/archive.h d88_line REGEX "^#define[ \t]+ARCHIVE_VERSION_ONLY_STRING ")

@@ -150,6 +150,19 @@ std::vector<Seed> seeds()
         // A raw 2D image: the tool target reads an input of its size under a .2d name too.
         {"raw-2d", fixture::programDisk(1).raw2D()},
         {"raw-2d-zip", fixture::zipArchive({fixture::ZipMember("disk.2d", fixture::dataDisk(2).raw2D())})},
+        {"lzh-code-page", fixture::lzhArchive({{"\x83\x41\xFF.d88", program().bytes(), {{0x46, fixture::lzhCodePage(932)}}},
+                                              {"", data().bytes(), {{0x44, fixture::utf16le("b.d88")}, {0x46, fixture::lzhCodePage(12345)}}}},
+                                             2)},
+        {"rar4", fixture::rar4Archive({fixture::RarMember("a.d88", program().bytes()),
+                                       fixture::RarMember("b.d88", data().bytes()).encrypt(),
+                                       fixture::RarMember("c.d88", data().bytes())},
+                                      true)},
+        {"rar5", fixture::rar5Archive({fixture::RarMember("a.d88", program().bytes()), fixture::RarMember("b.d88", data().bytes())})},
+        {"tar", fixture::tarArchive({{"a.d88", program().bytes()}, {"b.d88", data().bytes()}})},
+        {"tar-gz", fixture::gzipFile(fixture::tarArchive({{"a.d88", data().bytes()}}))},
+        // An LZMA member whose dictionary of 4 GiB is refused, not asked of the system.
+        {"zip-lzma-4gib-dictionary", fixture::zipArchive({fixture::ZipMember("big.d88", {}).claiming(fixture::zipLzma(0xFFFFFFFF, 16),
+                                                                                                     uint64_t(1) << 20).method(14)})},
     };
 }
 

@@ -206,7 +206,7 @@ int fuzzTool(const uint8_t* data, size_t size)
 
     // An input with an archive's signature is read as one, its members as images, unless it does
     // not read as one.
-    const bool archive = archiveFormatOf(data, int32_t(size < 16 ? size : 16)) != ArchiveFormat::None;
+    const bool archive = archiveFormatOf(data, int32_t(size < size_t(kTarHeaderSize) ? size : size_t(kTarHeaderSize))) != ArchiveFormat::None;
     runTwice(run, image.path(), scratch.path, discardOut, archive);
     // An input of a raw 2D image's size is read as one too, under a name that says so; its name, not
     // its bytes, tells it from an archive.

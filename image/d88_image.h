@@ -75,9 +75,9 @@ public:
     int64_t fileSize() const { return source.size(); }
 
     // The first bytes of the image (up to kLeadingBytes), as the scan read them, for telling an
-    // archive by its signature without reading the file again. None for a raw 2D image: its name
-    // and size say what it is, and the open reads nothing.
-    static constexpr int32_t kLeadingBytes = 8;
+    // archive by its signature without reading the file again (a tar header fills 512 bytes). None
+    // for a raw 2D image: its name and size say what it is, and the open reads nothing.
+    static constexpr int32_t kLeadingBytes = 512;
     const uint8_t* leadingBytes() const { return leading; }
     int32_t leadingByteCount() const { return leadingLength; }
 

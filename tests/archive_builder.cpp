@@ -151,6 +151,16 @@ Bytes deflateZeros(uint64_t count)
     return writer.finish();
 }
 
+Bytes zipLzma(uint32_t dictionary, size_t stream)
+{
+    Bytes out = {9, 20};  // the SDK's version
+    put16(out, 5);        // the properties' size
+    out.push_back(0x5D);
+    put32(out, dictionary);
+    out.resize(out.size() + stream, 0);
+    return out;
+}
+
 Bytes zipArchive(const std::vector<ZipMember>& members)
 {
     Bytes out;
@@ -161,7 +171,7 @@ Bytes zipArchive(const std::vector<ZipMember>& members)
         const uint64_t size = prepacked ? member.claimedSize : member.data.size();
         const uint32_t crc = (prepacked ? 0 : crc32(member.data)) ^ member.crcXor;
         const uint16_t flags = uint16_t((member.encrypted ? 1 : 0) | (member.utf8Flag ? 0x800 : 0));
-        const uint16_t method = member.deflate || prepacked ? 8 : 0;
+        const uint16_t method = member.methodNumber != 0 ? member.methodNumber : member.deflate || prepacked ? 8 : 0;
         const uint32_t offset = uint32_t(out.size());
         const auto fields = [&](Bytes& header) {
             put16(header, 20);  // version needed
@@ -202,10 +212,79 @@ Bytes zipArchive(const std::vector<ZipMember>& members)
     return out;
 }
 
+Bytes lzhCodePage(uint32_t codePage)
+{
+    Bytes out;
+    put32(out, codePage);
+    return out;
+}
+
+Bytes utf16le(const std::string& utf8)
+{
+    Bytes out;
+    for (size_t at = 0; at < utf8.size();) {
+        const auto lead = uint8_t(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (uint8_t(utf8[at + size_t(k)]) & 0x3F);
+        at += size_t(length);
+        if (code >= 0x10000) {
+            put16(out, 0xD800 + ((code - 0x10000) >> 10));
+            code = 0xDC00 + ((code - 0x10000) & 0x3FF);
+        }
+        put16(out, code);
+    }
+    return out;
+}
+
+namespace {
+
+// A level 2 header: its fields, then the extended headers, each its size (2 bytes, its own
+// included), type and data, ended by a size of 0; the header CRC (0x00) covers the whole header
+// with its own value counted as 0.
+void lzhLevel2(Bytes& out, const LzhMember& member)
+{
+    Bytes header(2, 0);  // the header's size, filled in below
+    append(header, std::string("-lh0-"));
+    put32(header, uint32_t(member.data.size()));
+    put32(header, uint32_t(member.data.size()));
+    put32(header, 1735689600);  // 2025-01-01, Unix time
+    header.push_back(0x20);
+    header.push_back(2);
+    put16(header, crc16(member.data));
+    header.push_back('W');
+    const auto extension = [&header](uint8_t type, const Bytes& data) {
+        put16(header, uint32_t(3 + data.size()));
+        header.push_back(type);
+        append(header, data);
+    };
+    if (!member.name.empty())
+        extension(0x01, Bytes(member.name.begin(), member.name.end()));
+    for (const auto& [type, data] : member.extended)
+        extension(type, data);
+    const size_t crcAt = header.size() + 3;
+    extension(0x00, Bytes(3, 0));  // the header CRC, and an information byte
+    put16(header, 0);
+    header[0] = uint8_t(header.size());
+    header[1] = uint8_t(header.size() >> 8);
+    const uint16_t crc = crc16(header);
+    header[crcAt] = uint8_t(crc);
+    header[crcAt + 1] = uint8_t(crc >> 8);
+    append(out, header);
+    append(out, member.data);
+}
+
+}  // namespace
+
 Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
 {
     Bytes out;
     for (const LzhMember& member : members) {
+        if (level == 2) {
+            lzhLevel2(out, member);
+            continue;
+        }
         Bytes header;  // from the method on
         append(header, std::string("-lh0-"));
         put32(header, uint32_t(member.data.size()));
@@ -229,6 +308,153 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
         append(out, member.data);
     }
     out.push_back(0);  // the end of the archive
+    return out;
+}
+
+namespace {
+
+// A RAR 4 block: CRC (the low 16 bits of the CRC-32 of what follows it), type, flags, size, then
+// `rest`.
+void rar4Block(Bytes& out, uint8_t type, uint16_t flags, const Bytes& rest)
+{
+    Bytes block;
+    block.push_back(type);
+    put16(block, flags);
+    put16(block, uint32_t(2 + block.size() + 2 + rest.size()));
+    append(block, rest);
+    put16(out, crc32(block) & 0xFFFF);
+    append(out, block);
+}
+
+void putVint(Bytes& out, uint64_t value)
+{
+    do {
+        out.push_back(uint8_t((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
+        value >>= 7;
+    } while (value != 0);
+}
+
+// A RAR 5 header: CRC-32 of the size and what follows, the size as a vint, then `fields` (type,
+// flags and the rest).
+void rar5Header(Bytes& out, const Bytes& fields)
+{
+    Bytes sized;
+    putVint(sized, fields.size());
+    append(sized, fields);
+    put32(out, crc32(sized));
+    append(out, sized);
+}
+
+}  // namespace
+
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid, bool volume)
+{
+    Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+    // The main header (reserved fields): 08 solid; 01 a volume, 0100 the first.
+    rar4Block(out, 0x73, uint16_t((solid ? 0x08 : 0) | (volume ? 0x0101 : 0)), Bytes(6, 0));
+    for (const RarMember& member : members) {
+        const Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
+        Bytes rest;
+        put32(rest, uint32_t(here.size()));  // packed, in this volume
+        put32(rest, uint32_t(member.data.size()));  // unpacked
+        rest.push_back(2);                          // made on Windows
+        put32(rest, crc32(member.data));
+        put32(rest, 0x5A210000);  // DOS time and date
+        rest.push_back(20);       // version needed: 2.0
+        rest.push_back(0x30);     // method: store
+        put16(rest, uint32_t(member.name.size()));
+        put32(rest, 0x20);  // archive attribute
+        append(rest, member.name);
+        // Flags: 8000 the data follows; 04 encrypted; 10 solid; 02 continued in the next volume;
+        // dictionary bits 0 (64 KiB).
+        const uint16_t flags = uint16_t(0x8000 | (member.encrypted ? 0x04 : 0) | (member.solid ? 0x10 : 0) |
+                                        (member.splitAfter != 0 ? 0x02 : 0));
+        rar4Block(out, 0x74, flags, rest);
+        append(out, here);
+    }
+    rar4Block(out, 0x7B, uint16_t(0x4000 | (volume ? 0x01 : 0)), {});  // the end: 01 a next volume follows
+    return out;
+}
+
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume)
+{
+    Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+    Bytes main;
+    putVint(main, 1);  // the main header
+    putVint(main, 0);  // no extra area, no data
+    putVint(main, (solid ? 0x04 : 0) | (volume ? 0x01 : 0));  // 01 a volume, whose number is 1
+    rar5Header(out, main);
+    for (const RarMember& member : members) {
+        Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
+        // An encrypted member: an encryption record (01: version 0, no flags, KDF count 15, salt
+        // and IV) in its extra area, and its bytes turned over, as a cipher would.
+        Bytes extra;
+        if (member.encrypted) {
+            Bytes record;
+            putVint(record, 0x01);
+            putVint(record, 0);
+            putVint(record, 0);
+            record.push_back(15);
+            record.resize(record.size() + 32, 0xA5);
+            putVint(extra, record.size());
+            append(extra, record);
+            for (uint8_t& byte : here)
+                byte = uint8_t(~byte);
+        }
+        Bytes file;
+        putVint(file, 2);  // a file header
+        // 02 a data area follows; 10 it continues in the next volume; 01 an extra area
+        putVint(file, (member.splitAfter != 0 ? 0x12 : 0x02) | (extra.empty() ? 0 : 0x01));
+        if (!extra.empty())
+            putVint(file, extra.size());
+        putVint(file, here.size());
+        putVint(file, 0x04);  // its CRC-32 is stated
+        putVint(file, member.data.size());
+        putVint(file, 0x20);  // attributes
+        put32(file, crc32(member.data));
+        putVint(file, member.solid ? 0x40 : 0);  // version 0, store, 128 KiB window; 40 solid
+        putVint(file, 0);  // made on Windows
+        putVint(file, member.name.size());
+        append(file, member.name);
+        append(file, extra);
+        rar5Header(out, file);
+        append(out, here);
+    }
+    Bytes end;
+    putVint(end, 5);  // the end of the archive
+    putVint(end, 0);
+    putVint(end, volume ? 1 : 0);  // 01 a next volume follows
+    rar5Header(out, end);
+    return out;
+}
+
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members)
+{
+    Bytes out;
+    for (const auto& [name, data] : members) {
+        Bytes header(512, 0);
+        std::memcpy(header.data(), name.data(), name.size() < 100 ? name.size() : 100);
+        const auto octal = [&header](size_t at, size_t width, uint64_t value) {
+            for (size_t k = width - 1; k-- > 0; value >>= 3)
+                header[at + k] = uint8_t('0' + (value & 7));
+        };
+        octal(100, 8, 0644);
+        octal(108, 8, 0);
+        octal(116, 8, 0);
+        octal(124, 12, data.size());
+        octal(136, 12, 1735689600);
+        header[156] = '0';
+        std::memcpy(header.data() + 257, "ustar\0" "00", 8);
+        std::memset(header.data() + 148, ' ', 8);
+        uint32_t sum = 0;
+        for (const uint8_t byte : header)
+            sum += byte;
+        octal(148, 7, sum);
+        append(out, header);
+        append(out, data);
+        out.resize((out.size() + 511) / 512 * 512, 0);
+    }
+    out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
     return out;
 }
 

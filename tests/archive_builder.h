@@ -1,5 +1,6 @@
 // Builds archives in memory for tests, every field settable: ZIP (stored, or deflate in stored
-// blocks), LHA -lh0- (header levels 0 and 1), gzip, and deflate streams of zeros that unpack to
+// blocks), LHA -lh0- (header levels 0, 1 and 2, with any extended headers), RAR 4 and RAR 5 of
+// stored members, gzip, and deflate streams of zeros that unpack to
 // any size (for archives that claim or hold more than a tool should read). No library needed.
 //
 //   Bytes zip = fixture::zipArchive({{"Game (Disk 1).d88", image1}, {"readme.txt", text}});
@@ -31,6 +32,8 @@ struct ZipMember {
     ZipMember& badCrc() { crcXor = 1; return *this; }
     // The stored data (already deflated) and the size it claims, in place of `data`.
     ZipMember& claiming(Bytes deflated, uint64_t size) { packed = std::move(deflated); claimedSize = size; return *this; }
+    // With `packed` (claiming), stored under another method: 14 is LZMA.
+    ZipMember& method(uint16_t number) { methodNumber = number; return *this; }
 
     std::string name;        // as stored: bytes, no conversion
     Bytes data;              // unpacked
@@ -40,15 +43,50 @@ struct ZipMember {
     uint32_t crcXor = 0;     // flips bits of the stored CRC-32: a member whose check fails
     Bytes packed;
     uint64_t claimedSize = 0;
+    uint16_t methodNumber = 0;  // 0: 8 or 0, as `deflate` says
 };
+// A ZIP LZMA member's data (method 14): the LZMA SDK's version, the properties (lc 3, lp 0, pb 2, a
+// dictionary of `dictionary` bytes) and a stream of `stream` bytes of zeros.
+Bytes zipLzma(uint32_t dictionary, size_t stream);
 Bytes zipArchive(const std::vector<ZipMember>& members);
 
 struct LzhMember {
     std::string name;  // as stored, '\' between folders at level 0
     Bytes data;
+    // Level 2: extended headers (type, data) written after the name's (0x01, left out when the
+    // name is empty) and before the header CRC's, in this order: 0x44 a UTF-16LE name, 0x46 a
+    // code page (lzhCodePage).
+    std::vector<std::pair<uint8_t, Bytes>> extended = {};
 };
-// An LHA archive of -lh0- (stored) members with headers of `level` 0 or 1.
+// An LHA archive of -lh0- (stored) members with headers of `level` 0, 1 or 2.
 Bytes lzhArchive(const std::vector<LzhMember>& members, int level);
+// The data of a code-page header (0x46) and of a UTF-16LE name header (0x44, from UTF-8).
+Bytes lzhCodePage(uint32_t codePage);
+Bytes utf16le(const std::string& utf8);
+
+// RAR archives of stored members (RAR 4: method 0x30; RAR 5: method 0, "store").
+struct RarMember {
+    RarMember(std::string memberName, Bytes bytes) : name(std::move(memberName)), data(std::move(bytes)) {}
+
+    RarMember& encrypt() { encrypted = true; return *this; }
+    // RAR 4: the member's data continues from the one before (its solid flag).
+    RarMember& solidData() { solid = true; return *this; }
+    // Only the first `kept` bytes are in this volume; the rest would be in the next.
+    RarMember& continuesAfter(size_t kept) { splitAfter = kept; return *this; }
+
+    std::string name;  // as stored: RAR 4 bytes (no Unicode flag), RAR 5 UTF-8
+    Bytes data;
+    bool encrypted = false;  // RAR 4: flag 04 (the data is not actually encrypted); RAR 5: see rar5Archive
+    bool solid = false;
+    size_t splitAfter = 0;  // 0: all of the data is here
+};
+// `solid` marks the whole archive solid in its main header; `volume` marks it the first volume of
+// a set (whose other volumes the tests never make).
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
+
+// A POSIX tar (ustar) of regular files, for the fuzz seeds (the tests use Debian's tar).
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members);
 
 // A gzip file of `data` (deflate in stored blocks) naming `name`, or of `packed` claiming `size`.
 Bytes gzipFile(const Bytes& data, const std::string& name = "");

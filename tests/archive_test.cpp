@@ -1,4 +1,4 @@
-// Images as collections hand them out: inside ZIP, LHA, 7z and gzip archives. Each member is an
+// Images as collections hand them out: inside ZIP, LHA, 7z, RAR, tar and gzip archives. Each member is an
 // image of its own, named ARCHIVE#MEMBER, and gives exactly what it gives unpacked; what cannot be
 // read says so; nothing an archive claims holds the tool past its bounds.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 using fixture::Bytes;
 using fixture::Image;
 using fixture::LzhMember;
+using fixture::RarMember;
 using fixture::ZipMember;
 
 namespace {
@@ -120,6 +121,29 @@ TEST(Archives, EachMemberGivesWhatItGivesUnpacked)
          fixture::lzhArchive({{"\x83\x51\x81\x5B\x83\x80\\1.d88", program}, {"\x83\x5C\x83\x74\x83\x67.d88", data}}, 0),
          {{game + "/1.d88", program}, {"ソフト.d88", data}}},
         {"lzh, level 1", "game.lzh", fixture::lzhArchive({{"GAME.D88", both}}, 1), {{"GAME.D88", both}}},
+        // Names in a code page the archive states (header 0x46): CP932 converted, a byte that is no
+        // character kept and shown as \xNN; an unknown code page keeps the bytes, read as any
+        // stored name; a UTF-16 name (0x44) wins over a code page, before it or after it.
+        {"lzh, code page 932, a byte that is no character", "cp932.lzh",
+         fixture::lzhArchive({{"\x83\x41\xFF\x83\x43.d88", program, {{0x46, fixture::lzhCodePage(932)}}},
+                              {"\x83\x51\x81\x5B\x83\x80.d88", data, {{0x46, fixture::lzhCodePage(932)}}}},
+                             2),
+         {{"ア\\xFFイ.d88", program}, {game + ".d88", data}}},
+        {"lzh, an unknown code page", "cp12345.lzh",
+         fixture::lzhArchive({{"\x83\x5C\x83\x74\x83\x67.d88", both, {{0x46, fixture::lzhCodePage(12345)}}}}, 2),
+         {{"ソフト.d88", both}}},
+        {"lzh, a UTF-16 name, then a code page", "utf16.lzh",
+         fixture::lzhArchive({{"", program, {{0x44, fixture::utf16le(game + " 1.d88")}, {0x46, fixture::lzhCodePage(932)}}}}, 2),
+         {{game + " 1.d88", program}}},
+        {"lzh, a code page, then a UTF-16 name", "utf16.lzh",
+         fixture::lzhArchive({{"", data, {{0x46, fixture::lzhCodePage(932)}, {0x44, fixture::utf16le(game + " 2.d88")}}}}, 2),
+         {{game + " 2.d88", data}}},
+        {"rar 4, stored", "game.rar",
+         fixture::rar4Archive({RarMember("Game (Disk 1).d88", program), RarMember("\x83\x51\x81\x5B\x83\x80\\2.d88", data)}),
+         {{"Game (Disk 1).d88", program}, {game + "/2.d88", data}}},
+        {"rar 5, stored", "game.rar",
+         fixture::rar5Archive({RarMember(game + "/1.d88", program), RarMember("readme.txt", readme), RarMember("2.d88", data)}),
+         {{game + "/1.d88", program}, {"readme.txt", readme}, {"2.d88", data}}},
         {"a gzip file", "game.d88.gz", fixture::gzipFile(both, "game.d88"), {{"game.d88", both}}},
         {"a gzip file named otherwise", "GAME.D88.GZ", fixture::gzipFile(both), {{"GAME.D88", both}}},
     };
@@ -146,8 +170,8 @@ TEST(Archives, EachMemberGivesWhatItGivesUnpacked)
     EXPECT_EQ(plain.err, "");
 }
 
-// Archives made by Debian's own archivers, where they are installed: 7z with LZMA and LZMA2, and
-// LHA's -lh5- (jlha-utils). Each gives what its images give unpacked.
+// Archives made by Debian's own archivers, where they are installed: 7z with LZMA and LZMA2,
+// LHA's -lh5- (jlha-utils), tar, plain and with gzip. Each gives what its images give unpacked.
 TEST(Archives, MadeByTheArchiversOfTheSystem)
 {
     if (!launchHasPosixOptions())
@@ -165,6 +189,9 @@ TEST(Archives, MadeByTheArchiversOfTheSystem)
         {"7z, LZMA2", "game.7z", {"7zz", "a", "-bso0", "-t7z", "-m0=lzma2"}, "ゲーム 1.d88", "ゲーム 2.d88"},
         {"7z, LZMA", "game.7z", {"7zz", "a", "-bso0", "-t7z", "-m0=lzma"}, "ゲーム 1.d88", "ゲーム 2.d88"},
         {"LHA -lh5-", "game.lzh", {"lha", "aq5"}, "GAME1.D88", "GAME2.D88"},
+        {"tar", "game.tar", {"tar", "cf"}, "ゲーム 1.d88", "ゲーム 2.d88"},
+        {"tar, gzip", "game.tar.gz", {"tar", "czf"}, "ゲーム 1.d88", "ゲーム 2.d88"},
+        {"tar, gzip, .tgz", "GAME.TGZ", {"tar", "czf"}, "GAME1.D88", "GAME2.D88"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,6 +263,14 @@ TEST(Archives, WhatCannotBeReadSaysSo)
          fixture::zipArchive({ZipMember("big.d88", {}).claiming(fixture::deflateZeros(1000), 300 * kMiB),
                               ZipMember("b.d88", data)}),
          "", {0, zip + "#b.d88:\n" + sampleOut(false, true), zip + "#big.d88: not read: larger than 256 MiB\n"}},
+        // liblzma would ask for 4 GiB: refused, and libarchive's ZIP reader ends the archive there.
+        {"an LZMA member stating a 4 GiB dictionary, between good ones",
+         fixture::zipArchive({ZipMember("a.d88", program), ZipMember("big.d88", {}).claiming(fixture::zipLzma(0xFFFFFFFF, 16), kMiB).method(14),
+                              ZipMember("b.d88", data)}),
+         "",
+         {1, zip + "#a.d88:\n" + sampleOut(true, false),
+          zip + "#big.d88: cannot read: needs more memory than a 256 MiB image may\n" + zip +
+              ": cannot read: needs more memory than a 256 MiB image may\n"}},
         {"a name with control bytes", fixture::zipArchive({ZipMember("evil\x1B[31m\x07.d88", program)}), "",
          {0, zip + "#evil\\x1B[31m\\x07.d88:\n" + sampleOut(true, false), ""}},
         {"one member asked for", good, zip + "#b.d88", {0, zip + "#b.d88:\n" + sampleOut(false, true), ""}},
@@ -316,5 +351,68 @@ TEST(Archives, ListedMemberByMember)
                              "\"archive\": {\"path\": \"../game.lzh\", \"member\": \"readme.txt\", \"format\": \"lzh\"}",
                              "\"path\": \"../nothere.zip\", \"size\": null, \"error\": {\"kind\": \"open\"",
                              "\"archive\": null"})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+}
+
+// RAR as it is met: a member of a solid archive picked by name (those before it are unpacked to be
+// passed over), an encrypted RAR 4 member refused before its data is read while those after it are
+// read, and the format named in the listing.
+TEST(Archives, RarMembersAsTheyAreStored)
+{
+    const Bytes program = programImage();
+    const Bytes data = dataImage();
+    const std::string rar = "../game.rar";
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        std::string argument;
+        Expected expected;
+    };
+    const std::vector<Row> rows = {
+        {"a member of a solid RAR 4 picked by name",
+         fixture::rar4Archive({RarMember("1.d88", program), RarMember("2.d88", data), RarMember("3.d88", program)}, true),
+         rar + "#2.d88", {0, rar + "#2.d88:\n" + sampleOut(false, true), ""}},
+        {"a member of a solid RAR 5 picked by name",
+         fixture::rar5Archive({RarMember("1.d88", program), RarMember("2.d88", data)}, true), rar + "#2.d88",
+         {0, rar + "#2.d88:\n" + sampleOut(false, true), ""}},
+        // libarchive 3.6.2 reads no RAR 4 member whose header says it continues the one before.
+        {"a RAR 4 member flagged as continuing the one before",
+         fixture::rar4Archive({RarMember("1.d88", program), RarMember("2.d88", data).solidData()}, true), rar,
+         {1, rar + "#1.d88:\n" + sampleOut(true, false), rar + ": cannot read: RAR solid archive support unavailable.\n"}},
+        {"the first volume of a RAR 4 set, alone",
+         fixture::rar4Archive({RarMember("a.d88", program), RarMember("b.d88", data).continuesAfter(1000)}, false, true), rar,
+         {1, rar + "#a.d88:\n" + sampleOut(true, false),
+          rar + "#b.d88: cannot read: Truncated RAR file data\n" + rar + ": cannot read: Truncated RAR file data\n"}},
+        {"the first volume of a RAR 5 set, alone",
+         fixture::rar5Archive({RarMember("a.d88", program), RarMember("b.d88", data).continuesAfter(1000)}, false, true), rar,
+         {1, rar + "#a.d88:\n" + sampleOut(true, false), rar + "#b.d88: cannot read: Truncated RAR file data\n"}},
+        {"an encrypted RAR 5 member between good ones",
+         fixture::rar5Archive({RarMember("a.d88", program), RarMember("b.d88", data).encrypt(), RarMember("c.d88", data)}),
+         rar,
+         {1, rar + "#a.d88:\n" + sampleOut(true, false) + rar + "#c.d88:\n" + sampleOut(false, true),
+          rar + "#b.d88: cannot read: encrypted\n"}},
+        {"an encrypted RAR 4 member between good ones",
+         fixture::rar4Archive({RarMember("a.d88", program), RarMember("b.d88", data).encrypt(), RarMember("c.d88", data)}),
+         rar,
+         {1, rar + "#a.d88:\n" + sampleOut(true, false) + rar + "#c.d88:\n" + sampleOut(false, true),
+          rar + "#b.d88: cannot read: encrypted\n"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchDir dir;
+        fixture::writeFile(dir.aside("game.rar"), row.bytes);
+        const ToolRun run = runTool({toolPath(), row.argument}, dir);
+        EXPECT_EQ(run.status, row.expected.status);
+        EXPECT_EQ(run.out, textLines(row.expected.out));
+        EXPECT_EQ(run.err, textLines(row.expected.err));
+    }
+
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("game.rar"), fixture::rar5Archive({RarMember("1.d88", program)}));
+    fixture::writeFile(dir.aside("game.d88.gz"), fixture::gzipFile(program));
+    const ToolRun json = runTool({toolPath(), "--json", rar, "../game.d88.gz"}, dir);
+    EXPECT_EQ(json.status, 0);
+    for (const char* part : {"\"archive\": {\"path\": \"../game.rar\", \"member\": \"1.d88\", \"format\": \"rar\"}",
+                             "\"archive\": {\"path\": \"../game.d88.gz\", \"member\": \"game.d88\", \"format\": \"gzip\"}"})
         EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
 }

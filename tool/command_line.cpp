@@ -57,10 +57,11 @@ constexpr char kHelpIntroduction[] =
     "327,680 bytes is a raw 2D image: one disk of 80 tracks of 16 sectors of 256\n"
     "bytes, with no header.\n"
     "\n"
-    "An IMAGE may be a .zip, .lzh, .7z or .gz archive of images, as collections hand\n"
-    "them out: no need to unpack it first. Each member is an image of its own, named\n"
-    "ARCHIVE#MEMBER, which also picks that one member alone. A member over 256 MiB,\n"
-    "and an archive's members past 1 GiB unpacked in all, are not read.\n"
+    "An IMAGE may be a .zip, .lzh, .7z, .rar, .tar, .tar.gz or .gz archive of images,\n"
+    "as collections hand them out: no need to unpack it first. Each member is an\n"
+    "image of its own, named ARCHIVE#MEMBER, which also picks that one member alone.\n"
+    "A member over 256 MiB, or needing more memory than such a member may, and an\n"
+    "archive's members past 1 GiB unpacked in all, are not read.\n"
     "\n";
 
 constexpr char kHelpEndOfOptions[] =

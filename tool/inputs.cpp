@@ -129,6 +129,7 @@ bool Inputs::nextMember()
         return false;
     }
     const ArchiveReader::Step step = reader.next(only);
+    name.format = reader.format();  // a gzip file's tarball is known by its first member
     name.member = nullptr;
     reason = nullptr;
     size = -1;

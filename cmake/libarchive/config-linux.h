@@ -1,8 +1,8 @@
 /* libarchive's configuration for glibc on Linux (native builds: release, sanitizers, fuzzing).
  * Written for the reading side that cmake/libraries.cmake compiles, in place of what libarchive's
  * own configure would find: the C library's headers and functions, zlib and liblzma (ours), and
- * nothing else: no iconv, no crypto library, no xml, bzip2, zstd or lz4, no system ACLs or extended
- * attributes. archive_platform.h includes it (HAVE_CONFIG_H). */
+ * nothing else: iconv is ours (archive/libarchive_charset.h); no crypto library, no xml, bzip2, zstd
+ * or lz4, no system ACLs or extended attributes. archive_platform.h includes it (HAVE_CONFIG_H). */
 #ifndef D88_LIBARCHIVE_CONFIG_H
 #define D88_LIBARCHIVE_CONFIG_H
 /* What libarchive's own configure marks its config.h with. */
@@ -94,5 +94,11 @@
 #define HAVE_LIBZ 1
 #define HAVE_LZMA_H 1
 #define HAVE_LIBLZMA 1
+
+/* iconv: ours, for names in a character set an archive states (archive/libarchive_charset.h maps
+ * the calls; cmake/libarchive/iconv.h stands in for the system's header) */
+#define HAVE_ICONV 1
+#define HAVE_ICONV_H 1
+#define ICONV_CONST
 
 #endif
