@@ -270,7 +270,7 @@ void ArchiveReader::close()
     broken = false;
     solidRar = false;
     rar5Offset = -1;
-    memberName[0] = '\0';
+    named = false;
 }
 
 void ArchiveReader::setReason(const char* text)
@@ -297,7 +297,7 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
     }
     archiveFormat = format;
     if (format == ArchiveFormat::Gzip)
-        gzipMemberName(path, gzipName, sizeof gzipName);
+        gzipMemberName(path, b.gzipName, sizeof b.gzipName);
     if (format == ArchiveFormat::Rar) {
         solidRar = isSolidRar(source);
         rar5Offset = 8;  // RAR 5: the first header after the marker
@@ -349,7 +349,7 @@ bool ArchiveReader::start(bool tarInGzip)
     }
     source.position = 0;
     source.error = 0;
-    source.buffer = sourceBuffer;
+    source.buffer = b.source;
     if (status != ARCHIVE_OK || archive_read_set_callback_data(handle, &source) != ARCHIVE_OK ||
         archive_read_set_read_callback(handle, readSource) != ARCHIVE_OK ||
         archive_read_set_skip_callback(handle, skipSource) != ARCHIVE_OK ||
@@ -363,7 +363,7 @@ bool ArchiveReader::start(bool tarInGzip)
 void ArchiveReader::releaseMember()
 {
     for (int32_t k = 0; k < chunkCount; ++k)
-        d88_archive_free(chunk[k]);
+        d88_archive_free(b.chunk[k]);
     chunkCount = 0;
     memberSize = 0;
 }
@@ -372,7 +372,7 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
 {
     releaseMember();
     archive_memory::forget();
-    memberName[0] = '\0';
+    named = false;
     if (handle == nullptr || broken)
         return Step::Broken;
     if (unpacked >= kMaxUnpackedSize)
@@ -403,10 +403,11 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
     if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR)
         archiveFormat = ArchiveFormat::Tar;
     if (archiveFormat == ArchiveFormat::Gzip) {
-        std::snprintf(memberName, sizeof memberName, "%s", gzipName);
+        std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
     } else {
-        decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, memberName, sizeof memberName);
+        decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
     }
+    named = true;
     const int64_t stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
     const bool file = archive_entry_filetype(entry) == AE_IFREG;
     // RAR's readers would unpack what an encrypted member holds as if it were not (RAR 5's does not
@@ -421,7 +422,7 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
             rar5Offset = -1;  // the walk lost its way: libarchive's word alone
         }
     }
-    if (!file || (only != nullptr && std::strcmp(memberName, only) != 0)) {
+    if (!file || (only != nullptr && std::strcmp(b.memberName, only) != 0)) {
         // A 7z member in a solid block is unpacked to be passed over.
         if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)
             unpacked += stated;
@@ -479,13 +480,13 @@ ArchiveReader::Step ArchiveReader::readMember()
 {
     for (;;) {
         const int64_t index = memberSize / kChunkSize;
-        if (index >= int64_t(sizeof chunk / sizeof chunk[0])) {
+        if (index >= int64_t(sizeof b.chunk / sizeof b.chunk[0])) {
             releaseMember();
             return Step::TooLarge;
         }
         if (index == chunkCount) {
-            chunk[index] = static_cast<uint8_t*>(d88_archive_malloc(size_t(kChunkSize)));
-            if (chunk[index] == nullptr) {
+            b.chunk[index] = static_cast<uint8_t*>(d88_archive_malloc(size_t(kChunkSize)));
+            if (b.chunk[index] == nullptr) {
                 releaseMember();
                 setReason(platform::errorText(ENOMEM));
                 return Step::Failed;
@@ -493,7 +494,7 @@ ArchiveReader::Step ArchiveReader::readMember()
             ++chunkCount;
         }
         const int64_t offset = memberSize % kChunkSize;
-        const la_ssize_t got = archive_read_data(handle, chunk[index] + offset, size_t(kChunkSize - offset));
+        const la_ssize_t got = archive_read_data(handle, b.chunk[index] + offset, size_t(kChunkSize - offset));
         if (got == 0)
             break;
         if (got < 0) {

@@ -31,12 +31,11 @@ constexpr const char* kNeedsMoreMemory = "needs more memory than a 256 MiB image
 // One archive, its members read in the archive's order.
 class ArchiveReader {
 public:
+    struct Buffers;
+    // `buffers` (72 KB) are the reader's, kept apart from it: a run that reads no archive sets up
+    // the reader's few fields alone, in a page it touches anyway.
     // cppcheck-suppress uninitMemberVar
-    ArchiveReader() noexcept
-    {
-        memberName[0] = '\0';
-        reasonText[0] = '\0';
-    }
+    explicit ArchiveReader(Buffers& buffers) noexcept : b(buffers) { reasonText[0] = '\0'; }
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -70,11 +69,11 @@ public:
     // The member's path as stored, decoded to UTF-8 (UTF-16 names of 7z; ZIP and LHA names that
     // are UTF-8; others as Shift_JIS, code page 932, where a byte that is no character shows as
     // \xNN), with '\' turned into '/' after decoding. Valid until the next call of next().
-    const char* name() const { return memberName; }
+    const char* name() const { return named ? b.memberName : ""; }
     // The member's bytes, valid until the next call of next() or close(), in chunks of kChunkSize:
     // chunk k holds bytes k * kChunkSize on.
     static constexpr int64_t kChunkSize = int64_t(1) << 20;
-    const uint8_t* const* chunks() const { return chunk; }
+    const uint8_t* const* chunks() const { return b.chunk; }
     int64_t size() const { return memberSize; }
     // Why the last step failed, in words.
     const char* reason() const { return reasonText; }
@@ -95,7 +94,7 @@ public:
         int64_t size = 0;
         int64_t position = 0;  // of the next read
         int error = 0;         // errno of the first read that failed, which libarchive's words would hide
-        uint8_t* buffer = nullptr;  // sourceBuffer: filled by each read before libarchive sees it
+        uint8_t* buffer = nullptr;  // Buffers::source: filled by each read before libarchive sees it
         static constexpr int32_t kBufferSize = 65536;
     };
 
@@ -112,10 +111,16 @@ private:
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
     int64_t rar5Offset = -1;  // RAR 5: the next header to walk, or -1
-    // The buffers are written before they are read: none is cleared when a run starts.
-    char reasonText[256];
-    char memberName[4096];
-    char gzipName[1024];
-    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
-    uint8_t sourceBuffer[Source::kBufferSize];
+    bool named = false;  // b.memberName holds the member's name
+    char reasonText[256];  // written before it is read
+    Buffers& b;
+
+public:
+    // Written before they are read: none is cleared when a run starts.
+    struct Buffers {
+        char memberName[4096];
+        char gzipName[1024];
+        uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
+        uint8_t source[Source::kBufferSize];
+    };
 };

@@ -9,9 +9,11 @@ SECTIONS
     *libd88libarchive.a:*(.text .text.*)
     *libd88lzma.a:*(.text .text.*)
     *libd88zlib.a:*(.text .text.*)
+    *libd88archivememory.a:*(.text .text.*)
+    *libd88text.a:*(.text .text.*)
   }
 }
-INSERT AFTER .text;
+INSERT AFTER .fini;
 SECTIONS
 {
   .rodata.archive : {
@@ -19,6 +21,8 @@ SECTIONS
     *libd88libarchive.a:*(.rodata .rodata.*)
     *libd88lzma.a:*(.rodata .rodata.*)
     *libd88zlib.a:*(.rodata .rodata.*)
+    *libd88archivememory.a:*(.rodata .rodata.*)
+    *libd88text.a:*(.rodata .rodata.*)
   }
 }
-INSERT AFTER .rodata;
+INSERT AFTER .gcc_except_table;

@@ -7,13 +7,14 @@
 #include "image/sector_run.h"
 #include "platform/platform.h"
 
-// The block is left as it is: blockLength 0 says it holds nothing, and only a read fills it.
+// The block and the leading bytes are left as they are: blockLength and leadingLength 0 say they
+// hold nothing, and only a read fills them.
 // cppcheck-suppress uninitMemberVar
 D88Image::D88Image() noexcept
     : diskTotal(0), firstSector(1), lastSector(16), diskOffsets{}, diskSize(0),
       diskBase(0), trackOffsets{}, mediaCode(-1), diskNameBuf{}, blockStart(0),
       blockLength(0), position(0), headersRead(0), fileReads(0), readFailure(0), lookingAhead(false),
-      lookAheadFailure(0), protectCode(0), leading{}, leadingLength(0), raw2D(false)
+      lookAheadFailure(0), protectCode(0), leadingLength(0), raw2D(false)
 {
 }
 

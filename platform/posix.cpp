@@ -22,19 +22,24 @@ namespace platform {
 
 namespace {
 
-// The temporary file being written, for the signal handler: its path is complete before
-// `temporaryActive` is set, and is not changed again until it is cleared.
-volatile std::sig_atomic_t temporaryActive = 0;
-bool signalHandlersInstalled = false;
 // The signals whose handler removes the temporary.
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-char temporaryPath[kMaxPath];
-long processId = 0;  // this process's, once a temporary has been named
+
+// What writing output files keeps, in one piece: a run that writes files touches one page of it.
+struct Output {
+    // The temporary file being written, for the signal handler: its path is complete before
+    // `temporaryActive` is set, and is not changed again until it is cleared.
+    volatile std::sig_atomic_t temporaryActive;
+    bool signalHandlersInstalled;
+    long processId;  // this process's, once a temporary has been named
+    char temporaryPath[kMaxPath];
+};
+Output output;
 
 void removeTemporaryAndStop(int signalNumber)
 {
-    if (temporaryActive != 0)
-        ::unlink(temporaryPath);
+    if (output.temporaryActive != 0)
+        ::unlink(output.temporaryPath);
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -43,9 +48,9 @@ void removeTemporaryAndStop(int signalNumber)
 // the process was started ignoring (nohup) stays ignored.
 void installSignalHandlers()
 {
-    if (signalHandlersInstalled)
+    if (output.signalHandlersInstalled)
         return;
-    signalHandlersInstalled = true;
+    output.signalHandlersInstalled = true;
     struct sigaction action = {};
     action.sa_handler = removeTemporaryAndStop;
     sigemptyset(&action.sa_mask);
@@ -228,8 +233,8 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
 
     installSignalHandlers();
     // The process ID is the same for every file of the run: asked for once.
-    if (processId == 0)
-        processId = long(::getpid());
+    if (output.processId == 0)
+        output.processId = long(::getpid());
     // The handled signals wait from before the temporary is created until it is marked as ours
     // (a signal must never remove a file of that name that another run left), so that one arriving
     // in between still finds it marked and removes it.
@@ -242,17 +247,17 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     int descriptor = -1;
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0 && error == 0; ++attempt) {
-        if (!temporaryName(temporaryPath, sizeof temporaryPath, path, processId, attempt)) {
+        if (!temporaryName(output.temporaryPath, sizeof output.temporaryPath, path, output.processId, attempt)) {
             error = ENAMETOOLONG;
             break;
         }
-        descriptor = ::open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = ::open(output.temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             error = errno;
     }
     if (descriptor >= 0) {
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        temporaryActive = 1;
+        output.temporaryActive = 1;
     }
     ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     if (descriptor < 0)
@@ -272,12 +277,12 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
     // Space may be claimed only when the data is flushed at close (network file systems).
     if (::close(descriptor) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporaryPath, path) != 0)
+    if (error == 0 && ::rename(output.temporaryPath, path) != 0)
         error = errno;
     if (error != 0)
-        ::unlink(temporaryPath);
+        ::unlink(output.temporaryPath);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    temporaryActive = 0;
+    output.temporaryActive = 0;
     return error;
 }
 

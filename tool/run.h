@@ -66,17 +66,21 @@ struct Run {
     };
     Writer writtenBy[kCatalogueFileCount];  // set afresh by restart()
 
+    // The archive whose members are being read, if any.
+    ArchiveReader archive{archiveBuffers};
+
     // The survey of the image being listed.
     ImageSurvey survey;
 
-    // The archive whose members are being read, if any.
-    ArchiveReader archive;
-
-    D88Image image;
+    // On a page of its own: its constructor and every open set up its fields, which then share one.
+    alignas(4096) D88Image image;
 
     // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
     // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
     uint8_t staging[kStagingSize];
+
+    // The archive reader's buffers (the reader is above, among what a run sets up).
+    ArchiveReader::Buffers archiveBuffers;
 
     // The folder that the files of images dropped on the program go to, as outputDirectory then.
     char dropFolder[platform::kMaxPath];
