@@ -8,6 +8,7 @@
 
 #include "archive/archive_reader.h"
 #include "image/d88_image.h"
+#include "tool/best_copy.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
 #include "tool/survey.h"
@@ -52,15 +53,13 @@ struct Run {
     // The images of the run are numbered from 1 as they are walked.
     int32_t imageNumber = 0;
 
-    // For each catalogue file (catalogueIndex), the image that last wrote it in this run (image 0:
-    // none yet): a later image that writes it again says so, naming both.
-    struct Writer {
-        int32_t image;
-        const char* path;     // an argument: valid for the whole run
-        bool isMember;
-        char member[1024];    // the member's name, copied: the archive's lasts only while it is read
-    };
-    Writer writtenBy[kCatalogueFileCount];  // set afresh by restart()
+    // Each catalogue file as the images of the run so far give it: a later image that gives a file
+    // again takes part in it sector by sector, or replaces it, and says so.
+    BestCopy bestCopy;  // cleared by restart()
+    // Whether the image being read may be one of several that give the same file (the run was given
+    // several images, or this is an archive's member): its runs of sectors are then read past a
+    // sector it lacks. A lone image's run ends there, as it always has.
+    bool lookPastGaps = false;
 
     // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
     // archive's member), or null.
