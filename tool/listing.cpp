@@ -144,6 +144,10 @@ void printSeveralFile(Run& run, const ExtractEntry& file)
         printRanges(out, best, file, image, disk);
         out.text("\n");
     }
+    // A file kept whole from one image lacks what its bytes line says; what no image holds well is
+    // told of a file built from several.
+    if (!best.merged(file))
+        return;
     RunMarks list;
     best.remaining(file, Standing::Marked, list);
     if (list.count > 0) {
