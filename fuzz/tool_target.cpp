@@ -129,6 +129,28 @@ std::string checkArchiveRun(const ToolOutcome& outcome)
 
 // One run of the tool on `imagePath`, into `dir`, with the staging buffer filled with `fill`
 // beforehand.
+// The run over the image given twice (a second dump of the same disks), against its run alone.
+void checkTwice(Run& run, const std::string& imagePath, const std::string& dir, const ToolOutcome& alone)
+{
+    ToolOutcome twice;
+    CapturedStream out(false);
+    CapturedStream err(false);
+    std::string first = imagePath;
+    std::string second = imagePath;
+    std::string directory = dir;
+    char programName[] = "d88extract";
+    char option[] = "-o";
+    char* argv[] = {programName, option, directory.data(), first.data(), second.data(), nullptr};
+    run.setStreams(out.get(), err.get());
+    twice.status = runTool(run, 5, argv);
+    twice.out = out.finish();
+    twice.err = err.finish();
+    run.image.open(nullptr);
+    twice.files = collectFiles(dir);
+    const std::string problem = checkSameImageTwice(alone, twice, imagePath + ":\n");
+    require(problem.empty(), problem);
+}
+
 ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& dir, uint8_t fill, bool discardOut,
                     bool archive)
 {
@@ -184,5 +206,8 @@ int fuzzTool(const uint8_t* data, size_t size)
     require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
     require(zeros.out == pattern.out && zeros.err == pattern.err,
             "the messages depend on the staging buffer's old bytes");
+    // Given twice, the image is two dumps of the same disks: the second can only supply sectors.
+    if (!archive && !discardOut)
+        checkTwice(run, image.path(), scratch.path, zeros);
     return 0;
 }
