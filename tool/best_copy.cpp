@@ -44,6 +44,15 @@ constexpr bool fitsOneCopy()
 static_assert(fitsOneCopy());
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);
 
+// The catalogue's file `index` (catalogueIndex), as filesOf gives it: catalogueIndex knows a file by
+// where it is, and each unit that includes the catalogue has its own copy of the tables, so the
+// entries handed around are always those of filesOf.
+const ExtractEntry& catalogueFile(int32_t index)
+{
+    const DiskFiles program = filesOf(DiskKind::Program);
+    return index < program.count ? program.first[index] : filesOf(DiskKind::Data).first[index - program.count];
+}
+
 }  // namespace
 
 Standing standingOf(const SectorCopy& sector)
@@ -67,11 +76,8 @@ int32_t BestCopy::firstSector(const ExtractEntry& file)
 {
     const int32_t index = catalogueIndex(file);
     int32_t first = 0;
-    for (int32_t k = 0; k < index; ++k) {
-        const ExtractEntry& earlier =
-            k < int32_t(std::size(kProgramFiles)) ? kProgramFiles[k] : kDataFiles[k - int32_t(std::size(kProgramFiles))];
-        first += sectorCount(earlier);
-    }
+    for (int32_t k = 0; k < index; ++k)
+        first += sectorCount(catalogueFile(k));
     return first;
 }
 
@@ -83,8 +89,7 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
         if (files[f].image == 0)
             continue;
-        const ExtractEntry& file =
-            f < int32_t(std::size(kProgramFiles)) ? kProgramFiles[f] : kDataFiles[f - int32_t(std::size(kProgramFiles))];
+        const ExtractEntry& file = catalogueFile(f);
         const Sector* first = table + firstSector(file);
         for (int32_t s = 0; s < sectorCount(file); ++s)
             used[first[s].source] = true;
