@@ -423,3 +423,28 @@ TEST(SeveralDumps, TheListingSaysWhereSectorsWouldComeFrom)
     EXPECT_EQ(lone.out.find("several"), std::string::npos) << lone.out;
     EXPECT_TRUE(dir.entries().empty());
 }
+
+// A file that cannot be written is no copy lost: the run keeps it, a later dump still merges with
+// it, and each image says it cannot write it; the status is 1.
+TEST(SeveralDumps, AFileThatCannotBeWrittenStillTakesPart)
+{
+    ScratchDir dir;
+    for (const auto& [name, bytes] : dumps())
+        fixture::writeFile(dir.aside(name), bytes);
+    fs::create_directory(fs::u8path(dir.file("OP")));
+    const std::vector<std::string> images = {"lackR10.d88", "lackH1R3.d88"};
+    const ToolRun run = runTool({toolPath(), dir.aside("lackR10.d88"), dir.aside("lackH1R3.d88")}, dir);
+    EXPECT_EQ(run.status, 1);
+    const std::string cannot = "OP: cannot write: " + directoryWriteError() + "\n";
+    EXPECT_EQ(run.err, textLines(expand("OP: 5888 of 8192 bytes could not be read; written as zeros\n" + cannot + cannot +
+                                            replacedOthers("lackH1R3.d88", "lackR10.d88"),
+                                        dir, images)));
+    const ToolRun json = runTool({toolPath(), "--json", dir.aside("lackR10.d88"), dir.aside("lackH1R3.d88")}, dir);
+    EXPECT_EQ(json.status, 0);
+    JsonValue document;
+    std::string error;
+    ASSERT_TRUE(parseJson(json.out, document, error)) << error;
+    ASSERT_FALSE(document.find("files")->items.empty());
+    EXPECT_EQ(fileLine(document.find("files")->items[0]),
+              "OP 8192 complete 0 marked[] from[0/0: C21 H1 R3; 1/0: C21 H0 R1-R16, C21 H1 R1-R2, C21 H1 R4-R16]");
+}

@@ -118,8 +118,11 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
     const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
                           ? platform::replaceFile(path, run.staging, size_t(file.length))
                           : ENAMETOOLONG;
-    if (error != 0)
+    if (error != 0) {
+        // The copy stays with the run: a later image that gives the file still merges with it.
         run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+        return false;
+    }
 
     const bool merged = result.kind == OfferKind::Merged && mergeToTell(best, file, run.imageNumber);
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
@@ -148,7 +151,7 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
         printEarlier(run.err, best, result);
         run.err.text(kAlsoGivenByEnd);
     }
-    return error == 0;
+    return true;
 }
 
 // The current disk: recognised, then cut. Returns false when some file was not read or written in
