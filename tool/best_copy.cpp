@@ -1,11 +1,18 @@
 // The best copy of each catalogue file across the images of a run.
 #include "tool/best_copy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 namespace {
+
+// Where sector `index` of a run of sectors starts.
+constexpr size_t at(int32_t index)
+{
+    return size_t(index) * size_t(kSectorSize);
+}
 
 constexpr int32_t sectorCount(const ExtractEntry& file)
 {
@@ -18,30 +25,24 @@ bool onlyDeleted(uint8_t status)
     return (status & 0xF0) == 0x10;
 }
 
-constexpr int32_t catalogueSectors()
+// The sectors of `count` files, and whether each is whole 256-byte sectors, at most a copy's.
+constexpr int32_t sectorsOf(const ExtractEntry* files, size_t count)
 {
     int32_t total = 0;
-    for (const ExtractEntry& file : kProgramFiles)
-        total += sectorCount(file);
-    for (const ExtractEntry& file : kDataFiles)
-        total += sectorCount(file);
+    for (size_t k = 0; k < count; ++k)
+        total += sectorCount(files[k]);
     return total;
 }
-static_assert(catalogueSectors() == kCatalogueSectors);
-
-constexpr bool fitsOneCopy()
+constexpr bool fitOneCopy(const ExtractEntry* files, size_t count)
 {
-    for (const ExtractEntry& file : kProgramFiles) {
-        if (sectorCount(file) > kMaxFileSectors || file.length % kSectorSize != 0)
-            return false;
-    }
-    for (const ExtractEntry& file : kDataFiles) {
-        if (sectorCount(file) > kMaxFileSectors || file.length % kSectorSize != 0)
-            return false;
-    }
-    return true;
+    bool fit = true;
+    for (size_t k = 0; k < count; ++k)
+        fit = fit && sectorCount(files[k]) <= kMaxFileSectors && files[k].length % kSectorSize == 0;
+    return fit;
 }
-static_assert(fitsOneCopy());
+static_assert(sectorsOf(kProgramFiles, std::size(kProgramFiles)) + sectorsOf(kDataFiles, std::size(kDataFiles)) ==
+              kCatalogueSectors);
+static_assert(fitOneCopy(kProgramFiles, std::size(kProgramFiles)) && fitOneCopy(kDataFiles, std::size(kDataFiles)));
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);
 
 // The catalogue's file `index` (catalogueIndex), as filesOf gives it: catalogueIndex knows a file by
@@ -66,10 +67,9 @@ Standing standingOf(const SectorCopy& sector)
 
 void BestCopy::clear()
 {
-    for (FileState& file : files)
-        file = FileState{0, false, false, false, 0};
-    for (Source& source : sources)
-        source.image = 0;
+    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0});
+    for (Source& slot : sources)
+        slot.image = 0;
 }
 
 int32_t BestCopy::firstSector(const ExtractEntry& file)
@@ -103,12 +103,14 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
         if (!used[slot] && free == kNoSource)
             free = slot;
     }
-    Source& source = sources[free];
-    source.image = copy.image;
-    source.path = copy.name->path;
-    source.isMember = copy.name->member != nullptr;
-    if (source.isMember)
-        std::snprintf(source.member, sizeof source.member, "%s", copy.name->member);
+    if (free == kNoSource)
+        free = kSourceSlots - 1;  // never: see above
+    Source& taken = sources[free];
+    taken.image = copy.image;
+    taken.path = copy.name->path;
+    taken.isMember = copy.name->member != nullptr;
+    if (taken.isMember)
+        std::snprintf(taken.member, sizeof taken.member, "%s", copy.name->member);
     return free;
 }
 
@@ -127,7 +129,7 @@ void BestCopy::replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int3
         sector.disk = int16_t(copy.disk);
         sector.mark = copy.sectors[s].mark;
     }
-    std::memcpy(bytes + first * kSectorSize, copy.bytes, size_t(file.length));
+    std::memcpy(bytes + at(first), copy.bytes, size_t(file.length));
     files[catalogueIndex(file)].merged = false;
 }
 
@@ -180,7 +182,7 @@ OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
     for (int32_t s = 0; s < count; ++s) {
         const Sector& sector = table[first + s];
         if (sector.standing == Standing::Unmarked && standingOf(copy.sectors[s]) == Standing::Unmarked &&
-            std::memcmp(bytes + (first + s) * kSectorSize, copy.bytes + s * kSectorSize, kSectorSize) != 0)
+            std::memcmp(bytes + at(first + s), copy.bytes + at(s), kSectorSize) != 0)
             ++result.differing;
     }
     state.several = true;
@@ -203,7 +205,7 @@ OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
             sector.source = int16_t(slot);
             sector.disk = int16_t(copy.disk);
             sector.mark = copy.sectors[s].mark;
-            std::memcpy(bytes + (first + s) * kSectorSize, copy.bytes + s * kSectorSize, kSectorSize);
+            std::memcpy(bytes + at(first + s), copy.bytes + at(s), kSectorSize);
         }
         sector.inFile = sector.standing != Standing::Lacking;
     }
@@ -217,9 +219,9 @@ void BestCopy::fileBytes(const ExtractEntry& file, uint8_t* out) const
     const int32_t first = firstSector(file);
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         if (table[first + s].inFile) {
-            std::memcpy(out + s * kSectorSize, bytes + (first + s) * kSectorSize, kSectorSize);
+            std::memcpy(out + at(s), bytes + at(first + s), kSectorSize);
         } else {
-            std::memset(out + s * kSectorSize, 0, kSectorSize);
+            std::memset(out + at(s), 0, kSectorSize);
         }
     }
 }
@@ -237,13 +239,13 @@ void BestCopy::marks(const ExtractEntry& file, RunMarks& out) const
 {
     out.count = 0;
     out.total = 0;
-    const bool merged = files[catalogueIndex(file)].merged;
+    const bool severalGave = files[catalogueIndex(file)].merged;
     const Sector* sector = sectors(file);
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         if (sector[s].mark.marked())
             out.sectors[out.count++] = sector[s].mark;
         // One image's run ends at the first sector it lacks, that sector's mark included.
-        if (!merged && !sector[s].inFile)
+        if (!severalGave && !sector[s].inFile)
             break;
     }
     out.total = out.count;
@@ -262,9 +264,6 @@ void BestCopy::remaining(const ExtractEntry& file, Standing standing, RunMarks& 
 
 bool BestCopy::anyFailed() const
 {
-    for (const FileState& file : files) {
-        if (file.image != 0 && file.failed)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(files), std::end(files),
+                       [](const FileState& file) { return file.image != 0 && file.failed; });
 }

@@ -61,6 +61,9 @@ struct OfferResult {
     int32_t earlierCount;
 };
 
+// Left as it is at construction: restart() clears it, and the process's run, in static storage,
+// starts zeroed anyway.
+// cppcheck-suppress noConstructor
 class BestCopy {
 public:
     static constexpr int32_t kNoSource = -1;

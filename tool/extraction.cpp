@@ -39,7 +39,7 @@ void printEarlier(TextOut& out, const BestCopy& best, const OfferResult& result)
 void printMerge(Run& run, const ExtractEntry& file, const ImageName& image, const OfferResult& result)
 {
     const BestCopy& best = run.bestCopy;
-    RunMarks list;
+    RunMarks list{};
     TextOut& err = run.err;
     const BestCopy::Sector* sectors = best.sectors(file);
     const int32_t count = file.length / kSectorSize;
@@ -126,7 +126,7 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
 
     const bool merged = result.kind == OfferKind::Merged && mergeToTell(best, file, run.imageNumber);
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
-    RunMarks marks;
+    RunMarks marks{};
     best.marks(file, marks);
     if (!merged && marks.total > 0) {
         run.err.print(kMarkedSectorsMessage, file.name, long(marks.total), marks.total == 1 ? "sector" : "sectors");
@@ -186,7 +186,7 @@ void readFileCopy(D88Image& image, const ExtractEntry& file, uint8_t* bytes, Sec
     int32_t r = file.sector;
     bool lookUp = true;
     for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
-        uint8_t* at = bytes + s * kSectorSize;
+        uint8_t* at = bytes + size_t(s) * size_t(kSectorSize);
         SectorCopy& sector = sectors[s];
         if (lookUp) {
             sector.delivered = image.readSector(track, track >> 1, track & 1, r, kSectorSizeCode, at, kSectorSize,

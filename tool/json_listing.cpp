@@ -126,7 +126,7 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk)
 void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& file)
 {
     const int32_t missing = best.missingBytes(file);
-    RunMarks marks;
+    RunMarks marks{};
     best.marks(file, marks);
     json.beginObject();
     json.field("name", file.name);

@@ -148,7 +148,7 @@ void printSeveralFile(Run& run, const ExtractEntry& file)
     // told of a file built from several.
     if (!best.merged(file))
         return;
-    RunMarks list;
+    RunMarks list{};
     best.remaining(file, Standing::Marked, list);
     if (list.count > 0) {
         out.text(kListMarkedInEveryDump);
