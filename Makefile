@@ -153,9 +153,11 @@ lint:
 # $(WEB_BUILD_DIR): d88extract.html, the page in one file, which works opened from disk, and the same
 # page as five files to serve (index.html, style.css, page.js, d88extract.js, d88extract.wasm);
 # `make web-serve` serves them on 127.0.0.1:$(WEB_PORT). `make web-test` tests both in Chromium
-# against the native build in $(BUILD_DIR) (chromium, chromium-driver, python3-selenium); `make
-# web-bench` prints their sizes and times; `make web-screenshot` redraws docs/web-page.png from
-# d88extract.html opened from disk (also wants fonts-ipafont-gothic, python3-pil).
+# against the native build in $(BUILD_DIR) (chromium, chromium-driver, python3-selenium), and the one
+# file in Firefox ESR (firefox-esr, driven by puppeteer-core under Debian's nodejs: the build runs
+# npm ci into $(BUILD_DIR)/web/firefox); `make web-bench` prints their sizes and times; `make
+# web-screenshot` redraws docs/web-page.png from d88extract.html opened from disk (also wants
+# fonts-ipafont-gothic, python3-pil).
 WEB_DIR ?= build-web
 WEB_PAGE = $(abspath $(WEB_DIR))/d88extract.html
 WEB_BUILD_DIR ?= build-wasm

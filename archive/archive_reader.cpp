@@ -40,7 +40,7 @@ la_ssize_t readSource(struct archive* handle, void* data, const void** buffer)
 {
     auto& source = *static_cast<ArchiveReader::Source*>(data);
     int error = 0;
-    const int32_t got = platform::readAt(source.file, source.position, source.buffer, int32_t(sizeof source.buffer), error);
+    const int32_t got = platform::readAt(source.file, source.position, source.buffer, ArchiveReader::Source::kBufferSize, error);
     if (error != 0) {
         if (source.error == 0)
             source.error = error;
@@ -176,6 +176,7 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
     }
     source.position = 0;
     source.error = 0;
+    source.buffer = sourceBuffer;
     if (status != ARCHIVE_OK || archive_read_set_callback_data(handle, &source) != ARCHIVE_OK ||
         archive_read_set_read_callback(handle, readSource) != ARCHIVE_OK ||
         archive_read_set_skip_callback(handle, skipSource) != ARCHIVE_OK ||

@@ -81,21 +81,25 @@ public:
         int64_t size = 0;
         int64_t position = 0;  // of the next read
         int error = 0;         // errno of the first read that failed, which libarchive's words would hide
-        uint8_t buffer[65536];  // filled by each read before libarchive sees it
+        uint8_t* buffer = nullptr;  // sourceBuffer: filled by each read before libarchive sees it
+        static constexpr int32_t kBufferSize = 65536;
     };
 
 private:
+    // What every run sets up comes first, the buffers after: a run that reads no archive touches
+    // one page of the reader.
     struct archive* handle = nullptr;
     Source source;
     ArchiveFormat archiveFormat = ArchiveFormat::None;
-    // The buffers are written before they are read: none is cleared when a run starts.
-    char gzipName[1024];
-    char memberName[4096];
-    char reasonText[256];
-    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
     int32_t chunkCount = 0;
     int64_t memberSize = 0;
     int64_t unpacked = 0;
     int32_t headers = 0;  // member headers read
     bool broken = false;
+    // The buffers are written before they are read: none is cleared when a run starts.
+    char reasonText[256];
+    char memberName[4096];
+    char gzipName[1024];
+    uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
+    uint8_t sourceBuffer[Source::kBufferSize];
 };

@@ -87,6 +87,63 @@ alternate "$rounds" "$work" -- floor "$floor" "$many" -- tool "$tool" "$many"
 echo "The Python script, fewer rounds (its ratio here is to d88extract):"
 alternate "$python_rounds" "$work" -- tool "$tool" "$many" -- python python3 "$python_script" "$many"
 
+section "Against the releases: page faults and user-space instructions of one run, wall time"
+# The releases built from this repository's history (git archive of their commits, in release
+# builds of their own under the bench directory, kept between runs): 1.1.0, the tool before the
+# archive libraries, whose cost a plain image must not exceed (no more page faults, instructions
+# within 1 %), and 1.2.0, the last release.
+release_commits="1.1.0=064e393 1.2.0=9a39378"
+release_tool() { echo "$build/release-$1/build/d88extract"; }
+for pair in $release_commits; do
+  version=${pair%%=*} commit=${pair#*=}
+  dir=$build/release-$version
+  [ -x "$(release_tool "$version")" ] && continue
+  if ! git -C "$root" cat-file -e "$commit^{commit}" 2>/dev/null; then
+    echo "release $version: commit $commit is not in this clone's history; not measured"
+    continue
+  fi
+  rm -rf "$dir" && mkdir -p "$dir/src"
+  git -C "$root" archive "$commit" | tar -x -C "$dir/src"
+  D88_SOURCES_DIR=${D88_SOURCES_DIR:-$root/build-sources} cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
+    -DD88_BUILD_TESTS=OFF -DD88_WERROR=OFF >/dev/null
+  MAKEFLAGS= MAKELEVEL= cmake --build "$dir/build" -j "$(nproc)" --target d88extract >/dev/null
+done
+# The fewest page faults of ten runs (faults.c).
+faults() { (cd "$work/$2" && "$bin/d88bench_faults" 10 "${@:3}"); }
+instructions() {
+  (cd "$work/$2" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "${@:3}" 2>&1 >/dev/null |
+    awk '/Collected :/ {print $NF}')
+}
+mkdir -p "$work/release-1.1.0" "$work/release-1.2.0"
+for image in "$two" "$many"; do
+  commands=(-- floor "$floor" "$image" -- tool "$tool" "$image")
+  for version in 1.2.0 1.1.0; do
+    [ -x "$(release_tool "$version")" ] && commands+=(-- "release-$version" "$(release_tool "$version")" "$image")
+  done
+  echo "$(basename "$image"):"
+  alternate "$rounds" "$work" "${commands[@]}" | tee "$work/release-times.txt"
+  floor_ms=$(awk '$1 == "floor" {print $2}' "$work/release-times.txt")
+  tool_ms=$(awk '$1 == "tool" {print $2}' "$work/release-times.txt")
+  last_ms=$(awk '$1 == "release-1.2.0" {print $2}' "$work/release-times.txt")
+  tool_faults=$(faults x tool "$tool" "$image")
+  tool_instructions=$(instructions x tool "$tool" "$image")
+  printf '  %-14s %4s page faults %9s instructions  wall time %.2f x the floor' d88extract "$tool_faults" \
+    "$tool_instructions" "$(echo "$tool_ms $floor_ms" | awk '{print $1 / $2}')"
+  [ -n "$last_ms" ] && printf ', %.2f x 1.2.0' "$(echo "$tool_ms $last_ms" | awk '{print $1 / $2}')"
+  echo
+  for version in 1.2.0 1.1.0; do
+    [ -x "$(release_tool "$version")" ] || continue
+    release_faults=$(faults x "release-$version" "$(release_tool "$version")" "$image")
+    release_instructions=$(instructions x "release-$version" "$(release_tool "$version")" "$image")
+    printf '  %-14s %4s page faults %9s instructions\n' "$version" "$release_faults" "$release_instructions"
+    if [ "$version" = 1.1.0 ]; then
+      echo "$tool_faults $release_faults $tool_instructions $release_instructions" | awk '{
+        printf "  against 1.1.0: page faults %+d (bound: none more), instructions %+.2f %% (bound: within 1 %%): %s\n",
+          $1 - $2, ($3 / $4 - 1) * 100, ($1 <= $2 && ($3 / $4 - 1) * 100 <= 1) ? "within" : "OUT OF BOUNDS"}'
+    fi
+  done
+done
+
 section "hyperfine (consecutive, not alternating), for comparison"
 for image in "$two" "$many"; do
   (cd "$work/tool" && hyperfine -N --style basic --warmup 20 --runs "$rounds" \

@@ -171,7 +171,6 @@ private:
     int32_t trackOffsets[kTrackSlots];
     int32_t mediaCode;
     char diskNameBuf[kDiskNameLength + 1];
-    uint8_t block[kBlockSize];
     int64_t blockStart;    // file position of block[0]
     int32_t blockLength;   // bytes of `block` that hold file data; 0 when it holds none
     int64_t position;      // file position of the next read
@@ -186,6 +185,9 @@ private:
     int32_t protectCode;  // write-protect byte of the current disk
     uint8_t leading[kLeadingBytes];  // the image's first bytes, as the scan read them
     int32_t leadingLength;
+
+    // Last, so that the fields a run sets up share a page, away from the block's 16 KB.
+    uint8_t block[kBlockSize];
 
     friend class D88ImageInspector;  // lets unit tests look at the tables
 };

@@ -34,11 +34,9 @@ void ImageSource::close()
     length = -1;
 }
 
-int32_t ImageSource::readAt(int64_t at, uint8_t* destination, int32_t count, int& error)
+int32_t ImageSource::readMemory(int64_t at, uint8_t* destination, int32_t count, int& error)
 {
     error = 0;
-    if (memory == nullptr)
-        return platform::readAt(file, at, destination, count, error);
     if (at < 0 || at >= length || count <= 0 || pieceSize <= 0)
         return 0;
     const int64_t end = length - at < count ? length : at + count;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 class ImageSource {
 public:
     ImageSource() noexcept = default;
@@ -27,9 +29,17 @@ public:
 
     // Up to `count` bytes from byte `at` on into `destination`. Returns the bytes read, fewer only
     // at the end or when a read failed, whose errno value is then in `error` (0 otherwise).
-    int32_t readAt(int64_t at, uint8_t* destination, int32_t count, int& error);
+    // A file's read is the platform's, called straight from the reader.
+    int32_t readAt(int64_t at, uint8_t* destination, int32_t count, int& error)
+    {
+        if (memory == nullptr)
+            return platform::readAt(file, at, destination, count, error);
+        return readMemory(at, destination, count, error);
+    }
 
 private:
+    int32_t readMemory(int64_t at, uint8_t* destination, int32_t count, int& error);
+
     std::FILE* file = nullptr;
     const uint8_t* const* memory = nullptr;
     int64_t pieceSize = 0;

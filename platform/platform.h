@@ -50,6 +50,37 @@ int writeConsole(std::FILE* stream, const char16_t* text, size_t count);
 // line on a terminal, so that progress and error lines appear there in the order they happen.
 void bufferStandardOutput(char* buffer, size_t size);
 
+// How the process was started, as far as a console program can tell, for the tool to decide
+// whether it was started from Explorer: whether the console holds this process alone (one made for
+// it, which closes when it ends), whether the parent process is Explorer (explorer.exe), and
+// whether standard input and output are that console. Where a fact cannot be learned, and on
+// systems other than Windows, it is false; the parent, which takes a snapshot of every process, is
+// looked up only when the other two hold.
+struct StartFacts {
+    bool consoleOfItsOwn = false;
+    bool parentIsExplorer = false;
+    bool standardStreamsAreConsole = false;
+};
+StartFacts startFacts();
+
+// Waits until a key is pressed on the console of standard input, after dropping what was typed
+// before; returns at once when standard input is no console (and always on systems other than
+// Windows).
+void waitForKey();
+
+// The folder of temporary files, in full and in its long form, without a trailing separator, into
+// `out` (UTF-8 on Windows, where it is the system's temporary folder: Explorer unpacks a file
+// dragged out of a zip there; elsewhere TMPDIR or /tmp). False when it is not known or does not fit.
+bool temporaryFolder(char* out, size_t capacity);
+
+// The user's Desktop folder, in full, into `out` (UTF-8). False when it is not known or does not
+// fit, and always on systems other than Windows.
+bool desktopFolder(char* out, size_t capacity);
+
+// `path` in full (from the root, or the drive on Windows), into `out`; the file need not exist.
+// False when it does not fit.
+bool fullPath(const char* path, char* out, size_t capacity);
+
 // Opens `path` for binary reading when it names a regular file; null otherwise, with the reason in
 // errno (0 when the path names something that is neither a regular file nor a directory, such as a
 // FIFO, which is refused without waiting for a writer). The type is checked on the opened handle,

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -98,6 +99,44 @@ int writeConsole(std::FILE*, const char16_t*, size_t)
 void bufferStandardOutput(char* buffer, size_t size)
 {
     std::setvbuf(stdout, buffer, ::isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, size);
+}
+
+StartFacts startFacts()
+{
+    return {};
+}
+
+void waitForKey() {}
+
+bool temporaryFolder(char* out, size_t capacity)
+{
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || folder[0] != '/')
+        folder = "/tmp";
+    size_t length = std::strlen(folder);
+    while (length > 1 && folder[length - 1] == '/')
+        --length;
+    if (length >= capacity)
+        return false;
+    std::memcpy(out, folder, length);
+    out[length] = '\0';
+    return true;
+}
+
+bool desktopFolder(char*, size_t)
+{
+    return false;
+}
+
+bool fullPath(const char* path, char* out, size_t capacity)
+{
+    if (path[0] == '/')
+        return std::snprintf(out, capacity, "%s", path) < int(capacity);
+    char directory[kMaxPath];
+    if (::getcwd(directory, sizeof directory) == nullptr)
+        return false;
+    const bool separated = directory[std::strlen(directory) - 1] == '/';
+    return std::snprintf(out, capacity, "%s%s%s", directory, separated ? "" : "/", path) < int(capacity);
 }
 
 std::FILE* openRegularFile(const char* path, int64_t& size)

@@ -11,6 +11,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <direct.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -324,6 +326,145 @@ void bufferStandardOutput(char* buffer, size_t size)
     // buffering stands.
     if (_isatty(_fileno(stdout)) == 0)
         std::setvbuf(stdout, buffer, _IOFBF, size);
+}
+
+namespace {
+
+// Whether the parent of this process is Explorer, from a snapshot of the processes: this one's
+// entry names its parent's ID, and the parent's entry its program.
+bool parentIsExplorer()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more != 0 && parent == 0;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == self)
+            parent = entry.th32ParentProcessID;
+    }
+    bool explorer = false;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = parent != 0 ? Process32FirstW(snapshot, &entry) : FALSE; more != 0;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != parent)
+            continue;
+        // The program's file name; some systems give its whole path.
+        const wchar_t* name = entry.szExeFile;
+        for (const wchar_t* at = entry.szExeFile; *at != L'\0'; ++at) {
+            if (isSeparator(*at))
+                name = at + 1;
+        }
+        explorer = _wcsicmp(name, L"explorer.exe") == 0;
+        break;
+    }
+    CloseHandle(snapshot);
+    return explorer;
+}
+
+bool isConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// `text` without a trailing separator (a drive's root keeps its own), as UTF-8 into `out`.
+bool folderText(wchar_t* text, char* out, size_t capacity)
+{
+    size_t length = wcslen(text);
+    while (length > rootLength(text) && isSeparator(text[length - 1]))
+        text[--length] = L'\0';
+    return length > 0 && narrow(text, out, capacity);
+}
+
+}  // namespace
+
+StartFacts startFacts()
+{
+    StartFacts facts;
+    DWORD processes[2];
+    facts.consoleOfItsOwn = GetConsoleProcessList(processes, 2) == 1;
+    facts.standardStreamsAreConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
+                                      isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+    // The snapshot of every process takes a while: taken only when the answer can matter, never
+    // from Command Prompt or PowerShell (whose console the tool shares) or with a redirection.
+    facts.parentIsExplorer = facts.consoleOfItsOwn && facts.standardStreamsAreConsole && parentIsExplorer();
+    return facts;
+}
+
+void waitForKey()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!isConsole(input))
+        return;
+    // A key pressed while the tool ran does not close the window before its last lines are read.
+    FlushConsoleInputBuffer(input);
+    // cppcheck's Windows library takes the call above for one that never returns; it does return.
+    // cppcheck-suppress unreachableCode
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (ReadConsoleInputW(input, &record, 1, &read) == 0 || read == 0)
+            return;
+        if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0)
+            continue;
+        switch (record.Event.KeyEvent.wVirtualKeyCode) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            continue;  // a modifier alone, or a lock, as _getch passes them over
+        default:
+            return;
+        }
+    }
+}
+
+bool temporaryFolder(char* out, size_t capacity)
+{
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH)
+        return false;
+    // The variables it comes from may hold the short (8.3) form of a name, which the paths that
+    // Explorer passes never do.
+    wchar_t longForm[kMaxPath];
+    const DWORD longLength = GetLongPathNameW(folder, longForm, DWORD(kMaxPath));
+    return folderText(longLength > 0 && longLength < kMaxPath ? longForm : folder, out, capacity);
+}
+
+bool desktopFolder(char* out, size_t capacity)
+{
+    // Shell32 and the libraries it needs are loaded for this alone, not into every run.
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    if (shell == nullptr)
+        return false;
+    const auto getFolderPath = reinterpret_cast<GetFolderPath>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+    wchar_t folder[MAX_PATH];
+    const bool found = getFolderPath != nullptr &&
+                       getFolderPath(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK;
+    const bool result = found && folderText(folder, out, capacity);
+    FreeLibrary(shell);
+    return result;
+}
+
+bool fullPath(const char* path, char* out, size_t capacity)
+{
+    wchar_t name[kMaxPath];
+    wchar_t full[kMaxPath];
+    if (!widen(path, name, kMaxPath))
+        return false;
+    const DWORD length = GetFullPathNameW(name, DWORD(kMaxPath), full, nullptr);
+    return length > 0 && length < kMaxPath && narrow(full, out, capacity);
 }
 
 std::FILE* openRegularFile(const char* path, int64_t& size)

@@ -67,7 +67,7 @@ Standing standingOf(const SectorCopy& sector)
 
 void BestCopy::clear()
 {
-    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0});
+    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0, false});
     for (Source& slot : sources)
         slot.image = 0;
 }
@@ -260,6 +260,11 @@ void BestCopy::remaining(const ExtractEntry& file, Standing standing, RunMarks& 
             out.sectors[out.count++] = sector[s].mark;
     }
     out.total = out.count;
+}
+
+bool BestCopy::anyWritten() const
+{
+    return std::any_of(std::begin(files), std::end(files), [](const FileState& file) { return file.written; });
 }
 
 bool BestCopy::anyFailed() const

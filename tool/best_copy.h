@@ -123,6 +123,10 @@ public:
     // Whether any file as it stands failed (see failed).
     bool anyFailed() const;
 
+    // Extraction wrote `file` in full; and whether any file was, in this run.
+    void noteWritten(const ExtractEntry& file) { files[catalogueIndex(file)].written = true; }
+    bool anyWritten() const;
+
 private:
     static constexpr int32_t kSourceSlots = kCatalogueSectors + 1;
 
@@ -132,6 +136,7 @@ private:
         bool merged;
         bool failed;
         int32_t differing;
+        bool written;
     };
 
     static int32_t firstSector(const ExtractEntry& file);

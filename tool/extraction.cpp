@@ -123,6 +123,7 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
         run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
         return false;
     }
+    best.noteWritten(file);
 
     const bool merged = result.kind == OfferKind::Merged && mergeToTell(best, file, run.imageNumber);
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.

@@ -65,17 +65,17 @@ bool Inputs::openMemberArgument(const char* path)
 {
     for (const char* hash = std::strchr(path, '#'); hash != nullptr; hash = std::strchr(hash + 1, '#')) {
         const size_t length = size_t(hash - path);
-        if (length == 0 || length >= sizeof splitPath)
+        if (length == 0 || length >= sizeof run.inputsText.splitPath)
             continue;
-        std::memcpy(splitPath, path, length);
-        splitPath[length] = '\0';
-        if (!run.image.open(splitPath))
+        std::memcpy(run.inputsText.splitPath, path, length);
+        run.inputsText.splitPath[length] = '\0';
+        if (!run.image.open(run.inputsText.splitPath))
             continue;
         const ArchiveFormat format = archiveFormatOf(run.image.leadingBytes(), run.image.leadingByteCount());
         run.image.close();
-        if (format == ArchiveFormat::None || !run.archive.open(splitPath, format))
+        if (format == ArchiveFormat::None || !run.archive.open(run.inputsText.splitPath, format))
             continue;
-        name = ImageName{splitPath, nullptr, format};
+        name = ImageName{run.inputsText.splitPath, nullptr, format};
         inArchive = true;
         confirmed = false;
         only = hash + 1;
@@ -89,12 +89,12 @@ bool Inputs::openMemberArgument(const char* path)
 // other file (run.image still holds it).
 void Inputs::readAsImage(const char* failedAt, const char* why)
 {
-    std::snprintf(failedReason, sizeof failedReason, "%s", why);
-    archiveFailure = failedReason;
+    std::snprintf(run.inputsText.failedReason, sizeof run.inputsText.failedReason, "%s", why);
+    archiveFailure = run.inputsText.failedReason;
     archiveFailureMember = nullptr;
     if (failedAt != nullptr) {
-        std::snprintf(failedMember, sizeof failedMember, "%s", failedAt);
-        archiveFailureMember = failedMember;
+        std::snprintf(run.inputsText.failedMember, sizeof run.inputsText.failedMember, "%s", failedAt);
+        archiveFailureMember = run.inputsText.failedMember;
     }
     name.member = nullptr;
     name.format = ArchiveFormat::None;
@@ -167,8 +167,8 @@ bool Inputs::nextMember()
             readAsImage(nullptr, reader.reason());
             return true;
         }
-        std::snprintf(failedReason, sizeof failedReason, "%s", reader.reason());
-        reason = failedReason;
+        std::snprintf(run.inputsText.failedReason, sizeof run.inputsText.failedReason, "%s", reader.reason());
+        reason = run.inputsText.failedReason;
         endArchive();
         kind = Kind::ArchiveBroken;
         return true;

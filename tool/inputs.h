@@ -12,6 +12,14 @@
 
 struct Run;
 
+// The texts Inputs keeps, held by the run (not on the stack, where 8 KB would cost a run a page):
+// written before they are read, not cleared for each run.
+struct InputsText {
+    char splitPath[4096];  // the archive's path of an ARCHIVE#MEMBER argument
+    char failedMember[4096];
+    char failedReason[256];
+};
+
 class Inputs {
 public:
     // cppcheck-suppress uninitMemberVar
@@ -59,8 +67,4 @@ private:
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;
     bool memberOpen = false;    // run.image holds a member: close it before the next is read
-    // Written before they are read: not cleared for each run.
-    char splitPath[4096];  // the archive's path of an ARCHIVE#MEMBER argument
-    char failedMember[4096];
-    char failedReason[256];
 };

@@ -109,3 +109,28 @@ constexpr char kListFromStart[] = "    %ld %s from ";
 constexpr char kListFromDisk[] = ", disk %ld: ";
 constexpr char kListMarkedInEveryDump[] = "    marked in every dump: ";
 constexpr char kListMissingInEveryDump[] = "    missing in every dump: ";
+
+// Started from Explorer, standard output. Images dropped on the program: after the run's own
+// lines, a blank line and one of these three (the folder's full path between the first's pieces).
+constexpr char kFilesAreInStart[] = "\nThe files are in ";
+constexpr char kFilesAreInEnd[] = ".\n";
+constexpr char kNothingWrittenMessage[] = "\nNo disk of the game was found: nothing was written.\n";
+constexpr char kSomethingWentWrongMessage[] = "\nSomething went wrong: see the lines above.\n";
+
+// Started from Explorer with no argument (double-clicked), in place of the usage line.
+constexpr char kOpenedText[] =
+    "d88extract copies the files of the game's program disk and data disk out of\n"
+    "D88 floppy-disk images: eleven raw files, OP, VOICE, MUS100P and so on.\n"
+    "\n"
+    "To use it, drop images, or the .zip, .lzh, .7z or .gz archives that hold them,\n"
+    "on d88extract.exe: a window like this one shows what was found, and the files\n"
+    "go into the folder of the first image.\n"
+    "\n"
+    "d88extract.html, beside d88extract.exe, does the same in the browser: open it\n"
+    "with a double-click and choose or drop the images there.\n"
+    "\n"
+    "In Command Prompt, d88extract --help shows the options.\n"
+    "\n";
+
+// Started from Explorer, the last line: the window closes when the program ends.
+constexpr char kPressAnyKeyMessage[] = "Press any key to close this window.\n";

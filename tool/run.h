@@ -11,6 +11,8 @@
 #include "tool/best_copy.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
+#include "tool/inputs.h"
+#include "tool/start.h"
 #include "tool/survey.h"
 #include "tool/text_out.h"
 
@@ -38,33 +40,49 @@ struct Run {
     TextOut out;  // progress and listings
     TextOut err;  // errors and warnings
 
+    // What a run sets up at its start comes first, so that it shares a page or two; the buffers
+    // follow, each touched only as far as it is used.
+
+    // Where output files go: a directory path, or null for the current directory.
+    const char* outputDirectory = nullptr;
+
+    // How the process was started and the folders a drop's files may go to; kept by restart().
+    Startup startup;
+    // Set by a run started from Explorer: once it has ended, its window waits for a key.
+    bool waitsForKey = false;
+
+    // The images of the run are numbered from 1 as they are walked.
+    int32_t imageNumber = 0;
+
+    // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
+    // archive's member), or null.
+    const ImageName* pendingHeading = nullptr;
+
+    // Whether the image being read may be one of several that give the same file (the run was given
+    // several images, or this is an archive's member): its runs of sectors are then read past a
+    // sector it lacks. A lone image's run ends there, as it always has.
+    bool lookPastGaps = false;
+
+    // The survey of the image being listed.
+    ImageSurvey survey;
+
+    // The archive whose members are being read, if any.
+    ArchiveReader archive;
+
     D88Image image;
 
     // Receives the boot sector and, in turn, every sector run. Never cleared between uses: whoever
     // reads from it looks only at the bytes a read delivered (the rest is set to zero first).
     uint8_t staging[kStagingSize];
 
-    // Where output files go: a directory path, or null for the current directory.
-    const char* outputDirectory = nullptr;
+    // The folder that the files of images dropped on the program go to, as outputDirectory then.
+    char dropFolder[platform::kMaxPath];
 
-    // The archive whose members are being read, if any.
-    ArchiveReader archive;
-
-    // The images of the run are numbered from 1 as they are walked.
-    int32_t imageNumber = 0;
+    // What Inputs keeps of the arguments it walks.
+    InputsText inputsText;
 
     // Each catalogue file as the images of the run so far give it: a later image that gives a file
     // again takes part in it sector by sector, or replaces it, and says so.
     BestCopy bestCopy;  // cleared by restart()
-    // Whether the image being read may be one of several that give the same file (the run was given
-    // several images, or this is an archive's member): its runs of sectors are then read past a
-    // sector it lacks. A lone image's run ends there, as it always has.
-    bool lookPastGaps = false;
 
-    // An image whose "IMAGE:" line is written only once one of its disks is recognised (an
-    // archive's member), or null.
-    const ImageName* pendingHeading = nullptr;
-
-    // The survey of the image being listed.
-    ImageSurvey survey;
 };

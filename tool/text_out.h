@@ -89,7 +89,7 @@ private:
     std::FILE* file;
     Encoding how = Encoding::ShiftJis;
     int consoleError = 0;
+    size_t lineLength = 0;
     // A console line in UTF-16, written whole at its end; only its first lineLength units count.
     char16_t line[512];
-    size_t lineLength = 0;
 };

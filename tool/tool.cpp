@@ -11,6 +11,7 @@
 #include "tool/listing.h"
 #include "tool/messages.h"
 #include "tool/report.h"
+#include "tool/start.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ void Run::restart()
     bestCopy.clear();
     lookPastGaps = false;
     pendingHeading = nullptr;
+    waitsForKey = false;
 }
 
 int runTool(Run& run, int argc, char** argv, const char* programName)
@@ -193,13 +195,16 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
     const EncodingChoice encoding = command.settings.encoding;
     run.out.reset(run.out.stream(), chooseEncoding(encoding, run.out.stream()));
     run.err.reset(run.err.stream(), chooseEncoding(encoding, run.err.stream()));
+    // From Explorer the window closes when the tool ends: it says where the files went, and waits.
+    const StartMode mode = prepareStart(run, argc, command);
+    int status = 0;
     switch (command.kind) {
     case CommandKind::Help:
         printHelp(run.out);
-        return withStreamStatus(run, 0);
+        break;
     case CommandKind::Version:
         printVersion(run.out);
-        return withStreamStatus(run, 0);
+        break;
     case CommandKind::OptionError:
         run.err.path(program);
         run.err.text(kOptionErrorSeparator);
@@ -211,23 +216,41 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         run.err.text(kHelpHintStart);
         run.err.path(program);
         run.err.text(kHelpHintEnd);
-        return withStreamStatus(run, 1);
+        status = 1;
+        break;
     case CommandKind::WrongCount:
+        // Double-clicked: what the tool is for, in place of a usage line that nobody asked for.
+        if (mode == StartMode::Opened) {
+            run.out.text(kOpenedText);
+            break;
+        }
         printUsage(run.err, program);
-        return withStreamStatus(run, 1);
+        status = 1;
+        break;
     case CommandKind::Run:
+        // A drop has no -o: its folder is set already.
+        if (mode != StartMode::Dropped)
+            run.outputDirectory = command.settings.outputDirectory;
+        status = command.settings.list ? listImages(run, command.settings) : extractImages(run, command.settings);
         break;
     }
-    run.outputDirectory = command.settings.outputDirectory;
-    const int status = command.settings.list ? listImages(run, command.settings) : extractImages(run, command.settings);
+    finishStart(run, mode, status);
     return withStreamStatus(run, status);
 }
 
+namespace {
+// The process's one run, in static storage: no allocation, and the page's repeated calls each start
+// it afresh. Made before main rather than at the first call, which would need a guard and with it
+// the C++ runtime's exception support.
+Run processRun(stdout, stderr);
+}  // namespace
+
 int runTool(int argc, char** argv, const char* programName)
 {
-    // The process's one run, in static storage: no allocation, and the page's repeated calls each
-    // start it afresh.
-    static Run processRun(stdout, stderr);
     processRun.setStreams(stdout, stderr);
-    return runTool(processRun, argc, argv, programName);
+    gatherStartup(processRun.startup);
+    const int status = runTool(processRun, argc, argv, programName);
+    if (processRun.waitsForKey)
+        platform::waitForKey();
+    return status;
 }

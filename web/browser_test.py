@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Tests the built browser page (make web) in Chromium, through Debian's chromium-driver.
+"""Tests the built browser page (make web) in Chromium, through Debian's chromium-driver, or in Firefox.
 
 The page comes in two forms, and both are tested. First d88extract.html, the page in one file,
 opened from disk (file://) with no server running: its content-security policy is read and checked,
@@ -28,7 +28,15 @@ Prints the sizes of both forms (the one file must stay under 1.4 times the five 
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
 timings are reported, never asserted.
 
-Needs python3-selenium, chromium and chromium-driver (Debian packages).
+With --browser firefox: d88extract.html opened from disk in Debian's firefox-esr, driven over
+WebDriver BiDi by puppeteer-core (firefox_driver.mjs, a Node process that only acts and reports):
+the rows of SINGLE_FILE_ROWS, the same as in Chromium with the same checks against the same native
+runs, then no request and no console error, and the pages that cannot start; its policy, the ZIP
+link clicked and the served page are Chromium's alone. A row added to SINGLE_FILE_ROWS (with its
+set in main) is tested in both browsers.
+
+Needs python3-selenium, chromium and chromium-driver (Debian packages); for Firefox also
+firefox-esr, nodejs and npm, and the node_modules that `npm ci` makes from package-lock.json.
 """
 
 import argparse
@@ -67,11 +75,14 @@ PROGRAM_RECOGNISED = 'Program Disk を認識しました.'
 DATA_RECOGNISED = 'Data Disk を認識しました.'
 
 failures = []
+checks = 0
 # The page served, in the order it loads them.
 FIVE_FILES = ['index.html', 'style.css', 'page.js', 'd88extract.js', 'd88extract.wasm']
 
 
 def check(condition, what):
+    global checks
+    checks += 1
     if not condition:
         failures.append(what)
         print('FAIL:', what, flush=True)
@@ -243,6 +254,74 @@ def start_chromium(profile, width, height, *flags):
     return webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
 
 
+class FirefoxElement:
+    """A file input of the page in Firefox: send_keys gives it the files at the paths, one a line,
+    as Selenium's does."""
+
+    def __init__(self, driver, selector):
+        self.driver, self.selector = driver, selector
+
+    def send_keys(self, text):
+        self.driver.command('upload', selector=self.selector, paths=text.split('\n'))
+
+
+class FirefoxDriver:
+    """Firefox, driven over WebDriver BiDi by puppeteer-core in a Node process of its own
+    (firefox_driver.mjs): what Page asks of Selenium's driver (get, execute_script, find_element by
+    ID, quit), and the page's requests and console errors, which the Node process records."""
+
+    def __init__(self, node, driver_script, modules, firefox, profile, width, height, prefs=None):
+        self.process = subprocess.Popen([node, driver_script, modules], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, encoding='utf-8')
+        try:
+            self.command('launch', executable=firefox, profile=profile, width=width, height=height,
+                         prefs=prefs or {})
+        except BaseException:
+            self.quit()
+            raise
+        self.version = self.command('version')
+
+    def command(self, op, **fields):
+        self.process.stdin.write(json.dumps(dict(fields, op=op)) + '\n')
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError(f'the Firefox driver ended during {op} (status {self.process.wait()})')
+        answer = json.loads(line)
+        if 'error' in answer:
+            raise RuntimeError(f'Firefox driver, {op}: {answer["error"]}')
+        return answer['value']
+
+    def get(self, url):
+        self.command('goto', url=url)
+
+    def execute_script(self, script, *args):
+        return self.command('evaluate', script=script, args=list(args))
+
+    def find_element(self, by, value):
+        assert by == By.ID
+        return FirefoxElement(self, '#' + value)
+
+    def requests(self):
+        return self.command('requests')
+
+    def errors(self):
+        return self.command('errors')
+
+    def quit(self):
+        if self.process.poll() is None:
+            try:
+                self.command('close')
+            except (OSError, RuntimeError):
+                pass
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
 class Page:
     def __init__(self, driver, url, until='ready'):
         """Opens `url` and waits until the page says the tool is ready, or, with until='failed', that
@@ -258,9 +337,8 @@ class Page:
 
     def choose(self, *paths):
         """Chooses `paths` in the file picker and waits for the page to finish with them."""
-        picker = self.driver.find_element(By.ID, 'image')
-        self.js('arguments[0].value = ""', picker)
-        picker.send_keys('\n'.join(paths))
+        self.js('document.getElementById("image").value = ""')
+        self.driver.find_element(By.ID, 'image').send_keys('\n'.join(paths))
         return self.wait_for_run()
 
     def drop(self, *paths):
@@ -392,13 +470,6 @@ def check_downloads(page, native, label, count):
                 check(archive.read(info) == native.files.get(info.filename),
                       f'{label}: ZIP member {info.filename} is the native file')
     return zip_url, links
-
-
-# The archives: the files and the members the page must name, in order, and the name of the ZIP of
-# the results (not the chosen ZIP's own).
-ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (Disk 2).d88', 'game.zip#readme.txt'],
-             'game-extracted.zip'),
-            ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip')]
 
 
 def check_archive(page, native, label, members, zip_name):
@@ -549,130 +620,176 @@ def check_network(driver, port, server_log, log_start):
 LAPTOP = (1280, 680)
 
 
-def check_single_file(args, work, image, sets, native):
-    """d88extract.html opened from disk, no server running: its policy, the sample image, two files
-    chosen together, a file that is not a D88 image, the 64-disk image, and no http(s) request.
-    Returns the time from opening it to the tool being ready, and the browser's version."""
-    path = os.path.join(args.site, 'd88extract.html')
-    check_policy(path)
-    driver = start_chromium(os.path.join(work, 'profile-file'), *LAPTOP)
-    try:
-        page = Page(driver, 'file://' + urllib.parse.quote(path))
-        label = 'd88extract.html'
+class Row:
+    """A set of files (a key of SETS) given to d88extract.html opened from disk, in
+    each browser tested, and compared with the native tool's run over the same set (check_common).
+    Beyond that, `downloads` is the number of files offered (and their ZIP), none meaning no download
+    and no ZIP; `summary` a sentence the summary must hold; `members` an archive's members, named as
+    images, with `zip_name` the name of the ZIP of the results; `read_part` that the page must read
+    under a tenth of the image; `in_sight` that the summary offers the ZIP, in sight without
+    scrolling. `give` is how the files reach the page: 'choose' (the file picker) or 'drop'."""
 
-        # The sample image: the summary, at the top, holds the ZIP of all eleven files, in sight.
-        page.choose(image('sample.d88'))
-        check_common(page, native['sample'], f'{label}: sample')
-        sample_zip, _ = check_downloads(page, native['sample'], f'{label}: sample', 11)
-        check('all complete' in page.text('summary'), f'{label}: sample: the summary says all complete')
+    def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
+                 in_sight=False, give='choose'):
+        self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
+        self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
+            members, zip_name, read_part, in_sight, give
+
+
+# The archives: the files and the members the page must name, in order, and the name of the ZIP of
+# the results (not the chosen ZIP's own).
+ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (Disk 2).d88', 'game.zip#readme.txt'],
+             'game-extracted.zip'),
+            ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip')]
+
+# The sets of files the page is given, each compared with one native run over the same files, by
+# key; main writes the files.
+SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
+        'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
+        'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
+        'many': ['many.d88']}
+
+# What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
+# left out of the run (the 64-disk image without --bench-images) is skipped.
+SINGLE_FILE_ROWS = [
+    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True),
+    Row('two files chosen together', 'two', downloads=11, summary='all complete'),
+    Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
+    Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
+    *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
+      for key, name, members, zip_name in ARCHIVES],
+    Row('64-disk', 'many', read_part=True),
+]
+
+
+def check_row(page, native, row, image, sets, label):
+    """Gives the row's files to the page, checks what it shows against the native run, and prints
+    a line saying how that went."""
+    before, checked = len(failures), checks
+    paths = [image(name) for name in sets[row.key]]
+    ms = (page.drop if row.give == 'drop' else page.choose)(*paths)
+    check_row_result(page, native, row, paths, label)
+    print(f'{label}: {checks - checked - (len(failures) - before)} of {checks - checked} checks passed '
+          f'({ms:.0f} ms from giving the files to the results)', flush=True)
+
+
+def check_row_result(page, native, row, paths, label):
+    if row.members:
+        check_archive(page, native, label, row.members, row.zip_name)
+        return
+    check_common(page, native, label)
+    if row.downloads:
+        check_downloads(page, native, label, row.downloads)
+    else:
+        check_equal(page.downloads(), [], f'{label}: no download')
+        check(page.hidden('zip-section'), f'{label}: no ZIP')
+    if row.summary:
+        check(row.summary in page.text('summary'),
+              f'{label}: the summary says {row.summary!r}: {page.text("summary")!r}')
+    if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
-              f'{label}: sample: the ZIP is offered in the summary')
+              f'{label}: the ZIP is offered in the summary')
         check(page.js('var box = document.getElementById("zip").getBoundingClientRect();'
                       'return box.height > 0 && box.bottom <= window.innerHeight'),
-              f'{label}: sample: the ZIP link is in sight, {LAPTOP[0]}x{LAPTOP[1]}, without scrolling')
-        check_zip_click(page, sample_zip, os.path.join(work, 'downloads-file'), f'{label}: sample')
-        if args.screenshot:
-            page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
-            save_screenshot(driver, args.screenshot)
+              f'{label}: the ZIP link is in sight, {LAPTOP[0]}x{LAPTOP[1]}, without scrolling')
+    if row.read_part:
+        size = sum(os.path.getsize(path) for path in paths)
+        check(0 < page.bytes_read < size // 10,
+              f'{label}: a small part of the image is read: {page.bytes_read} of {size} bytes')
 
-        page.choose(*[image(name) for name in sets['two']])
-        check_common(page, native['two'], f'{label}: two files chosen together')
-        check_downloads(page, native['two'], f'{label}: two files chosen together', 11)
 
-        page.choose(image('picture.png'))
-        check('picture.png holds neither the program disk nor the data disk' in page.text('summary'),
-              f'{label}: a PNG: the summary says why nothing was extracted: {page.text("summary")!r}')
-        check_common(page, native['png'], f'{label}: a PNG')
+# What the page itself is, and what it hands out, is not a request: file: (the page), blob: (its
+# worker) and data: (the downloads); nor are the browser's own pages (chrome: in Chromium, such as
+# the new tab page it opens with; about: in both).
+NOT_REQUESTS = ('file', 'blob', 'data', 'chrome', 'about')
 
-        for key, name, members, zip_name in ARCHIVES:
-            page.choose(image(name))
-            check_archive(page, native[key], f'{label}: {name}', members, zip_name)
 
-        if 'many' in sets:
-            page.choose(image('many.d88'))
-            check_common(page, native['many'], f'{label}: 64-disk')
-            size = os.path.getsize(image('many.d88'))
-            check(0 < page.bytes_read < size // 10,
-                  f'{label}: 64-disk: a small part of the image is read: {page.bytes_read} of {size} bytes')
+def check_single_file(args, work, image, sets, native, start_browser):
+    """d88extract.html opened from disk, no server running, in the browser that `start_browser`
+    starts: the rows of SINGLE_FILE_ROWS, then no http(s) request and no error in the console.
+    Returns the time from opening it to the tool being ready, and the browser's version."""
+    path = os.path.join(args.site, 'd88extract.html')
+    chromium = start_browser is start_chromium
+    driver = start_browser(os.path.join(work, 'profile-file'), *LAPTOP)
+    try:
+        if not chromium:
+            # The driver's own records are shown to see a request and a console error before they
+            # are trusted to see none: a page from disk asks a free local port for an image (not a
+            # port Firefox bars, such as 9, which it never asks) and writes an error.
+            probe = f'http://127.0.0.1:{free_port()}/probe.png'
+            probe_page = os.path.join(work, 'probe.html')
+            with open(probe_page, 'w', encoding='utf-8') as f:
+                f.write(f'<!DOCTYPE html><img src="{probe}"><script>console.error("probe")</script>')
+            driver.get('file://' + urllib.parse.quote(probe_page))
+            deadline = time.monotonic() + 10
+            while probe not in driver.requests() and check(time.monotonic() < deadline,
+                                                           'Firefox: the driver sees the page\'s requests'):
+                time.sleep(0.1)
+            check('probe' in driver.errors(), 'Firefox: the driver sees errors in the console')
+        page = Page(driver, 'file://' + urllib.parse.quote(path))
+        for row in SINGLE_FILE_ROWS:
+            if row.key not in sets:
+                continue
+            label = f'd88extract.html: {row.label}'
+            check_row(page, native[row.key], row, image, sets, label)
+            if chromium and row.key == 'sample':
+                # Clicking the ZIP's link saves it (Chromium saves downloads where it is told, over
+                # its DevTools protocol), and the screenshot shows the page as it is then.
+                check_zip_click(page, page.js('return document.getElementById("zip").href'),
+                                os.path.join(work, 'downloads-file'), label)
+                if args.screenshot:
+                    page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
+                    save_screenshot(driver, args.screenshot)
 
-        # file: (the page itself), blob: (its worker) and data: (the downloads) are not requests, nor
-        # are Chromium's own pages (chrome://, such as the new tab page it opens with).
-        requests = page_requests(driver)
-        check_equal([url for url in requests
-                     if urllib.parse.urlparse(url).scheme not in ('file', 'blob', 'data', 'chrome', 'about')], [],
-                    f'{label}: requests beyond the file itself')
-        check_equal([entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE'], [],
-                    f'{label}: errors in the browser console')
-        return page.ready_ms, driver.capabilities.get('browserVersion', '?')
+        if chromium:
+            requests = page_requests(driver)
+            errors = [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
+            version = driver.capabilities.get('browserVersion', '?')
+        else:
+            requests, errors, version = driver.requests(), driver.errors(), driver.version
+        check_equal([url for url in requests if urllib.parse.urlparse(url).scheme not in NOT_REQUESTS], [],
+                    'd88extract.html: requests beyond the file itself')
+        check_equal(errors, [], 'd88extract.html: errors in the browser console')
+        return page.ready_ms, version
     finally:
         driver.quit()
 
 
-def check_cannot_start(args, work):
+def check_cannot_start(args, work, start_browser, five_files_from_disk=False):
     """Pages that cannot start the tool say so, in words, instead of loading for ever: the one-file
     page in a browser without WebAssembly, and with a policy that forbids it (the worker's failure
-    to compile it, reported to the page), and the five-file page opened from disk, whose worker the
-    browser refuses."""
+    to compile it, reported to the page), and the five-file page opened from disk, whose worker
+    Chromium refuses (Firefox starts it: five_files_from_disk leaves that case out).
+    `start_browser(profile, width, height, wasm)` starts the browser tested."""
     forbidding = os.path.join(work, 'no-wasm-policy.html')
     with open(os.path.join(args.site, 'd88extract.html'), encoding='utf-8') as f:
         page_text = f.read()
     with open(forbidding, 'w', encoding='utf-8') as f:
         f.write(page_text.replace(" 'wasm-unsafe-eval'", '', 1))
-    # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves WebAssembly out.
-    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'),
-              ['--js-flags=--jitless'], 'WebAssembly, which d88extract is made of, is turned off or missing'),
-             ('d88extract.html with a policy that forbids WebAssembly', forbidding, [],
+    cases = [('d88extract.html without WebAssembly', os.path.join(args.site, 'd88extract.html'), False,
+              'WebAssembly, which d88extract is made of, is turned off or missing'),
+             ('d88extract.html with a policy that forbids WebAssembly', forbidding, True,
               'd88extract could not start (CompileError'),
-             ('index.html opened from disk', os.path.join(args.site, 'index.html'), [],
+             ('index.html opened from disk', os.path.join(args.site, 'index.html'), True,
               'Open d88extract.html instead, the page in one file, which works opened from disk')]
-    for k, (label, path, flags, sentence) in enumerate(cases):
-        driver = start_chromium(os.path.join(work, f'profile-failing-{k}'), 1000, 800, *flags)
+    if five_files_from_disk:
+        cases.pop()
+    for k, (label, path, wasm, sentence) in enumerate(cases):
+        driver = start_browser(os.path.join(work, f'profile-failing-{k}'), 1000, 800, wasm)
         try:
             page = Page(driver, 'file://' + urllib.parse.quote(path), until='failed')
             check(sentence in page.text('summary'), f'{label}: the summary says {sentence!r}: {page.text("summary")!r}')
             check(page.js('return document.getElementById("image").disabled'), f'{label}: the picker stays off')
+            print(f'{label}: says {sentence!r}', flush=True)
         finally:
             driver.quit()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument('--site', required=True, help='the built page (build-web)')
-    parser.add_argument('--tool', required=True, help='the native d88extract')
-    parser.add_argument('--sample', required=True, help='the sample image writer (d88sample)')
-    parser.add_argument('--damaged', required=True, help='the damaged image writer (d88webimages)')
-    parser.add_argument('--bench-images', help='the benchmark image writer (d88bench_images): adds the 64-disk image')
-    parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
-    parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
-    args = parser.parse_args()
-    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot'):
-        if getattr(args, name):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
-
-    work = tempfile.mkdtemp(prefix='d88web-')
-    images_dir = os.path.join(work, 'images')
-    os.mkdir(images_dir)
+def check_served(args, work, image, sets, native, single_ready_ms):
+    """The five files served on a free local port, in Chromium: the picker from the keyboard, every
+    set chosen or dropped, the network, the sizes and the timings (printed, never asserted)."""
     server = driver = None
     try:
-        def image(name):
-            return os.path.join(images_dir, name)
-
-        subprocess.run([args.sample, image('sample.d88')], check=True)
-        subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
-                        image('marked.d88'), image('game.zip'), image('game.lzh')], check=True)
-        write_png(image('picture.png'))
-        open(image('empty.d88'), 'wb').close()
-        sets = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'],
-                'png': ['picture.png'], 'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
-                'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh']}
-        if args.bench_images:
-            subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
-            sets['many'] = ['many.d88']
-        native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
-
-        single_ready_ms, version = check_single_file(args, work, image, sets, native)
-        check_cannot_start(args, work)
-
         server_log = os.path.join(work, 'server.log')
         server, port = start_server(args.site, server_log)
         log_start = os.path.getsize(server_log)  # after the server's own probe
@@ -839,12 +956,87 @@ def main():
         if server:
             server.kill()
             server.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--site', required=True, help='the built page (build-web)')
+    parser.add_argument('--tool', required=True, help='the native d88extract')
+    parser.add_argument('--sample', required=True, help='the sample image writer (d88sample)')
+    parser.add_argument('--damaged', required=True, help='the damaged image writer (d88webimages)')
+    parser.add_argument('--bench-images', help='the benchmark image writer (d88bench_images): adds the 64-disk image')
+    parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
+    parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
+    parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium',
+                        help='chromium: every check; firefox: d88extract.html opened from disk (SINGLE_FILE_ROWS)')
+    parser.add_argument('--node', default='/usr/bin/node', help='the Node that runs the Firefox driver')
+    parser.add_argument('--node-modules', help='the directory whose node_modules npm ci made from '
+                                               'web/package-lock.json (for --browser firefox)')
+    parser.add_argument('--firefox', default='/usr/bin/firefox-esr', help='the Firefox to test')
+    args = parser.parse_args()
+    if args.browser == 'firefox' and not args.node_modules:
+        parser.error('--browser firefox needs --node-modules')
+    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'node_modules'):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+
+    work = tempfile.mkdtemp(prefix='d88web-')
+    images_dir = os.path.join(work, 'images')
+    os.mkdir(images_dir)
+    try:
+        def image(name):
+            return os.path.join(images_dir, name)
+
+        subprocess.run([args.sample, image('sample.d88')], check=True)
+        subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
+                        image('marked.d88'), image('game.zip'), image('game.lzh')], check=True)
+        write_png(image('picture.png'))
+        open(image('empty.d88'), 'wb').close()
+        sets = dict(SETS)
+        if args.bench_images:
+            subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
+        else:
+            del sets['many']
+        if args.browser == 'firefox':
+            sets = {key: names for key, names in sets.items() if any(row.key == key for row in SINGLE_FILE_ROWS)}
+        native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
+
+        if args.browser == 'firefox':
+            def start_firefox(profile, width, height, wasm=True):
+                return FirefoxDriver(args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                             'firefox_driver.mjs'),
+                                     args.node_modules, args.firefox, profile, width, height,
+                                     {} if wasm else {'javascript.options.wasm': False})
+
+            ready_ms, version = check_single_file(args, work, image, sets, native, start_firefox)
+            check_cannot_start(args, work, start_firefox, five_files_from_disk=True)
+            # Firefox lets a page opened from disk start a worker from the file beside it, so the
+            # five files work from disk too.
+            driver = start_firefox(os.path.join(work, 'profile-five-files'), *LAPTOP)
+            try:
+                page = Page(driver, 'file://' + urllib.parse.quote(os.path.join(args.site, 'index.html')))
+                check_row(page, native['sample'], SINGLE_FILE_ROWS[0], image, sets,
+                          'index.html opened from disk: sample')
+            finally:
+                driver.quit()
+            print(f'\n== Browser page (Firefox {version.partition("/")[2] or version}, headless, driven over '
+                  f'WebDriver BiDi; timings reported, not asserted)\nd88extract.html from disk, page start to tool '
+                  f'ready: {ready_ms:.1f} ms; load average {open("/proc/loadavg").read().split()[0]}')
+        else:
+            check_policy(os.path.join(args.site, 'd88extract.html'))
+            single_ready_ms, _ = check_single_file(args, work, image, sets, native, start_chromium)
+            # V8's --noexpose-wasm is gone from Chromium's recent versions; --jitless leaves
+            # WebAssembly out.
+            check_cannot_start(args, work, lambda profile, width, height, wasm: start_chromium(
+                profile, width, height, *([] if wasm else ['--js-flags=--jitless'])))
+            check_served(args, work, image, sets, native, single_ready_ms)
+    finally:
         shutil.rmtree(work, ignore_errors=True)
 
     if failures:
         print(f'\n{len(failures)} check(s) failed')
         return 1
-    print('\nbrowser page: all checks passed')
+    print(f'\nbrowser page ({args.browser}): all {checks} checks passed')
     return 0
 
 

@@ -1,0 +1,102 @@
+// Drives Firefox for the browser test (browser_test.py --browser firefox): puppeteer-core over
+// WebDriver BiDi, with Debian's firefox-esr. The test sends one command a line on standard input, as
+// JSON, and reads one answer a line on standard output: {"value": ...} or {"error": "..."}. The
+// driver only acts and reports; every check is the test's own, the same as in Chromium.
+//
+//   {"op": "launch", "executable": PATH, "profile": DIR, "width": W, "height": H, "prefs": {...}}
+//   {"op": "goto", "url": URL}                       loads a page
+//   {"op": "evaluate", "script": BODY, "args": [...]} runs BODY as a function of `arguments` in the page
+//   {"op": "upload", "selector": CSS, "paths": [...]} gives files to a file input, as a picker would
+//   {"op": "requests"}  the URLs the page asked for since the last time
+//   {"op": "errors"}    errors in the page's console and uncaught ones since the last time
+//   {"op": "version"}   the browser's name and version
+//   {"op": "close"}
+//
+// Usage: node firefox_driver.mjs DIR, where DIR holds the node_modules that `npm ci` made from
+// package-lock.json (in the build directory, not beside this file). Needs Node 18 or later (Debian
+// 12's).
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+
+if (process.argv.length !== 3) {
+  process.stderr.write('Usage: node firefox_driver.mjs DIR (the directory that holds node_modules)\n');
+  process.exit(2);
+}
+const puppeteer = createRequire(join(resolve(process.argv[2]), 'package.json'))('puppeteer-core');
+
+let browser = null;
+let page = null;
+let requests = [];
+let errors = [];
+
+const commands = {
+  async launch({ executable, profile, width, height, prefs }) {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      protocol: 'webDriverBiDi',
+      executablePath: executable,
+      userDataDir: profile,
+      headless: true,
+      defaultViewport: { width, height },
+      extraPrefsFirefox: prefs || {},
+    });
+    page = (await browser.pages())[0] || await browser.newPage();
+    page.on('request', (request) => { requests.push(request.url()); });
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    page.on('pageerror', (error) => { errors.push(String(error)); });
+    return null;
+  },
+  async goto({ url }) {
+    await page.goto(url);
+    return null;
+  },
+  async evaluate({ script, args }) {
+    // A string is evaluated by the protocol itself, outside the page's content-security policy
+    // (which forbids eval in the page).
+    return page.evaluate(`(function () { ${script}\n}).apply(null, ${JSON.stringify(args || [])})`);
+  },
+  async upload({ selector, paths }) {
+    const input = await page.$(selector);
+    await input.uploadFile(...paths);
+    await input.dispose();
+    return null;
+  },
+  async requests() {
+    const seen = requests;
+    requests = [];
+    return seen;
+  },
+  async errors() {
+    const seen = errors;
+    errors = [];
+    return seen;
+  },
+  async version() {
+    return browser.version();
+  },
+  async close() {
+    if (browser) await browser.close();
+    browser = null;
+    return null;
+  },
+};
+
+// One command at a time, in order: each answer is written before the next line is read.
+const lines = createInterface({ input: process.stdin, crlfDelay: Infinity });
+for await (const line of lines) {
+  if (!line.trim()) continue;
+  let answer;
+  try {
+    const command = JSON.parse(line);
+    const run = commands[command.op];
+    if (!run) throw new Error(`unknown command ${command.op}`);
+    answer = { value: (await run(command)) ?? null };
+  } catch (error) {
+    answer = { error: String(error && error.stack || error) };
+  }
+  process.stdout.write(JSON.stringify(answer) + '\n');
+}
+if (browser) await browser.close();
