@@ -128,6 +128,28 @@ std::string checkArchiveRun(const ToolOutcome& outcome)
     return "";
 }
 
+// The run over the image given twice (a second dump of the same disks), against its run alone.
+void checkTwice(Run& run, const std::string& imagePath, const std::string& dir, const ToolOutcome& alone)
+{
+    ToolOutcome twice;
+    CapturedStream out(false);
+    CapturedStream err(false);
+    std::string first = imagePath;
+    std::string second = imagePath;
+    std::string directory = dir;
+    char programName[] = "d88extract";
+    char option[] = "-o";
+    char* argv[] = {programName, option, directory.data(), first.data(), second.data(), nullptr};
+    run.setStreams(out.get(), err.get());
+    twice.status = runTool(run, 5, argv);
+    twice.out = out.finish();
+    twice.err = err.finish();
+    run.image.open(nullptr);
+    twice.files = collectFiles(dir);
+    const std::string problem = checkSameImageTwice(alone, twice, imagePath + ":\n");
+    require(problem.empty(), problem);
+}
+
 // One run of the tool on `imagePath`, into `dir`, with the staging buffer filled with `fill`
 // beforehand.
 ToolOutcome runOnce(Run& run, const std::string& imagePath, const std::string& dir, uint8_t fill, bool discardOut,
@@ -178,8 +200,8 @@ public:
 };
 
 // The runs over one path: with the staging buffer zeroed and filled with a pattern, whose results
-// must agree.
-void runTwice(Run& run, const std::string& path, const std::string& dir, bool discardOut, bool archive)
+// must agree. Returns the first.
+ToolOutcome runTwice(Run& run, const std::string& path, const std::string& dir, bool discardOut, bool archive)
 {
     // Whatever the staging buffer held before (zeros as at process start, or a pattern that stale
     // bytes would show) must change nothing the run does.
@@ -189,6 +211,7 @@ void runTwice(Run& run, const std::string& path, const std::string& dir, bool di
     require(zeros.files == pattern.files, "the files depend on the staging buffer's old bytes");
     require(zeros.out == pattern.out && zeros.err == pattern.err,
             "the messages depend on the staging buffer's old bytes");
+    return zeros;
 }
 
 }  // namespace
@@ -207,7 +230,10 @@ int fuzzTool(const uint8_t* data, size_t size)
     // An input with an archive's signature is read as one, its members as images, unless it does
     // not read as one.
     const bool archive = archiveFormatOf(data, int32_t(size < size_t(kTarHeaderSize) ? size : size_t(kTarHeaderSize))) != ArchiveFormat::None;
-    runTwice(run, image.path(), scratch.path, discardOut, archive);
+    const ToolOutcome zeros = runTwice(run, image.path(), scratch.path, discardOut, archive);
+    // Given twice, the image is two dumps of the same disks: the second can only supply sectors.
+    if (!archive && !discardOut)
+        checkTwice(run, image.path(), scratch.path, zeros);
     // An input of a raw 2D image's size is read as one too, under a name that says so; its name, not
     // its bytes, tells it from an archive.
     if (size == size_t(kRaw2DSize)) {

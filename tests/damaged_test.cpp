@@ -343,6 +343,23 @@ TEST(DamagedImages, EachRowKeepsItsStatusOutputAndFilesWithinTheInvariants)
             EXPECT_LE(outcome.headersRead, row.maxHeadersRead);
         }
 
+        // The same image given twice: a second dump of the same disks, which can only supply what
+        // the first lacked.
+        for (const std::string& name : dir.entries())
+            fs::remove_all(dir.file(name));
+        const ToolRun twice = runTool({toolPath(), path, path}, dir);
+        ToolOutcome alone;
+        alone.status = run.status;
+        alone.out = run.out;
+        alone.err = run.err;
+        alone.files = row.files;
+        ToolOutcome again;
+        again.status = twice.status;
+        again.out = twice.out;
+        again.err = twice.err;
+        again.files = dir.files();
+        EXPECT_EQ(checkSameImageTwice(alone, again, textLines(shownInMessages(path) + ":\n")), "");
+
         // The same image as the one member of a ZIP file, read from memory: the same run, its
         // messages headed by the member's name once a disk is recognised.
         for (const std::string& name : dir.entries())

@@ -62,7 +62,7 @@ JsonValue parseDocument(const std::string& out)
     const std::string end = textLines("}\n");
     EXPECT_TRUE(out.size() >= end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0)
         << "the document must end with its final newline";
-    expectKeys(document, {"format", "version", "images", "status"});
+    expectKeys(document, {"format", "version", "images", "files", "status"});
     EXPECT_EQ(member(document, "format").text, "1");
     EXPECT_EQ(member(document, "version").text, D88_VERSION);
     EXPECT_EQ(int(member(document, "images").kind), int(JsonValue::Kind::Array));

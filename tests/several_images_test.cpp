@@ -1,6 +1,7 @@
 // Several images in one run: each image must give what a run of its own with the same options
 // gives (after an `IMAGE:` line), files written again from a later image must say so on standard
-// error, and the files left must be the last writer's.
+// error, and the files left must be the last writer's, unless the later image lacks what an
+// earlier dump of the same disk holds (several_dumps_test.cpp has those runs).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,29 +68,76 @@ std::vector<std::string> writtenFiles(const std::string& out)
     return names;
 }
 
+// What a later image says of a file an earlier one gave, when that is not the replaced-by line:
+// the lines in its place, with {later} and {earlier} for the two images' paths; they stand for
+// all of the later image's own lines about the file. These images are dumps of different disks
+// (tagged 1, 3, 4, and 2 or 5 for the data disks), so a file two of them hold is no merge: the
+// later one is kept, and the line says in how many sectors they differ.
+using AgainLines = std::map<std::string, std::string>;
+
+std::string differs(const std::string& file, int sectors, const std::string& before = "")
+{
+    return before + file + ": {later} differs from {earlier} in " + std::to_string(sectors) + " sector" +
+           (sectors == 1 ? "" : "s") + " that both hold unmarked; {later}'s file is kept\n";
+}
+
+// The program disk tagged 1 after the damaged one, or the other way round: every sector both hold
+// differs. The damaged disk lacks MUS104F's track, so no sector of it is held by both: after the
+// damaged disk the good one's copy is taken (`mus104f`, its line), before it the good one's stays.
+AgainLines damagedAndGood(const std::string& op, const std::string& voice, const std::string& mus104f)
+{
+    AgainLines lines = {{"OP", differs("OP", 31, op)},      {"VOICE", differs("VOICE", 3, voice)},
+                        {"MUS100P", differs("MUS100P", 5)}, {"MUS100F", differs("MUS100F", 8)},
+                        {"MUS101F", differs("MUS101F", 4)}, {"MUS102F", differs("MUS102F", 4)},
+                        {"MUS103F", differs("MUS103F", 1)}};
+    if (!mus104f.empty())
+        lines["MUS104F"] = mus104f;  // else the replaced-by line: the damaged disk gave nothing of it
+    return lines;
+}
+
+std::string substitute(std::string text, const std::string& key, const std::string& value)
+{
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
 // Standard error of one image's run with the replaced-file lines added: each after the lines about
-// its file, before those about the next file written.
+// its file, before those about the next file written; or, for a file in `again`, its lines there
+// in place of the image's own about it.
 std::string withReplacedLines(const std::string& err, const std::vector<std::string>& written,
-                              const std::map<std::string, std::string>& earlierWriter, const std::string& image)
+                              const std::map<std::string, std::string>& earlierWriter, const std::string& image,
+                              const AgainLines& again)
 {
     std::string result;
     size_t flushed = 0;
+    const auto instead = [&](const std::string& file) {
+        return earlierWriter.count(file) != 0 ? again.find(file) : again.end();
+    };
     const auto flushUpTo = [&](size_t end) {
         for (; flushed < end; ++flushed) {
             const auto earlier = earlierWriter.find(written[flushed]);
-            if (earlier != earlierWriter.end())
+            const auto lines = instead(written[flushed]);
+            if (lines != again.end()) {
+                result += textLines(
+                    substitute(substitute(lines->second, "{later}", image), "{earlier}", earlier->second));
+            } else if (earlier != earlierWriter.end()) {
                 result += textLines(written[flushed] + ": replaced by " + image + " (also given by " +
                                     earlier->second + ")\n");
+            }
         }
     };
     for (const std::string& line : linesOf(err)) {
+        bool own = false;
         for (size_t k = flushed; k < written.size(); ++k) {
             if (line.compare(0, written[k].size() + 2, written[k] + ": ") == 0) {
                 flushUpTo(k);
+                own = instead(written[k]) != again.end();
                 break;
             }
         }
-        result += line;
+        if (!own)
+            result += line;
     }
     flushUpTo(written.size());
     return result;
@@ -128,18 +176,58 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
         std::vector<std::string> images;
         std::string output;     // where files land, relative to the working directory
         int replacedLines;      // how many of the lines that say a file was written again
+        AgainLines again = {};  // files written again whose lines are not the replaced-by line
+        int status = -1;        // the run's status, where it is not that of the images' own runs
+        std::map<std::string, std::string> filesFrom = {};  // files that an earlier image gives
+        std::string listTail = "";  // the listing's part on files several images give
     };
+    const std::string sevenTaken =
+        "MUS104F: 7 sectors taken from {earlier} (C1 H1 R1, C1 H1 R2, C1 H1 R3, C1 H1 R4, C1 H1 R5, C1 H1 R6, C1 H1 R7)\n";
     const Case cases[] = {
         {"a program disk and a data disk, one image each", {}, {"program.d88", "data.d88"}, "", 0},
-        {"two program disks", {}, {"program.d88", "program3.d88"}, "", 8},
+        {"two program disks", {}, {"program.d88", "program3.d88"}, "", 0,
+         {{"OP", differs("OP", 32)}, {"VOICE", differs("VOICE", 4)}, {"MUS100P", differs("MUS100P", 5)},
+          {"MUS100F", differs("MUS100F", 8)}, {"MUS101F", differs("MUS101F", 4)}, {"MUS102F", differs("MUS102F", 4)},
+          {"MUS103F", differs("MUS103F", 1)}, {"MUS104F", differs("MUS104F", 7)}}},
         {"images that cannot be opened or hold no disk between good ones", {},
          {"program.d88", "missing.d88", "folder.d88", "empty.d88", "data.d88"}, "", 0},
-        {"a damaged program disk after a good one", {}, {"program.d88", "damaged.d88", "data.d88"}, "", 8},
-        {"a good program disk after a damaged one", {}, {"damaged.d88", "sample.d88"}, "", 8},
+        // MUS104F, which the damaged disk lacks whole, is taken from the good one; OP stays short.
+        {"a damaged program disk after a good one", {}, {"program.d88", "damaged.d88", "data.d88"}, "", 0,
+         damagedAndGood("OP: 3584 of 8192 bytes could not be read; written as zeros\n",
+                        "VOICE: 768 of 1024 bytes could not be read; written as zeros\n", sevenTaken),
+         1, {{"MUS104F", "program.d88"}}},
+        // What the user gets is complete: the status is 0.
+        {"a good program disk after a damaged one", {}, {"damaged.d88", "sample.d88"}, "", 1,
+         damagedAndGood("", "", ""), 0},
         {"the same path twice", {}, {"sample.d88", "sample.d88"}, "", 11},
-        {"--list over three", {"--list"}, {"sample.d88", "missing.d88", "damaged.d88"}, "", 0},
+        {"--list over three", {"--list"}, {"sample.d88", "missing.d88", "damaged.d88"}, "", 0, {}, -1, {},
+         "files that several images give:\n"
+         "  OP: 8192 bytes, 3584 bytes could not be read\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 31 sectors that both hold unmarked\n"
+         "    18 sectors from {damaged.d88}, disk 0: C21 H0 R1-R16, C21 H1 R1-R2\n"
+         "  VOICE: 1024 bytes, 768 bytes could not be read\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 3 sectors that both hold unmarked\n"
+         "    1 sector from {damaged.d88}, disk 0: C0 H1 R1\n"
+         "  MUS100P: 1280 bytes, complete\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 5 sectors that both hold unmarked\n"
+         "    5 sectors from {damaged.d88}, disk 0: C1 H0 R9-R13\n"
+         "  MUS100F: 2048 bytes, complete\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 8 sectors that both hold unmarked\n"
+         "    8 sectors from {damaged.d88}, disk 0: C1 H0 R1-R8\n"
+         "  MUS101F: 1024 bytes, complete\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 4 sectors that both hold unmarked\n"
+         "    4 sectors from {damaged.d88}, disk 0: C0 H1 R5-R8\n"
+         "  MUS102F: 1024 bytes, complete\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 4 sectors that both hold unmarked\n"
+         "    4 sectors from {damaged.d88}, disk 0: C0 H1 R9-R12\n"
+         "  MUS103F: 256 bytes, complete\n"
+         "    kept whole from {damaged.d88}: it differs from the copy before in 1 sector that both hold unmarked\n"
+         "    1 sector from {damaged.d88}, disk 0: C0 H1 R13\n"
+         "  MUS104F: 1792 bytes, complete\n"
+         "    7 sectors from {sample.d88}, disk 0: C1 H1 R1-R7\n"},
         {"-o with several, the first missing", {"-o", "out/sub"},
-         {"missing.d88", "program.d88", "sample.d88", "data.d88"}, "out/sub", 11},
+         {"missing.d88", "program.d88", "sample.d88", "data.d88"}, "out/sub", 8,
+         {{"VOICE2", differs("VOICE2", 4)}, {"MUS201F", differs("MUS201F", 4)}, {"MUS202F", differs("MUS202F", 1)}}},
     };
     ScratchDir dir;
     for (const auto& input : inputs())
@@ -161,13 +249,22 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
             const Outcome alone = runInEmpty(single, dir, c.output);
             const std::vector<std::string> written = writtenFiles(alone.run.out);
             out += textLines(dir.aside(image) + ":\n") + alone.run.out;
-            err += withReplacedLines(alone.run.err, written, lastWriter, dir.aside(image));
+            err += withReplacedLines(alone.run.err, written, lastWriter, dir.aside(image), c.again);
             status |= alone.run.status;
-            for (const auto& file : alone.files)
-                files[file.first] = file.second;
+            for (const auto& file : alone.files) {
+                const auto from = c.filesFrom.find(file.first);
+                if (from == c.filesFrom.end() || from->second == image)
+                    files[file.first] = file.second;
+            }
             for (const std::string& name : written)
                 lastWriter[name] = dir.aside(image);
         }
+        if (c.status >= 0)
+            status = c.status;
+        std::string tail = c.listTail;
+        for (const std::string& image : c.images)
+            tail = substitute(tail, "{" + image + "}", dir.aside(image));
+        out += textLines(tail);
         for (const std::string& image : c.images)
             args.push_back(dir.aside(image));
         const Outcome together = runInEmpty(args, dir, c.output);

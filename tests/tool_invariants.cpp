@@ -2,6 +2,8 @@
 #include "tests/tool_invariants.h"
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "image/d88_format.h"
@@ -272,6 +274,56 @@ std::string checkToolInvariants(const ToolOutcome& outcome)
         if (outcome.headersRead > bound)
             return "the reader read " + std::to_string(outcome.headersRead) + " sector headers, more than " +
                    std::to_string(bound);
+    }
+    return "";
+}
+
+std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twice, const std::string& heading)
+{
+    if (twice.status != 0 && twice.status != 1)
+        return "exit status " + std::to_string(twice.status) + " over the image twice";
+    if (twice.status > alone.status)
+        return "the image given twice fails where it alone does not";
+    if (twice.out != heading + alone.out + heading + alone.out)
+        return "standard output over the image twice is not its own run's, twice";
+    if (twice.err.compare(0, alone.err.size(), alone.err) != 0)
+        return "standard error over the image twice does not start with its own run's";
+    std::string problem;
+    const std::vector<std::string> lines = splitLines(twice.err.substr(alone.err.size()), problem);
+    if (!problem.empty())
+        return "standard error over the image twice: " + problem;
+    std::map<std::string, int64_t> lastMissing;
+    bool shortRead = false;
+    for (const std::string& line : lines) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos || twice.files.count(line.substr(0, colon)) == 0)
+            return "a line over the image twice that names no file written: " + line;
+        std::string name;
+        int64_t missing = 0;
+        int64_t length = 0;
+        if (parseShortRead(line, name, missing, length)) {
+            shortRead = true;
+            lastMissing[name] = missing;
+        }
+    }
+    if (twice.status != (shortRead ? 1 : 0))
+        return "exit status " + std::to_string(twice.status) + " over the image twice, with" +
+               (shortRead ? "" : "out") + " a short read reported for the second reading";
+    if (twice.files.size() != alone.files.size())
+        return "the image given twice writes other files than it alone";
+    for (const auto& [name, bytes] : alone.files) {
+        const auto again = twice.files.find(name);
+        if (again == twice.files.end() || again->second.size() != bytes.size())
+            return "the image given twice writes " + name + " otherwise";
+        int64_t zeros = 0;
+        for (size_t k = 0; k < bytes.size(); ++k) {
+            if (bytes[k] != 0 && again->second[k] != bytes[k])
+                return "the image given twice loses byte " + std::to_string(k) + " of " + name;
+            zeros += again->second[k] == 0 ? 1 : 0;
+        }
+        const auto missing = lastMissing.find(name);
+        if (missing != lastMissing.end() && missing->second > zeros)
+            return name + " over the image twice holds fewer zero bytes than reported missing";
     }
     return "";
 }

@@ -45,6 +45,19 @@ struct ToolOutcome {
 // Returns an empty string when every invariant holds, otherwise what broke.
 std::string checkToolInvariants(const ToolOutcome& outcome);
 
+// What must hold for a run over one image given twice (`IMAGE IMAGE`), against the run over it
+// alone, both in a fresh, writable directory, their standard output kept, the image read without
+// an I/O error. The second reading is a second dump of the same disks, so it can only supply
+// sectors the first lacked:
+//  - the status is 0 or 1, and no more than the lone run's;
+//  - standard output is `heading` and the lone run's output, twice;
+//  - standard error starts with the lone run's; the lines after it each name a file written, and
+//    the status is 1 exactly when one of them is a short-read line; the last short-read line of a
+//    file names no more missing bytes than the file holds zero bytes;
+//  - the same files are written, and every byte the lone run wrote other than 0 is there again.
+// Returns an empty string when every invariant holds, otherwise what broke.
+std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twice, const std::string& heading);
+
 // The most sector lookups that one disk can cause: the boot sector plus one lookup per 256-byte
 // sector of the program disk's files (the program disk's catalogue is the larger one).
 int64_t maxSectorLookupsPerDisk();

@@ -1,8 +1,10 @@
 // The JSON listing of surveyed images: one document, format 1.
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tool/best_copy.h"
 #include "tool/json_writer.h"
 #include "tool/listing.h"
 #include "tool/report.h"
@@ -127,6 +129,61 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
     json.endObject();
 }
 
+// One file the run would write: as the images' files, and "from": for each image and disk that
+// gives it sectors (in image order, then disk order), those sectors in the file's order.
+void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& file)
+{
+    const int32_t missing = best.missingBytes(file);
+    RunMarks marks{};
+    best.marks(file, marks);
+    json.beginObject();
+    json.field("name", file.name);
+    json.field("length", file.length);
+    json.field("complete", missing == 0);
+    json.field("unreadableBytes", missing);
+    writeArray(json, "marked", marks.sectors, marks.count, writeMark);
+    json.key("from");
+    json.beginArray();
+    const BestCopy::Sector* sectors = best.sectors(file);
+    const int32_t count = file.length / kSectorSize;
+    bool done[kMaxFileSectors] = {};
+    for (;;) {
+        // The next group: the earliest image, then disk, among the sectors not yet written.
+        int32_t lead = -1;
+        for (int32_t s = 0; s < count; ++s) {
+            if (done[s] || !sectors[s].inFile)
+                continue;
+            const int32_t image = best.source(sectors[s].source).image;
+            const int32_t leadImage = lead < 0 ? 0 : best.source(sectors[lead].source).image;
+            if (lead < 0 || image < leadImage || (image == leadImage && sectors[s].disk < sectors[lead].disk))
+                lead = s;
+        }
+        if (lead < 0)
+            break;
+        const int32_t image = best.source(sectors[lead].source).image;
+        json.beginObject();
+        json.field("image", image - 1);
+        json.field("disk", int32_t(sectors[lead].disk));
+        json.key("sectors");
+        json.beginArray();
+        for (int32_t s = 0; s < count; ++s) {
+            if (done[s] || !sectors[s].inFile || best.source(sectors[s].source).image != image ||
+                sectors[s].disk != sectors[lead].disk)
+                continue;
+            done[s] = true;
+            json.beginObject();
+            json.field("c", sectors[s].mark.c);
+            json.field("h", sectors[s].mark.h);
+            json.field("r", sectors[s].mark.r);
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 }  // namespace
 
 void beginJsonListing(JsonWriter& json)
@@ -202,8 +259,17 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
     json.endObject();
 }
 
-void endJsonListing(JsonWriter& json, int status)
+void endJsonListing(JsonWriter& json, const BestCopy& best, int status)
 {
+    json.endArray();
+    json.key("files");
+    json.beginArray();
+    for (const DiskFiles files : {filesOf(DiskKind::Program), filesOf(DiskKind::Data)}) {
+        for (const ExtractEntry& file : files) {
+            if (best.given(file))
+                writeBestFile(json, best, file);
+        }
+    }
     json.endArray();
     json.field("status", status);
     json.endObject();

@@ -4,6 +4,7 @@
 
 #include "tool/survey.h"
 
+class BestCopy;
 struct Run;
 class JsonWriter;
 
@@ -16,7 +17,12 @@ void printListing(Run& run, const ImageSurvey& survey);
 void reportSurveyErrors(Run& run, const ImageSurvey& survey);
 
 // The JSON document, written image by image: the opening, one element of "images" per image, and
-// the closing with the run's status.
+// the closing with the files and the run's status.
 void beginJsonListing(JsonWriter& json);
 void writeJsonImage(JsonWriter& json, const ImageSurvey& survey);
-void endJsonListing(JsonWriter& json, int status);
+// The closing writes "files", the files the run would write (after "images", before "status").
+void endJsonListing(JsonWriter& json, const BestCopy& best, int status);
+
+// After the images in the text listing: the files that several images give, with where their
+// sectors would come from and what would stay marked or missing; nothing when there is none.
+void printSeveralListing(Run& run);

@@ -76,6 +76,40 @@ constexpr char kMarkedSectorsEnd[] = "; written as stored\n";
 // --list, the end of a file's line: the count and "sector" or "sectors"; the sectors follow.
 constexpr char kListMarkedSectors[] = ", %ld %s marked: ";
 
+// Standard error, several images giving one file that are reads of one disk: in place of the
+// later image's marked-sector line and of the replaced-by line, one line saying which sectors came
+// from earlier images and which no image holds well. The file name, the count and "sector" or
+// "sectors", then the first earlier image and its sectors; each further image as "; %ld from ";
+// then what stays marked and what is missing, if anything, and the end. When nothing was taken,
+// the line starts as the replaced-by line does.
+constexpr char kTakenFromMessage[] = "%s: %ld %s taken from ";
+constexpr char kTakenFromFurther[] = "; %ld from ";
+constexpr char kTakenSectorsStart[] = " (";
+constexpr char kTakenSectorsEnd[] = ")";
+constexpr char kSectorListSeparator[] = ", ";
+constexpr char kMarkedInEveryDump[] = "; marked in every dump: ";
+constexpr char kMissingInEveryDump[] = "; missing in every dump: ";
+constexpr char kAlsoGivenByClose[] = ")";
+constexpr char kLineEnd[] = "\n";
+
+// Standard error, in place of the replaced-by line: two images hold sectors of a file unmarked in
+// both with other bytes, so they are not reads of one disk and nothing is mixed. The file name,
+// the later image, the images the file came from so far (joined by kSectorListSeparator), the
+// count and "sector" or "sectors", the later image again, and the end.
+constexpr char kDiffersStart[] = "%s: ";
+constexpr char kDiffersFrom[] = " differs from ";
+constexpr char kDiffersIn[] = " in %ld %s that both hold unmarked; ";
+constexpr char kDiffersKept[] = "'s file is kept\n";
+
+// --list, after the images: the files several images give, where their sectors would come from.
+constexpr char kListSeveralHeading[] = "files that several images give:\n";
+constexpr char kListKeptWhole[] = "    kept whole from ";
+constexpr char kListKeptWholeEnd[] = ": it differs from the copy before in %ld %s that both hold unmarked\n";
+constexpr char kListFromStart[] = "    %ld %s from ";
+constexpr char kListFromDisk[] = ", disk %ld: ";
+constexpr char kListMarkedInEveryDump[] = "    marked in every dump: ";
+constexpr char kListMissingInEveryDump[] = "    missing in every dump: ";
+
 // Started from Explorer, standard output. Images dropped on the program: after the run's own
 // lines, a blank line and one of these three (the folder's full path between the first's pieces).
 constexpr char kFilesAreInStart[] = "\nThe files are in ";

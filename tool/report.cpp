@@ -109,3 +109,11 @@ void printMarkedSectors(TextOut& out, const RunMarks& marks)
                      unsigned(mark.r), words);
     }
 }
+
+void printSectorIds(TextOut& out, const RunMarks& sectors)
+{
+    for (int32_t k = 0; k < sectors.count; ++k) {
+        const SectorMark& mark = sectors.sectors[k];
+        out.print("%sC%u H%u R%u", k > 0 ? ", " : "", unsigned(mark.c), unsigned(mark.h), unsigned(mark.r));
+    }
+}

@@ -40,3 +40,6 @@ size_t describeMark(const SectorMark& mark, char* text, size_t capacity);
 // "C3 H0 R5 (data CRC error); C3 H0 R6 (deleted data)": the marked sectors of a run in reading
 // order.
 void printMarkedSectors(TextOut& out, const RunMarks& marks);
+
+// "C21 H0 R5, C21 H0 R6": the IDs of a run's sectors, in order.
+void printSectorIds(TextOut& out, const RunMarks& sectors);

@@ -8,6 +8,7 @@
 
 #include "archive/archive_reader.h"
 #include "image/d88_image.h"
+#include "tool/best_copy.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
 #include "tool/inputs.h"
@@ -57,14 +58,10 @@ struct Run {
     // archive's member), or null.
     const ImageName* pendingHeading = nullptr;
 
-    // For each catalogue file (catalogueIndex), the image that last wrote it in this run (image 0:
-    // none yet): a later image that writes it again says so, naming both.
-    struct Writer {
-        int32_t image;
-        const char* path;     // an argument: valid for the whole run
-        bool isMember;        // the member's name is copied in writerMember (an archive's lasts only while it is read)
-    };
-    Writer writtenBy[kCatalogueFileCount];  // set afresh by restart()
+    // Whether the image being read may be one of several that give the same file (the run was given
+    // several images, or this is an archive's member): its runs of sectors are then read past a
+    // sector it lacks. A lone image's run ends there, as it always has.
+    bool lookPastGaps = false;
 
     // The archive whose members are being read, if any.
     ArchiveReader archive{archiveBuffers};
@@ -88,7 +85,8 @@ struct Run {
     // What Inputs keeps of the arguments it walks.
     InputsText inputsText;
 
-    // The member names of writtenBy, by the same index.
-    char writerMember[kCatalogueFileCount][1024];
+    // Each catalogue file as the images of the run so far give it: a later image that gives a file
+    // again takes part in it sector by sector, or replaces it, and says so.
+    BestCopy bestCopy;  // cleared by restart()
 
 };

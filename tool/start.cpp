@@ -2,10 +2,8 @@
 // changes (the folder of dropped images' files, the closing lines, the wait for a key).
 #include "tool/start.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "tool/command_line.h"
 #include "tool/messages.h"
@@ -39,8 +37,7 @@ bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
 // Whether any file was written in this run.
 bool anyFileWritten(const Run& run)
 {
-    return std::any_of(std::begin(run.writtenBy), std::end(run.writtenBy),
-                       [](const Run::Writer& writer) { return writer.image != 0; });
+    return run.bestCopy.anyWritten();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tool/extraction.h"
 #include "tool/run.h"
 
 namespace {
@@ -24,6 +25,24 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.archiveFailure = nullptr;
     survey.archiveFailureMember = nullptr;
     survey.archiveFailureFormat = ArchiveFormat::None;
+}
+
+// What one image gives of `file` alone: its run of sectors up to the first it lacks. Stores the
+// run's marked sectors (that one included) and returns the bytes it could not read.
+int32_t alone(const ExtractEntry& file, const SectorCopy* sectors, RunMarks& marks)
+{
+    marks.count = 0;
+    marks.total = 0;
+    const int32_t count = file.length / kSectorSize;
+    for (int32_t s = 0; s < count; ++s) {
+        if (sectors[s].mark.marked()) {
+            marks.sectors[marks.count++] = sectors[s].mark;
+            marks.total = marks.count;
+        }
+        if (standingOf(sectors[s]) == Standing::Lacking)
+            return (count - s) * kSectorSize;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,12 +93,18 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
         for (const ExtractEntry& file : filesOf(kind)) {
             FileSurvey& surveyed = disk.files[disk.fileCount];
             surveyed.file = &file;
-            surveyed.unreadableBytes = readCatalogueFile(image, run.staging, file, &surveyed.marks);
+            // Each sector by its own ID, as extraction reads it: what this image gives alone is its
+            // run up to the first sector it lacks, and the rest takes part when several images give
+            // the file.
+            SectorCopy sectors[kMaxFileSectors];
+            readFileCopy(image, file, run.staging, sectors, run.lookPastGaps);
             if (image.readError() != 0)
                 break;
-            const int32_t missing = surveyed.unreadableBytes;
+            const ImageSurvey& named = survey;
+            run.bestCopy.offer(file, DumpCopy{run.staging, sectors, run.imageNumber, i, &named.name});
+            surveyed.unreadableBytes = alone(file, sectors, surveyed.marks);
             ++disk.fileCount;
-            if (missing != 0)
+            if (surveyed.unreadableBytes != 0)
                 survey.complete = false;
         }
     }
@@ -99,5 +124,5 @@ int surveyStatus(const ImageSurvey& survey)
 {
     if (survey.problemKind != nullptr)
         return std::strcmp(survey.problemKind, "notRead") == 0 ? 0 : 1;
-    return survey.opened && survey.readError == 0 && survey.complete && survey.archiveFailure == nullptr ? 0 : 1;
+    return survey.opened && survey.readError == 0 && survey.archiveFailure == nullptr ? 0 : 1;
 }

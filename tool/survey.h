@@ -54,7 +54,7 @@ struct ImageSurvey {
 };
 
 // Surveys the image open in run.image (a file, or a member in memory) with the run's staging
-// buffer into `survey`.
+// buffer into `survey`, and offers each file it gives to run.bestCopy as image run.imageNumber.
 void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey);
 
 // A survey of an image that could not be opened: `error` as open left it in errno.
@@ -70,6 +70,7 @@ void surveyProblem(const ImageName& name, const char* kind, const char* reason, 
 void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason, const char* member);
 
 // The exit status the survey stands for, as extraction would give it apart from writing: 1 when
-// the image cannot be opened or read or some file cannot be read in full, else 0 (also for a
-// member not read for its size).
+// the image cannot be opened or read, else 0 (also for a member not read for its size). A file
+// that cannot be read in full counts as the run ends, when every image has given its copy
+// (run.bestCopy.anyFailed()).
 int surveyStatus(const ImageSurvey& survey);

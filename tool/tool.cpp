@@ -98,11 +98,13 @@ int extractImages(Run& run, const Settings& settings)
         // A member is announced only once one of its disks is recognised.
         run.pendingHeading = name.member != nullptr ? &name : nullptr;
         bool recognised = false;
+        run.lookPastGaps = settings.imageCount > 1 || name.member != nullptr;
         status |= walkImage(run, name, recognised);
         run.pendingHeading = nullptr;
         status |= reportArchiveFallback(run, inputs, recognised);
     }
-    return status;
+    // What the user got: a file that lacks bytes in every image that gave it.
+    return status | (run.bestCopy.anyFailed() ? 1 : 0);
 }
 
 int listImages(Run& run, const Settings& settings)
@@ -115,8 +117,10 @@ int listImages(Run& run, const Settings& settings)
         beginJsonListing(json);
     while (inputs.next()) {
         const ImageName& name = inputs.name;
+        ++run.imageNumber;  // the image's element in the JSON listing's "images", counted from 1
         switch (inputs.kind) {
         case Inputs::Kind::Image:
+            run.lookPastGaps = settings.imageCount > 1 || name.member != nullptr;
             surveyImage(run, name, survey);
             surveyArchiveFailure(survey, inputs.archiveFailureFormat, inputs.archiveFailure,
                                  inputs.archiveFailureMember);
@@ -157,8 +161,13 @@ int listImages(Run& run, const Settings& settings)
         if (inputs.kind == Inputs::Kind::Image)
             status |= reportArchiveFallback(run, inputs, survey.recognised > 0);
     }
-    if (settings.json)
-        endJsonListing(json, status);
+    // What the user would get: a file that lacks bytes in every image that gives it.
+    status |= run.bestCopy.anyFailed() ? 1 : 0;
+    if (settings.json) {
+        endJsonListing(json, run.bestCopy, status);
+    } else {
+        printSeveralListing(run);
+    }
     return status;
 }
 
@@ -170,8 +179,8 @@ void Run::restart()
     archive.close();
     outputDirectory = nullptr;
     imageNumber = 0;
-    for (Writer& writer : writtenBy)
-        writer.image = 0;
+    bestCopy.clear();
+    lookPastGaps = false;
     pendingHeading = nullptr;
     waitsForKey = false;
 }

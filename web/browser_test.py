@@ -178,6 +178,9 @@ def rows_of(listing, names):
     """The disk and file rows the page should show for a JSON listing, and the marks each file's
     state cell names. A name that several disks give is shown once, from the disk that gave it last."""
     disks, files = [], []
+    # The state of a file is that of the file the run writes (from several dumps of one disk, the
+    # best copy of each sector).
+    written = {f['name']: f for f in listing.get('files', [])}
     for name, image in zip(names, listing['images']):
         for disk in image['disks']:
             disk_name = disk['name'] if disk['name'] is not None else \
@@ -185,6 +188,7 @@ def rows_of(listing, names):
             media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
             disks.append([name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
             for f in disk['files']:
+                f = written.get(f['name'], f)
                 state = 'complete' if f['complete'] else f'{f["unreadableBytes"]} bytes missing'
                 marked = len(f['marked'])
                 if marked:
@@ -412,6 +416,10 @@ class Page:
 # ---- The checks -----------------------------------------------------------------------------------
 
 REPLACED = re.compile(r'(\S+): replaced by (.+) \(also given by (.+)\)\n')
+# The line of a file that a later image gives again: replaced, built from several dumps of one disk
+# (it takes the place of that image's own lines about the file), or kept whole from another disk.
+AGAIN = re.compile(r'(\S+): (replaced by .+ \(also given by .+\)|\d+ sectors? taken from .+|'
+                   r'.+ differs from .+ in \d+ sectors? that both hold unmarked; .+\'s file is kept)(; .*)?\n')
 
 
 def check_common(page, native, label):
@@ -428,8 +436,13 @@ def check_common(page, native, label):
         for (image, _, warnings), alone in zip(images, native.alone):
             lines = warnings.splitlines(keepends=True)
             replaced = [line for line in lines if REPLACED.fullmatch(line)]
-            check_equal(''.join(line for line in lines if line not in replaced), alone,
-                        f'{label}: {image}: the warnings it gives alone')
+            again = {AGAIN.fullmatch(line).group(1) for line in lines if AGAIN.fullmatch(line)}
+            merged = {name for name in again if not any(REPLACED.fullmatch(line) and line.startswith(name + ': ')
+                                                         for line in lines)}
+            def own(text):
+                return ''.join(line for line in text.splitlines(keepends=True)
+                               if line not in replaced and not any(line.startswith(name + ': ') for name in merged))
+            check_equal(own(warnings), own(alone), f'{label}: {image}: the warnings it gives alone')
             check(all(REPLACED.fullmatch(line).group(2) == image for line in replaced),
                   f'{label}: {image}: replaced-by lines name this image: {replaced!r}')
     check_equal(page.rows('disk-rows'), native.disk_rows, f'{label}: disk table (from the native JSON)')
@@ -852,8 +865,16 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check_equal(page.dataset('toolRuns'), '2', 'two images giving the same files: the tool ran twice')
         check_equal({row[1] for row in page.rows('file-rows')}, {'damaged.d88'},
                     'two images giving the same files: each file comes from the later image')
-        check('OP: replaced by damaged.d88 (also given by sample.d88)' in page.images()[2][2],
-              'two images giving the same files: the later image says what it replaced')
+        # They are two dumps of one disk: the sector of OP that the damaged one lacks comes from the
+        # sample, and a table says so.
+        check('OP: 1 sector taken from sample.d88 (C21 H1 R5)\n' in page.images()[2][2] and
+              'VOICE: replaced by damaged.d88 (also given by sample.d88)' in page.images()[2][2],
+              'two images giving the same files: the later image says what it took and what it replaced')
+        check(['OP', 'sample.d88', '0', '1 sector: C21 H1 R5'] in page.rows('source-rows') and
+              ['OP', 'damaged.d88', '0', '31 sectors: C21 H0 R1-R16, C21 H1 R1-R4, C21 H1 R6-R16']
+              in page.rows('source-rows') and not page.hidden('sources-section'),
+              f'two images giving the same files: where the sectors came from: {page.rows("source-rows")!r}')
+        check('OP lacks' not in page.text('summary'), 'two images giving the same files: OP is complete')
         check('picture.png holds neither' in page.text('summary'),
               f'two images giving the same files: the summary names the picture: {page.text("summary")!r}')
 

@@ -12,8 +12,9 @@
 // worker is started from the first through a blob: URL, and the page hands it the second.
 //
 // What the images hold comes from the JSON listing only (format 1: images[].disks[].files[], each
-// file with its length, its unreadable bytes and the sectors the image marks); the page does not
-// read the tool's sentences, it shows them.
+// file with its length, its unreadable bytes and the sectors the image marks; and files[], what the
+// run writes, built from the best copy of each sector when several dumps of one disk give a file,
+// with the sectors each image gave it); the page does not read the tool's sentences, it shows them.
 (function () {
   'use strict';
 
@@ -127,26 +128,75 @@
   }
 
   // Every file of every disk of every image, in order, each once: where two disks give the same
-  // name, the file written last (by the later disk or image) is the one shown and offered.
+  // name, the file written last (by the later disk or image) is the one shown and offered, as the
+  // run leaves it (the document's files: from several dumps of one disk, the best copy of each
+  // sector); `images` counts the images that give it.
   function filesOf(doc, names) {
     var all = [];
+    var givers = {};
     doc.images.forEach(function (image, i) {
       image.disks.forEach(function (disk) {
         disk.files.forEach(function (file) {
           all.push({file: file, image: names[i], disk: disk});
+          givers[file.name] = givers[file.name] || {};
+          givers[file.name][i] = true;
         });
       });
     });
+    var written = {};
+    (doc.files || []).forEach(function (file) { written[file.name] = file; });
     var last = {};
     all.forEach(function (entry, k) { last[entry.file.name] = k; });
-    return all.filter(function (entry, k) { return last[entry.file.name] === k; });
+    return all.filter(function (entry, k) { return last[entry.file.name] === k; }).map(function (entry) {
+      return {file: written[entry.file.name] || entry.file, image: entry.image, disk: entry.disk,
+              images: Object.keys(givers[entry.file.name]).length};
+    });
+  }
+
+  // Sectors as ranges along a track: C21 H0 R1-R4, C21 H1 R9.
+  function sectorRanges(sectors) {
+    var parts = [];
+    for (var k = 0; k < sectors.length; k++) {
+      var end = k;
+      while (end + 1 < sectors.length && sectors[end + 1].c === sectors[k].c && sectors[end + 1].h === sectors[k].h &&
+             sectors[end + 1].r === sectors[end].r + 1)
+        end++;
+      parts.push('C' + sectors[k].c + ' H' + sectors[k].h + ' R' + sectors[k].r +
+                 (end > k ? '-R' + sectors[end].r : ''));
+      k = end;
+    }
+    return parts.join(', ');
+  }
+
+  // For each file that several images give: the sectors each image's disk gave it, then the
+  // sectors no image holds well (marked, as the tool names them) or at all (the bytes missing).
+  function showSources(shown, names) {
+    shown.forEach(function (entry) {
+      var file = entry.file;
+      if (entry.images < 2 || !file.from)
+        return;
+      file.from.forEach(function (part) {
+        page['source-rows'].appendChild(cells(element('tr'), [file.name, names[part.image], part.disk,
+                                                              plural(part.sectors.length, 'sector', 'sectors') + ': ' +
+                                                              sectorRanges(part.sectors)]));
+      });
+      if (file.marked.length > 0) {
+        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(marked)', '', markDetail(file)]));
+      }
+      if (!file.complete) {
+        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(missing)', '',
+                                                              plural(file.unreadableBytes, 'byte', 'bytes') +
+                                                              ', written as zeros']));
+      }
+    });
+    page['sources-section'].hidden = page['source-rows'].rows.length === 0;
   }
 
   // ---- Showing the results ------------------------------------------------------------------------
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    ['messages', 'disk-rows', 'file-rows'].forEach(function (id) { page[id].textContent = ''; });
+    ['messages', 'disk-rows', 'file-rows', 'source-rows'].forEach(function (id) { page[id].textContent = ''; });
     ['zip', 'listing'].forEach(function (id) {
       page[id].removeAttribute('href');
       page[id].removeAttribute('download');
@@ -311,6 +361,7 @@
     page['listing'].href = downloadUrl(new TextEncoder().encode(reply.listing.json), 'application/json');
     page['listing'].download = base + '.json';
     page['files-section'].hidden = shown.length === 0;
+    showSources(shown, names);
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
@@ -380,7 +431,7 @@
 
   function start() {
     ['image', 'drop', 'outcome', 'summary', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
-     'files-section', 'file-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
+     'files-section', 'file-rows', 'sources-section', 'source-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
 

@@ -1,0 +1,274 @@
+// The best copy of each catalogue file across the images of a run.
+#include "tool/best_copy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Where sector `index` of a run of sectors starts.
+constexpr size_t at(int32_t index)
+{
+    return size_t(index) * size_t(kSectorSize);
+}
+
+constexpr int32_t sectorCount(const ExtractEntry& file)
+{
+    return file.length / kSectorSize;
+}
+
+// The status byte's high four bits 0x1 are the deleted-data mark, as the header's own flag is.
+bool onlyDeleted(uint8_t status)
+{
+    return (status & 0xF0) == 0x10;
+}
+
+// The sectors of `count` files, and whether each is whole 256-byte sectors, at most a copy's.
+constexpr int32_t sectorsOf(const ExtractEntry* files, size_t count)
+{
+    int32_t total = 0;
+    for (size_t k = 0; k < count; ++k)
+        total += sectorCount(files[k]);
+    return total;
+}
+constexpr bool fitOneCopy(const ExtractEntry* files, size_t count)
+{
+    bool fit = true;
+    for (size_t k = 0; k < count; ++k)
+        fit = fit && sectorCount(files[k]) <= kMaxFileSectors && files[k].length % kSectorSize == 0;
+    return fit;
+}
+static_assert(sectorsOf(kProgramFiles, std::size(kProgramFiles)) + sectorsOf(kDataFiles, std::size(kDataFiles)) ==
+              kCatalogueSectors);
+static_assert(fitOneCopy(kProgramFiles, std::size(kProgramFiles)) && fitOneCopy(kDataFiles, std::size(kDataFiles)));
+static_assert(kMaxFileSectors <= RunMarks::kCapacity);
+
+// The catalogue's file `index` (catalogueIndex), as filesOf gives it: catalogueIndex knows a file by
+// where it is, and each unit that includes the catalogue has its own copy of the tables, so the
+// entries handed around are always those of filesOf.
+const ExtractEntry& catalogueFile(int32_t index)
+{
+    const DiskFiles program = filesOf(DiskKind::Program);
+    return index < program.count ? program.first[index] : filesOf(DiskKind::Data).first[index - program.count];
+}
+
+}  // namespace
+
+Standing standingOf(const SectorCopy& sector)
+{
+    if (sector.delivered < kSectorSize)
+        return Standing::Lacking;
+    if (sector.mark.copiesDiffer || (sector.mark.status != 0 && !onlyDeleted(sector.mark.status)))
+        return Standing::Marked;
+    return Standing::Unmarked;
+}
+
+void BestCopy::clear()
+{
+    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0, false});
+    for (Source& slot : sources)
+        slot.image = 0;
+}
+
+int32_t BestCopy::firstSector(const ExtractEntry& file)
+{
+    const int32_t index = catalogueIndex(file);
+    int32_t first = 0;
+    for (int32_t k = 0; k < index; ++k)
+        first += sectorCount(catalogueFile(k));
+    return first;
+}
+
+// The slot of the copy's image: the one it has, or a free one. A slot that no sector of any file
+// refers to any more is free; the table's 74 sectors refer to at most 74 slots, so one of the 75 is.
+int32_t BestCopy::slotFor(const DumpCopy& copy)
+{
+    bool used[kSourceSlots] = {};
+    for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        if (files[f].image == 0)
+            continue;
+        const ExtractEntry& file = catalogueFile(f);
+        const Sector* first = table + firstSector(file);
+        for (int32_t s = 0; s < sectorCount(file); ++s)
+            used[first[s].source] = true;
+    }
+    int32_t free = kNoSource;
+    for (int32_t slot = 0; slot < kSourceSlots; ++slot) {
+        if (used[slot] && sources[slot].image == copy.image)
+            return slot;
+        if (!used[slot])
+            sources[slot].image = 0;
+        if (!used[slot] && free == kNoSource)
+            free = slot;
+    }
+    if (free == kNoSource)
+        free = kSourceSlots - 1;  // never: see above
+    Source& taken = sources[free];
+    taken.image = copy.image;
+    taken.path = copy.name->path;
+    taken.isMember = copy.name->member != nullptr;
+    if (taken.isMember)
+        std::snprintf(taken.member, sizeof taken.member, "%s", copy.name->member);
+    return free;
+}
+
+// The file becomes this image's copy alone: each sector as the image holds it, the file carrying
+// the sectors up to the first it lacks, as one image's run of sectors gives them.
+void BestCopy::replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot)
+{
+    const int32_t first = firstSector(file);
+    bool inRun = true;
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        Sector& sector = table[first + s];
+        sector.standing = standingOf(copy.sectors[s]);
+        inRun = inRun && sector.standing != Standing::Lacking;
+        sector.inFile = inRun;
+        sector.source = int16_t(slot);
+        sector.disk = int16_t(copy.disk);
+        sector.mark = copy.sectors[s].mark;
+    }
+    std::memcpy(bytes + at(first), copy.bytes, size_t(file.length));
+    files[catalogueIndex(file)].merged = false;
+}
+
+OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
+{
+    OfferResult result{};
+    FileState& state = files[catalogueIndex(file)];
+    const int32_t first = firstSector(file);
+    const int32_t count = sectorCount(file);
+    const int32_t slot = slotFor(copy);
+
+    if (state.image == 0 || state.image == copy.image) {
+        result.kind = state.image == 0 ? OfferKind::First : OfferKind::SameImage;
+        const bool earlierFailed = state.image != 0 && state.failed;
+        replaceWhole(file, copy, slot);
+        state.image = copy.image;
+        state.differing = 0;
+        state.failed = earlierFailed || missingBytes(file) > 0;
+        return result;
+    }
+
+    // The images that gave the copy so far its sectors, in image order.
+    bool named[kSourceSlots] = {};
+    int32_t fallback = kNoSource;
+    for (int32_t s = 0; s < count; ++s) {
+        const Sector& sector = table[first + s];
+        if (sector.inFile)
+            named[sector.source] = true;
+        if (sources[sector.source].image == state.image)
+            fallback = sector.source;
+    }
+    bool any = false;
+    for (const bool n : named)
+        any = any || n;
+    if (!any && fallback != kNoSource)
+        named[fallback] = true;
+    for (;;) {
+        int32_t next = kNoSource;
+        for (int32_t k = 0; k < kSourceSlots; ++k) {
+            if (named[k] && (next == kNoSource || sources[k].image < sources[next].image))
+                next = k;
+        }
+        if (next == kNoSource || result.earlierCount == kMaxFileSectors)
+            break;
+        named[next] = false;
+        result.earlier[result.earlierCount++] = next;
+    }
+
+    // Two reads of one disk agree wherever both read well; where they do not, these are two disks.
+    for (int32_t s = 0; s < count; ++s) {
+        const Sector& sector = table[first + s];
+        if (sector.standing == Standing::Unmarked && standingOf(copy.sectors[s]) == Standing::Unmarked &&
+            std::memcmp(bytes + at(first + s), copy.bytes + at(s), kSectorSize) != 0)
+            ++result.differing;
+    }
+    state.several = true;
+    state.image = copy.image;
+    state.differing = result.differing;
+    if (result.differing > 0) {
+        result.kind = OfferKind::Differs;
+        replaceWhole(file, copy, slot);
+        state.failed = missingBytes(file) > 0;
+        return result;
+    }
+
+    // The better copy of each sector; of two as good, the later image's.
+    result.kind = OfferKind::Merged;
+    for (int32_t s = 0; s < count; ++s) {
+        Sector& sector = table[first + s];
+        const Standing offered = standingOf(copy.sectors[s]);
+        if (offered >= sector.standing) {
+            sector.standing = offered;
+            sector.source = int16_t(slot);
+            sector.disk = int16_t(copy.disk);
+            sector.mark = copy.sectors[s].mark;
+            std::memcpy(bytes + at(first + s), copy.bytes + at(s), kSectorSize);
+        }
+        sector.inFile = sector.standing != Standing::Lacking;
+    }
+    state.merged = true;
+    state.failed = missingBytes(file) > 0;
+    return result;
+}
+
+void BestCopy::fileBytes(const ExtractEntry& file, uint8_t* out) const
+{
+    const int32_t first = firstSector(file);
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        if (table[first + s].inFile) {
+            std::memcpy(out + at(s), bytes + at(first + s), kSectorSize);
+        } else {
+            std::memset(out + at(s), 0, kSectorSize);
+        }
+    }
+}
+
+int32_t BestCopy::missingBytes(const ExtractEntry& file) const
+{
+    const int32_t first = firstSector(file);
+    int32_t missing = 0;
+    for (int32_t s = 0; s < sectorCount(file); ++s)
+        missing += table[first + s].inFile ? 0 : kSectorSize;
+    return missing;
+}
+
+void BestCopy::marks(const ExtractEntry& file, RunMarks& out) const
+{
+    out.count = 0;
+    out.total = 0;
+    const bool severalGave = files[catalogueIndex(file)].merged;
+    const Sector* sector = sectors(file);
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        if (sector[s].mark.marked())
+            out.sectors[out.count++] = sector[s].mark;
+        // One image's run ends at the first sector it lacks, that sector's mark included.
+        if (!severalGave && !sector[s].inFile)
+            break;
+    }
+    out.total = out.count;
+}
+
+void BestCopy::remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const
+{
+    out.count = 0;
+    const Sector* sector = sectors(file);
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        if (sector[s].standing == standing)
+            out.sectors[out.count++] = sector[s].mark;
+    }
+    out.total = out.count;
+}
+
+bool BestCopy::anyWritten() const
+{
+    return std::any_of(std::begin(files), std::end(files), [](const FileState& file) { return file.written; });
+}
+
+bool BestCopy::anyFailed() const
+{
+    return std::any_of(std::begin(files), std::end(files),
+                       [](const FileState& file) { return file.image != 0 && file.failed; });
+}

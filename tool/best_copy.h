@@ -1,0 +1,150 @@
+// The best copy of each catalogue file across the images of one run. Collections often hold two or
+// three dumps of one disk, read from different copies with bad reads in different places: when
+// several images give the same file, it is built sector by sector from the best copy of each sector
+// that any of them holds. A file that one image alone gives is kept exactly as that image gives it.
+//
+// No I/O here: extraction and the survey read each image's sectors and hand them over; this keeps
+// the eleven files as built so far (74 sectors, 18,944 bytes), each sector's standing and source,
+// and the names of the images that gave sectors, all in fixed-size storage.
+#pragma once
+
+#include <cstdint>
+
+#include "image/d88_image.h"
+#include "tool/catalogue.h"
+#include "tool/image_name.h"
+
+constexpr int32_t kMaxFileSectors = 32;    // OP: 8,192 bytes
+constexpr int32_t kCatalogueSectors = 74;  // all eleven files
+constexpr int32_t kCatalogueBytes = kCatalogueSectors * kSectorSize;
+
+// How well an image holds one sector, worst first.
+enum class Standing : uint8_t {
+    Lacking,   // not found, or stored shorter than 256 bytes
+    Marked,    // held, but marked as read badly: a CRC error, another bad status, two differing copies
+    Unmarked,  // held and unmarked; a deleted-data mark alone counts as unmarked (disks carry it on purpose)
+};
+
+// One sector of a file as one image holds it, looked up by its own ID: the bytes the lookup
+// delivered (0 when the sector is not found) and the lookup's mark, which carries the ID asked for.
+struct SectorCopy {
+    int32_t delivered;
+    SectorMark mark;
+};
+
+Standing standingOf(const SectorCopy& sector);
+
+// One image's copy of one file: file.length / 256 sectors, their bytes one after another.
+struct DumpCopy {
+    const uint8_t* bytes;
+    const SectorCopy* sectors;
+    int32_t image;  // the image's number in the run: the same number for every disk of one image
+    int32_t disk;   // the disk's index in the image
+    const ImageName* name;
+};
+
+// What became of a file offered again by a later image.
+enum class OfferKind : uint8_t {
+    First,      // no image gave it before: kept as this image gives it
+    SameImage,  // a later disk of the same image: it replaces the file whole, as a lone image's does
+    Differs,    // the images hold sectors of it unmarked in both with other bytes: two different
+                // disks, not two reads of one; nothing is mixed and this image's file is kept whole
+    Merged,     // built sector by sector from the best copies
+};
+
+struct OfferResult {
+    OfferKind kind;
+    int32_t differing;  // sectors both hold unmarked with other bytes (Differs)
+    // The images that gave sectors to the copy before this offer (its one image when it had no
+    // sector), as source slots in image order; valid until the next offer.
+    int32_t earlier[kMaxFileSectors];
+    int32_t earlierCount;
+};
+
+// Left as it is at construction: restart() clears it, and the process's run, in static storage,
+// starts zeroed anyway.
+// cppcheck-suppress noConstructor
+class BestCopy {
+public:
+    static constexpr int32_t kNoSource = -1;
+
+    // One image that gave sectors: its number in the run and its name, copied (an archive's member
+    // name lasts only while the archive is read).
+    struct Source {
+        int32_t image;  // 0: the slot is free
+        const char* path;
+        bool isMember;
+        char member[1024];
+        ImageName name() const { return ImageName{path, isMember ? member : nullptr, ArchiveFormat::None}; }
+    };
+
+    // One sector of a file as it stands: the best copy so far.
+    struct Sector {
+        Standing standing;
+        bool inFile;      // the file as written carries these bytes (else zeros)
+        int16_t source;   // source slot of the copy
+        int16_t disk;     // the disk of that image it came from
+        SectorMark mark;  // the copy's mark, with the sector's ID
+    };
+
+    // Forgets every file: a new run.
+    void clear();
+
+    // Hands this image's copy of `file` over; see OfferKind for what is kept. The file's bytes as
+    // they stand afterwards are given by fileBytes.
+    OfferResult offer(const ExtractEntry& file, const DumpCopy& copy);
+
+    // Whether an image gave `file` in this run.
+    bool given(const ExtractEntry& file) const { return files[catalogueIndex(file)].image != 0; }
+    // Whether more than one image gave it.
+    bool givenBySeveral(const ExtractEntry& file) const { return files[catalogueIndex(file)].several; }
+    // Whether it was built sector by sector from several images (else it is one image's, whole).
+    bool merged(const ExtractEntry& file) const { return files[catalogueIndex(file)].merged; }
+    // The sectors two images held unmarked with other bytes, when the last offer kept one whole.
+    int32_t differing(const ExtractEntry& file) const { return files[catalogueIndex(file)].differing; }
+    // Whether what the user gets for this file lacks bytes: the copy as it stands, or within the
+    // image that gave it, an earlier disk's short copy too (as a lone image reports it).
+    bool failed(const ExtractEntry& file) const { return files[catalogueIndex(file)].failed; }
+
+    // The file's bytes as written: each sector the file carries, zeros for the others.
+    void fileBytes(const ExtractEntry& file, uint8_t* out) const;
+    // The bytes of the file as written that no image could give.
+    int32_t missingBytes(const ExtractEntry& file) const;
+    // Its sectors, in the file's order (file.length / 256 of them).
+    const Sector* sectors(const ExtractEntry& file) const { return table + firstSector(file); }
+    // The marked sectors of the file as written, in the file's order: as one image reports them
+    // (up to the sector that ends its run), or, when merged, every sector's chosen copy.
+    void marks(const ExtractEntry& file, RunMarks& out) const;
+    // Its sectors whose best copy is Marked, or Lacking.
+    void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
+
+    const Source& source(int32_t slot) const { return sources[slot]; }
+
+    // Whether any file as it stands failed (see failed).
+    bool anyFailed() const;
+
+    // Extraction wrote `file` in full; and whether any file was, in this run.
+    void noteWritten(const ExtractEntry& file) { files[catalogueIndex(file)].written = true; }
+    bool anyWritten() const;
+
+private:
+    static constexpr int32_t kSourceSlots = kCatalogueSectors + 1;
+
+    struct FileState {
+        int32_t image;  // the last image that gave it; 0: none yet
+        bool several;
+        bool merged;
+        bool failed;
+        int32_t differing;
+        bool written;
+    };
+
+    static int32_t firstSector(const ExtractEntry& file);
+    int32_t slotFor(const DumpCopy& copy);
+    void replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot);
+
+    uint8_t bytes[kCatalogueBytes];
+    Sector table[kCatalogueSectors];
+    FileState files[kCatalogueFileCount];
+    Source sources[kSourceSlots];
+};
