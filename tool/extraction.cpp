@@ -96,6 +96,43 @@ bool mergeToTell(const BestCopy& best, const ExtractEntry& file, int32_t image)
     return false;
 }
 
+// A lone image's file (no other image of the run can give it: one plain image): its run of sectors
+// read and written as it is, up to the first sector the image lacks. Returns false after reporting
+// a short read or a failed write, or, saying nothing and writing nothing, when the image could not
+// be read.
+bool cutAlone(Run& run, const ExtractEntry& file)
+{
+    RunMarks marks;
+    const int32_t missing = readCatalogueFile(run.image, run.staging, file, &marks);
+    if (run.image.readError() != 0)
+        return false;
+    run.out.print(kCuttingMessage, file.name);
+
+    bool complete = true;
+    if (missing > 0) {
+        run.err.print(kShortReadMessage, file.name, long(missing), long(file.length));
+        complete = false;
+    }
+
+    char path[platform::kMaxPath];
+    const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
+                          ? platform::replaceFile(path, run.staging, size_t(file.length))
+                          : ENAMETOOLONG;
+    if (error != 0) {
+        run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+        return false;
+    }
+    run.fileWritten = true;
+
+    // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
+    if (marks.total > 0) {
+        run.err.print(kMarkedSectorsMessage, file.name, long(marks.total), marks.total == 1 ? "sector" : "sectors");
+        printMarkedSectors(run.err, marks);
+        run.err.text(kMarkedSectorsEnd);
+    }
+    return complete;
+}
+
 // Reads `file`'s sectors and writes them to its file. Returns false after reporting a failed
 // write, or, saying nothing and writing nothing, when the image could not be read. A file that
 // lacks bytes is reported here and counted when the run ends: a later image may give them.
@@ -107,6 +144,7 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
         return false;
     run.out.print(kCuttingMessage, file.name);
 
+    run.bestCopyUsed = true;
     BestCopy& best = run.bestCopy;
     const OfferResult result = best.offer(file, DumpCopy{run.staging, sectors, run.imageNumber, disk, &image});
     best.fileBytes(file, run.staging);
@@ -124,6 +162,7 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
         return false;
     }
     best.noteWritten(file);
+    run.fileWritten = true;
 
     const bool merged = result.kind == OfferKind::Merged && mergeToTell(best, file, run.imageNumber);
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
@@ -171,7 +210,7 @@ bool extractDisk(Run& run, const ImageName& image, int32_t disk, bool& recognise
     run.out.text(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage);
     bool complete = true;
     for (const ExtractEntry& file : filesOf(kind)) {
-        complete &= cutFile(run, file, image, disk);
+        complete &= run.lookPastGaps ? cutFile(run, file, image, disk) : cutAlone(run, file);
         // Past a read error nothing the image delivers can be trusted: no further file is cut.
         if (run.image.readError() != 0)
             return false;

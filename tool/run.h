@@ -63,6 +63,13 @@ struct Run {
     // sector it lacks. A lone image's run ends there, as it always has.
     bool lookPastGaps = false;
 
+    // Whether bestCopy has been handed a file since it was last cleared (a lone image's files are
+    // written straight from their runs and never are): restart() clears it only then, so that a run
+    // that needs none of it touches none of it. The process's run starts zeroed, as cleared.
+    bool bestCopyUsed = false;
+    // Whether a file was written in this run.
+    bool fileWritten = false;
+
     // The archive whose members are being read, if any.
     ArchiveReader archive{archiveBuffers};
 

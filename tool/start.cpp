@@ -37,7 +37,7 @@ bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
 // Whether any file was written in this run.
 bool anyFileWritten(const Run& run)
 {
-    return run.bestCopy.anyWritten();
+    return run.fileWritten;
 }
 
 }  // namespace

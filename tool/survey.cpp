@@ -101,6 +101,7 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
             if (image.readError() != 0)
                 break;
             const ImageSurvey& named = survey;
+            run.bestCopyUsed = true;
             run.bestCopy.offer(file, DumpCopy{run.staging, sectors, run.imageNumber, i, &named.name});
             surveyed.unreadableBytes = alone(file, sectors, surveyed.marks);
             ++disk.fileCount;

@@ -104,7 +104,7 @@ int extractImages(Run& run, const Settings& settings)
         status |= reportArchiveFallback(run, inputs, recognised);
     }
     // What the user got: a file that lacks bytes in every image that gave it.
-    return status | (run.bestCopy.anyFailed() ? 1 : 0);
+    return status | (run.bestCopyUsed && run.bestCopy.anyFailed() ? 1 : 0);
 }
 
 int listImages(Run& run, const Settings& settings)
@@ -162,7 +162,7 @@ int listImages(Run& run, const Settings& settings)
             status |= reportArchiveFallback(run, inputs, survey.recognised > 0);
     }
     // What the user would get: a file that lacks bytes in every image that gives it.
-    status |= run.bestCopy.anyFailed() ? 1 : 0;
+    status |= run.bestCopyUsed && run.bestCopy.anyFailed() ? 1 : 0;
     if (settings.json) {
         endJsonListing(json, run.bestCopy, status);
     } else {
@@ -179,7 +179,10 @@ void Run::restart()
     archive.close();
     outputDirectory = nullptr;
     imageNumber = 0;
-    bestCopy.clear();
+    if (bestCopyUsed)
+        bestCopy.clear();
+    bestCopyUsed = false;
+    fileWritten = false;
     lookPastGaps = false;
     pendingHeading = nullptr;
     waitsForKey = false;
