@@ -7,7 +7,9 @@
 // image per disk) and an image whose program disk marks two sectors of OP and one of MUS101F as read
 // badly, with a sound data disk. Given two more, the same two disks in archives: a ZIP of
 // "Game (Disk 1).d88", "Game (Disk 2).d88" and a readme, and an LHA archive (level 0 headers) of
-// "ゲーム\1.d88" and "ソフト.d88", whose names are Shift_JIS (ソ ends in the byte of '\').
+// "ゲーム\1.d88" and "ソフト.d88", whose names are Shift_JIS (ソ ends in the byte of '\'). Given two
+// more, a RAR 5 archive of "Disk 1.d88" and "Disk 2.d88" (stored), and the program disk as a raw 2D
+// image (a name ending in .2d: its sectors alone, no header).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,8 +19,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5 && argc != 7) {
-        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh]]\n",
+    if (argc != 2 && argc != 5 && argc != 7 && argc != 9) {
+        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh [GAME.rar PROGRAM.2d]]]\n",
                      argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
             marked.track(43).sector(16).setStatus(0xA0).setDeleted(1);
             marked.track(1).sector(5).setStatus(0xB0);
             fixture::writeFile(argv[4], fixture::Image{}.add(marked).add(fixture::dataDisk(4)).bytes());
-            if (argc == 7) {
+            if (argc >= 7) {
                 const std::string readme = "Two disks: put Disk 1 in drive 1 and Disk 2 in drive 2.\r\n";
                 const fixture::Bytes readmeBytes(readme.begin(), readme.end());
                 fixture::writeFile(argv[5], fixture::zipArchive({{"Game (Disk 1).d88", programImage},
@@ -50,6 +52,11 @@ int main(int argc, char** argv)
                 const char* game = "\x83\x51\x81\x5B\x83\x80\\1.d88";  // "ゲーム\1.d88"
                 const char* soft = "\x83\x5C\x83\x74\x83\x67.d88";       // "ソフト.d88"
                 fixture::writeFile(argv[6], fixture::lzhArchive({{game, programImage}, {soft, dataImage}}, 0));
+                if (argc == 9) {
+                    fixture::writeFile(argv[7], fixture::rar5Archive({fixture::RarMember("Disk 1.d88", programImage),
+                                                                      fixture::RarMember("Disk 2.d88", dataImage)}));
+                    fixture::writeFile(argv[8], fixture::programDisk(1).raw2D());
+                }
             }
         }
     } catch (const std::exception& error) {

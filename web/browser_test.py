@@ -640,13 +640,15 @@ class Row:
 # the results (not the chosen ZIP's own).
 ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (Disk 2).d88', 'game.zip#readme.txt'],
              'game-extracted.zip'),
-            ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip')]
+            ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip'),
+            ('rar', 'game.rar', ['game.rar#Disk 1.d88', 'game.rar#Disk 2.d88'], 'game.zip')]
 
 # The sets of files the page is given, each compared with one native run over the same files, by
 # key; main writes the files.
 SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
         'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
+        'rar': ['game.rar'], 'raw': ['program.2d'],
         'many': ['many.d88']}
 
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
@@ -658,6 +660,7 @@ SINGLE_FILE_ROWS = [
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
+    Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
 ]
 
@@ -989,7 +992,8 @@ def main():
 
         subprocess.run([args.sample, image('sample.d88')], check=True)
         subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
-                        image('marked.d88'), image('game.zip'), image('game.lzh')], check=True)
+                        image('marked.d88'), image('game.zip'), image('game.lzh'),
+                        image('game.rar'), image('program.2d')], check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
         sets = dict(SETS)
