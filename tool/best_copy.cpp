@@ -272,3 +272,18 @@ bool BestCopy::anyFailed() const
     return std::any_of(std::begin(files), std::end(files),
                        [](const FileState& file) { return file.image != 0 && file.failed; });
 }
+
+int32_t BestCopy::nextGroup(const ExtractEntry& file, const bool* done) const
+{
+    const Sector* first = sectors(file);
+    int32_t lead = -1;
+    for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+        if (done[s] || !first[s].inFile)
+            continue;
+        const int32_t image = sources[first[s].source].image;
+        const int32_t leadImage = lead < 0 ? 0 : sources[first[lead].source].image;
+        if (lead < 0 || image < leadImage || (image == leadImage && first[s].disk < first[lead].disk))
+            lead = s;
+    }
+    return lead;
+}

@@ -115,6 +115,9 @@ public:
     // The marked sectors of the file as written, in the file's order: as one image reports them
     // (up to the sector that ends its run), or, when merged, every sector's chosen copy.
     void marks(const ExtractEntry& file, RunMarks& out) const;
+    // The first of the file's sectors that are carried and not yet `done` whose image (then disk)
+    // is the earliest among them, or -1: the next group of sectors from one image's disk.
+    int32_t nextGroup(const ExtractEntry& file, const bool* done) const;
     // Its sectors whose best copy is Marked, or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
 

@@ -24,6 +24,21 @@ bool outputPath(const char* directory, const char* name, char* path, size_t capa
     return std::snprintf(path, capacity, "%s%s%s", directory, separated ? "" : "/", name) < int(capacity);
 }
 
+// Writes `file.length` bytes of the staging buffer to `file`'s output file, replacing it whole;
+// false after saying why it could not.
+bool writeFile(Run& run, const ExtractEntry& file)
+{
+    char path[platform::kMaxPath];
+    const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
+                          ? platform::replaceFile(path, run.staging, size_t(file.length))
+                          : ENAMETOOLONG;
+    if (error != 0) {
+        run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+        return false;
+    }
+    return true;
+}
+
 // The images that gave the copy before: "a.d88, b.d88".
 void printEarlier(TextOut& out, const BestCopy& best, const OfferResult& result)
 {
@@ -114,14 +129,8 @@ bool cutAlone(Run& run, const ExtractEntry& file)
         complete = false;
     }
 
-    char path[platform::kMaxPath];
-    const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
-                          ? platform::replaceFile(path, run.staging, size_t(file.length))
-                          : ENAMETOOLONG;
-    if (error != 0) {
-        run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+    if (!writeFile(run, file))
         return false;
-    }
     run.fileWritten = true;
 
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
@@ -152,15 +161,10 @@ bool cutFile(Run& run, const ExtractEntry& file, const ImageName& image, int32_t
     if (missing > 0)
         run.err.print(kShortReadMessage, file.name, long(missing), long(file.length));
 
-    char path[platform::kMaxPath];
-    const int error = outputPath(run.outputDirectory, file.name, path, sizeof path)
-                          ? platform::replaceFile(path, run.staging, size_t(file.length))
-                          : ENAMETOOLONG;
-    if (error != 0) {
-        // The copy stays with the run: a later image that gives the file still merges with it.
-        run.err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+    // A copy that cannot be written stays with the run: a later image that gives the file still
+    // merges with it.
+    if (!writeFile(run, file))
         return false;
-    }
     best.noteWritten(file);
     run.fileWritten = true;
 

@@ -148,16 +148,7 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
     const int32_t count = file.length / kSectorSize;
     bool done[kMaxFileSectors] = {};
     for (;;) {
-        // The next group: the earliest image, then disk, among the sectors not yet written.
-        int32_t lead = -1;
-        for (int32_t s = 0; s < count; ++s) {
-            if (done[s] || !sectors[s].inFile)
-                continue;
-            const int32_t image = best.source(sectors[s].source).image;
-            const int32_t leadImage = lead < 0 ? 0 : best.source(sectors[lead].source).image;
-            if (lead < 0 || image < leadImage || (image == leadImage && sectors[s].disk < sectors[lead].disk))
-                lead = s;
-        }
+        const int32_t lead = best.nextGroup(file, done);
         if (lead < 0)
             break;
         const int32_t image = best.source(sectors[lead].source).image;
