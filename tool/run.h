@@ -18,7 +18,9 @@
 
 constexpr int32_t kStagingSize = 327680;
 
-struct Run {
+// The fields are in the order of the pages a run touches (see below), not the order that pads least:
+// the image's page of its own costs up to 4 KB of padding in static storage, and nothing at run time.
+struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // The staging buffer and the survey are left as they are: every use fills them before reading
     // them, and the process's run, in static storage, starts zeroed anyway.
     // cppcheck-suppress uninitMemberVar
