@@ -40,6 +40,8 @@ const commands = {
       headless: true,
       defaultViewport: { width, height },
       extraPrefsFirefox: prefs || {},
+      // A command that gets no answer fails after this long, not after puppeteer's three minutes.
+      protocolTimeout: 60000,
     });
     page = (await browser.pages())[0] || await browser.newPage();
     page.on('request', (request) => { requests.push(request.url()); });
@@ -50,7 +52,15 @@ const commands = {
     return null;
   },
   async goto({ url }) {
-    await page.goto(url);
+    // Now and then, on a loaded machine, Firefox never answers the navigation to a page opened from
+    // disk: it is asked once more, from a blank page, before the row fails.
+    try {
+      await page.goto(url);
+    } catch (error) {
+      process.stderr.write(`firefox_driver: ${url} did not load (${error.message.split('\n')[0]}); once more\n`);
+      await page.goto('about:blank');
+      await page.goto(url);
+    }
     return null;
   },
   async evaluate({ script, args }) {
