@@ -273,17 +273,24 @@ bool BestCopy::anyFailed() const
                        [](const FileState& file) { return file.image != 0 && file.failed; });
 }
 
-int32_t BestCopy::nextGroup(const ExtractEntry& file, const bool* done) const
+int32_t BestCopy::nextGroup(const ExtractEntry& file, bool* done, bool* inGroup) const
 {
     const Sector* first = sectors(file);
+    const int32_t count = file.length / kSectorSize;
     int32_t lead = -1;
-    for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+    for (int32_t s = 0; s < count; ++s) {
         if (done[s] || !first[s].inFile)
             continue;
         const int32_t image = sources[first[s].source].image;
         const int32_t leadImage = lead < 0 ? 0 : sources[first[lead].source].image;
         if (lead < 0 || image < leadImage || (image == leadImage && first[s].disk < first[lead].disk))
             lead = s;
+    }
+    for (int32_t s = 0; s < count; ++s) {
+        inGroup[s] = lead >= 0 && !done[s] && first[s].inFile &&
+                     sources[first[s].source].image == sources[first[lead].source].image &&
+                     first[s].disk == first[lead].disk;
+        done[s] = done[s] || inGroup[s];
     }
     return lead;
 }

@@ -115,9 +115,10 @@ public:
     // The marked sectors of the file as written, in the file's order: as one image reports them
     // (up to the sector that ends its run), or, when merged, every sector's chosen copy.
     void marks(const ExtractEntry& file, RunMarks& out) const;
-    // The first of the file's sectors that are carried and not yet `done` whose image (then disk)
-    // is the earliest among them, or -1: the next group of sectors from one image's disk.
-    int32_t nextGroup(const ExtractEntry& file, const bool* done) const;
+    // The next group of the file's sectors that come from one image's disk: among the sectors the
+    // file carries that are not yet `done`, those of the earliest image (then disk). Marks them in
+    // `done` and in `inGroup` (cleared first), and returns the first of them, or -1 when none is left.
+    int32_t nextGroup(const ExtractEntry& file, bool* done, bool* inGroup) const;
     // Its sectors whose best copy is Marked, or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
 

@@ -147,8 +147,9 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
     const BestCopy::Sector* sectors = best.sectors(file);
     const int32_t count = file.length / kSectorSize;
     bool done[kMaxFileSectors] = {};
+    bool inGroup[kMaxFileSectors] = {};
     for (;;) {
-        const int32_t lead = best.nextGroup(file, done);
+        const int32_t lead = best.nextGroup(file, done, inGroup);
         if (lead < 0)
             break;
         const int32_t image = best.source(sectors[lead].source).image;
@@ -158,10 +159,8 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
         json.key("sectors");
         json.beginArray();
         for (int32_t s = 0; s < count; ++s) {
-            if (done[s] || !sectors[s].inFile || best.source(sectors[s].source).image != image ||
-                sectors[s].disk != sectors[lead].disk)
+            if (!inGroup[s])
                 continue;
-            done[s] = true;
             json.beginObject();
             json.field("c", sectors[s].mark.c);
             json.field("h", sectors[s].mark.h);
@@ -223,20 +222,14 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
         json.null();
     }
     json.key("archive");
-    if (name.format != ArchiveFormat::None) {
+    // A member's archive, or the archive that a file did not read as, and where it failed.
+    const bool failed = name.format == ArchiveFormat::None && survey.archiveFailure != nullptr;
+    if (name.format != ArchiveFormat::None || failed) {
         json.beginObject();
         json.field("path", name.path);
         json.key("member");
-        optionalString(json, name.member);
-        json.field("format", archiveFormatName(name.format));
-        json.endObject();
-    } else if (survey.archiveFailure != nullptr) {
-        // The archive that the file did not read as, and where it failed.
-        json.beginObject();
-        json.field("path", name.path);
-        json.key("member");
-        optionalString(json, survey.archiveFailureMember);
-        json.field("format", archiveFormatName(survey.archiveFailureFormat));
+        optionalString(json, failed ? survey.archiveFailureMember : name.member);
+        json.field("format", archiveFormatName(failed ? survey.archiveFailureFormat : name.format));
         json.endObject();
     } else {
         json.null();

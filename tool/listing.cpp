@@ -116,20 +116,16 @@ void printSeveralFile(Run& run, const ExtractEntry& file)
         out.print(kListKeptWholeEnd, long(best.differing(file)), best.differing(file) == 1 ? "sector" : "sectors");
     }
     bool done[kMaxFileSectors] = {};
+    bool inGroup[kMaxFileSectors] = {};
     for (;;) {
-        const int32_t lead = best.nextGroup(file, done);
+        const int32_t lead = best.nextGroup(file, done, inGroup);
         if (lead < 0)
             break;
         const int32_t image = best.source(sectors[lead].source).image;
         const int32_t disk = sectors[lead].disk;
         int32_t group = 0;
-        for (int32_t s = 0; s < count; ++s) {
-            if (!done[s] && sectors[s].inFile && best.source(sectors[s].source).image == image &&
-                sectors[s].disk == disk) {
-                done[s] = true;
-                ++group;
-            }
-        }
+        for (int32_t s = 0; s < count; ++s)
+            group += inGroup[s] ? 1 : 0;
         out.print(kListFromStart, long(group), group == 1 ? "sector" : "sectors");
         printImageName(out, best.source(sectors[lead].source).name());
         out.print(kListFromDisk, long(disk));
