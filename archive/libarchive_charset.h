@@ -19,6 +19,12 @@
 #define D88_LIBARCHIVE_CHARSET_H
 
 #include <stddef.h>
+#include <stdlib.h>
+/* libarchive converts a wide name back to bytes one character at a time, and leaves MB_CUR_MAX + 1
+ * bytes free before each. The tool stays in the C locale, whose MB_CUR_MAX is 1, but the converters
+ * libarchive gets here write up to 4 bytes a character (UTF-8): its sources see their real maximum. */
+#undef MB_CUR_MAX
+#define MB_CUR_MAX ((size_t)4)
 #ifdef _WIN32
 /* windows.h as libarchive includes it (archive_windows.h, with the version of config-mingw.h), and
  * before libarchive's sources: IsValidCodePage, which would hand a code page an archive states to
