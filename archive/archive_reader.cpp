@@ -133,68 +133,6 @@ bool isSolidRar(ArchiveReader::Source& source)
     return fields[1] == 1 && (archiveFlags & 0x04) != 0;
 }
 
-// A vint of RAR 5 (7 bits a byte, least significant first) at `at` in `bytes`; false past `count`.
-bool readVint(const uint8_t* bytes, int32_t count, int32_t& at, uint64_t& value)
-{
-    value = 0;
-    for (int shift = 0; shift < 64 && at < count; shift += 7) {
-        const uint8_t byte = bytes[at++];
-        value |= uint64_t(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The next file header of a RAR 5 archive from `offset` on (the first byte of a header): whether its
-// extra area holds an encryption record (01); `offset` moves past its data. False at the end, or
-// where the headers cannot be followed.
-bool nextRar5File(ArchiveReader::Source& source, int64_t& offset, bool& encrypted)
-{
-    for (;;) {
-        uint8_t head[32];
-        int error = 0;
-        const int32_t got = platform::readAt(source.file, offset, head, int32_t(sizeof head), error);
-        int32_t at = 4;  // past the header's CRC-32
-        uint64_t size = 0, type = 0, flags = 0, extraSize = 0, dataSize = 0;
-        if (error != 0 || !readVint(head, got, at, size))
-            return false;
-        const int64_t end = offset + at + int64_t(size);  // the header's end
-        if (size > (uint64_t(2) << 20) || !readVint(head, got, at, type) || !readVint(head, got, at, flags) ||
-            ((flags & 0x01) != 0 && !readVint(head, got, at, extraSize)) ||
-            ((flags & 0x02) != 0 && !readVint(head, got, at, dataSize)) || extraSize > size || dataSize > uint64_t(INT64_MAX / 2))
-            return false;
-        offset = end + int64_t(dataSize);
-        if (type == 5)
-            return false;
-        if (type != 2)
-            continue;
-        encrypted = false;
-        if (extraSize == 0)
-            return true;
-        uint8_t extra[512];
-        const int32_t length = platform::readAt(source.file, end - int64_t(extraSize), extra,
-                                                int32_t(extraSize < sizeof extra ? extraSize : sizeof extra), error);
-        for (int32_t record = 0; error == 0 && record < length;) {
-            int32_t field = record;
-            uint64_t recordSize = 0, recordType = 0;
-            if (!readVint(extra, length, field, recordSize))
-                break;
-            const int32_t typeAt = field;
-            if (!readVint(extra, length, field, recordType))
-                break;
-            if (recordType == 0x01) {
-                encrypted = true;
-                break;
-            }
-            if (recordSize == 0 || recordSize > uint64_t(length))
-                break;
-            record = typeAt + int32_t(recordSize);
-        }
-        return true;
-    }
-}
-
 la_int64_t seekSource(struct archive* handle, void* data, la_int64_t offset, int whence)
 {
     auto& source = *static_cast<ArchiveReader::Source*>(data);
@@ -269,7 +207,6 @@ void ArchiveReader::close()
     headers = 0;
     broken = false;
     solidRar = false;
-    rar5Offset = -1;
     named = false;
 }
 
@@ -298,10 +235,8 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
     archiveFormat = format;
     if (format == ArchiveFormat::Gzip)
         gzipMemberName(path, b.gzipName, sizeof b.gzipName);
-    if (format == ArchiveFormat::Rar) {
+    if (format == ArchiveFormat::Rar)
         solidRar = isSolidRar(source);
-        rar5Offset = 8;  // RAR 5: the first header after the marker
-    }
     return start(format == ArchiveFormat::Gzip);
 }
 
@@ -410,18 +345,10 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
     named = true;
     const int64_t stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
     const bool file = archive_entry_filetype(entry) == AE_IFREG;
-    // RAR's readers would unpack what an encrypted member holds as if it were not (RAR 5's does not
-    // even check a stored member's CRC): refused by RAR 4's flag, or RAR 5's encryption record,
-    // which this walk over its headers, beside libarchive's, finds.
-    bool encrypted = archive_format(handle) == ARCHIVE_FORMAT_RAR && archive_entry_is_data_encrypted(entry) != 0;
-    if (archive_format(handle) == ARCHIVE_FORMAT_RAR_V5 && rar5Offset >= 0) {
-        bool recorded = false;
-        if (nextRar5File(source, rar5Offset, recorded)) {
-            encrypted = recorded;
-        } else {
-            rar5Offset = -1;  // the walk lost its way: libarchive's word alone
-        }
-    }
+    // libarchive unpacks what an encrypted RAR member holds as if it were not: refused by the flag
+    // its readers set (RAR 4's file flag, RAR 5's encryption record) before any data is read.
+    const bool encrypted = (archive_format(handle) == ARCHIVE_FORMAT_RAR || archive_format(handle) == ARCHIVE_FORMAT_RAR_V5) &&
+                           archive_entry_is_data_encrypted(entry) != 0;
     if (!file || (only != nullptr && std::strcmp(b.memberName, only) != 0)) {
         // A 7z member in a solid block is unpacked to be passed over.
         if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)

@@ -110,7 +110,6 @@ private:
     int32_t headers = 0;  // member headers read
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
-    int64_t rar5Offset = -1;  // RAR 5: the next header to walk, or -1
     bool named = false;  // b.memberName holds the member's name
     char reasonText[256];  // written before it is read
     Buffers& b;

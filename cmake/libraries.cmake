@@ -3,8 +3,9 @@
 # D88_SOURCES_DIR, shared by every build directory). libarchive's own configure is not run: each
 # target has a configuration header of ours (cmake/libarchive/config-*.h), and only the sources that
 # reading ZIP, LHA, 7z, RAR 4 and 5 (with the BLAKE2 checks of RAR 5), tar, and gzip (a tar, or any
-# other file through the raw format) needs are compiled. What a program calls is
-# what it links: `archive_read_support_format_zip` and the like pull in their reader alone.
+# other file through the raw format) needs are compiled, from a copy with our patches applied
+# (cmake/libarchive/patches, below). What a program calls is what it links:
+# `archive_read_support_format_zip` and the like pull in their reader alone.
 #
 #   d88libarchive  libarchive (include <archive.h>, <archive_entry.h>), linking the two below
 #   d88zlib        zlib: inflate, deflate's tables, crc32 and adler32
@@ -46,7 +47,10 @@ foreach(package ${D88_LIBRARY_PACKAGES})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_SOURCES_DIR}/${package}.version)
 endforeach()
 
-set(D88_LIBARCHIVE_DIR ${D88_SOURCES_DIR}/libarchive/libarchive)
+# libarchive is compiled from a copy of Debian's source in the build directory, with our patches
+# applied (below), so that D88_SOURCES_DIR stays as Debian gave it.
+set(D88_LIBARCHIVE_DEBIAN_DIR ${D88_SOURCES_DIR}/libarchive/libarchive)
+set(D88_LIBARCHIVE_DIR ${PROJECT_BINARY_DIR}/generated/libarchive-source/libarchive)
 set(D88_ZLIB_DIR ${D88_SOURCES_DIR}/zlib)
 set(D88_XZ_DIR ${D88_SOURCES_DIR}/xz-utils/src)
 
@@ -148,38 +152,58 @@ else()
   set(d88_libarchive_config config-linux.h)
 endif()
 list(TRANSFORM d88_libarchive_sources PREPEND ${D88_LIBARCHIVE_DIR}/)
-# LHA's reader, with one change: a code-page header (0x46) sets the character set of the names
-# that follow as stored, but leaves a name or folder that a UTF-16 header (0x44, 0x45) gave in
-# UTF-16 (as libarchive's reader does when the UTF-16 header comes second). Made from Debian's
-# source at configure time; configuring stops if that source no longer has the lines changed.
-file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_lha_source)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
-string(REPLACE [=[				lha->sconv_dir =
-				    archive_string_conversion_from_charset(
-					&(a->archive), charset, 1);
-				lha->sconv_fname =
-				    archive_string_conversion_from_charset(
-					&(a->archive), charset, 1);
-]=] [=[				if (!D88_UTF16_CONVERSION(lha->sconv_dir))
-				lha->sconv_dir =
-				    archive_string_conversion_from_charset(
-					&(a->archive), charset, 1);
-				if (!D88_UTF16_CONVERSION(lha->sconv_fname))
-				lha->sconv_fname =
-				    archive_string_conversion_from_charset(
-					&(a->archive), charset, 1);
-]=] d88_lha_changed "${d88_lha_source}")
-if(d88_lha_changed STREQUAL d88_lha_source)
-  message(FATAL_ERROR "libarchive's LHA reader no longer has the code-page lines that cmake/libraries.cmake changes")
+# ---- libarchive's source, patched -----------------------------------------------------------------
+# Each change of ours to Debian's libarchive is a unified diff in cmake/libarchive/patches, with a
+# header that says what it mends and why, applied with `patch` in the order of its series file, as
+# Debian applies its own. They are applied to a copy of Debian's source (its top-level .c and .h
+# files) in the build directory, again whenever a patch, the series or Debian's version changes; a
+# file is rewritten only when its bytes change, so that only what changed is compiled again.
+# Configuring stops, with patch's words, when a patch no longer applies.
+set(d88_patches_dir ${CMAKE_CURRENT_LIST_DIR}/libarchive/patches)
+file(STRINGS ${d88_patches_dir}/series d88_patches REGEX "^[^#]")
+set(d88_patch_stamp "libarchive ${d88_debian_version_libarchive}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${d88_patches_dir}/series)
+foreach(d88_patch ${d88_patches})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${d88_patches_dir}/${d88_patch})
+  file(SHA256 ${d88_patches_dir}/${d88_patch} d88_hash)
+  string(APPEND d88_patch_stamp "\n${d88_patch} ${d88_hash}")
+endforeach()
+get_filename_component(d88_patched_root ${D88_LIBARCHIVE_DIR} DIRECTORY)
+set(d88_stamp_file ${d88_patched_root}.stamp)
+set(d88_stamp_found)
+if(EXISTS ${d88_stamp_file} AND IS_DIRECTORY ${D88_LIBARCHIVE_DIR})
+  file(READ ${d88_stamp_file} d88_stamp_found)
 endif()
-string(PREPEND d88_lha_changed
-  "/* Made by cmake/libraries.cmake from ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c */\n"
-  "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n")
-file(WRITE ${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new "${d88_lha_changed}")
-configure_file(${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new
-               ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c COPYONLY)
-list(REMOVE_ITEM d88_libarchive_sources ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
-list(APPEND d88_libarchive_sources ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c)
+if(NOT d88_stamp_found STREQUAL d88_patch_stamp)
+  find_program(D88_PATCH patch)
+  if(NOT D88_PATCH)
+    message(FATAL_ERROR "patch not found, which applies our changes to libarchive's source: install patch")
+  endif()
+  set(d88_staging ${d88_patched_root}.new)
+  file(REMOVE_RECURSE ${d88_staging} ${d88_stamp_file})
+  file(MAKE_DIRECTORY ${d88_staging}/libarchive)
+  file(GLOB d88_debian_files LIST_DIRECTORIES false ${D88_LIBARCHIVE_DEBIAN_DIR}/*.c ${D88_LIBARCHIVE_DEBIAN_DIR}/*.h)
+  file(COPY ${d88_debian_files} DESTINATION ${d88_staging}/libarchive)
+  foreach(d88_patch ${d88_patches})
+    execute_process(COMMAND ${D88_PATCH} -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
+                            -d ${d88_staging} -i ${d88_patches_dir}/${d88_patch}
+                    RESULT_VARIABLE d88_patch_status OUTPUT_VARIABLE d88_patch_output ERROR_VARIABLE d88_patch_output)
+    if(NOT d88_patch_status EQUAL 0)
+      file(REMOVE_RECURSE ${d88_staging})
+      message(FATAL_ERROR "cmake/libarchive/patches/${d88_patch} no longer applies to Debian's libarchive "
+                          "${d88_debian_version_libarchive} (${D88_LIBARCHIVE_DEBIAN_DIR}):\n${d88_patch_output}")
+    endif()
+  endforeach()
+  file(GLOB d88_patched_files RELATIVE ${d88_staging}/libarchive ${d88_staging}/libarchive/*)
+  foreach(d88_file ${d88_patched_files})
+    configure_file(${d88_staging}/libarchive/${d88_file} ${D88_LIBARCHIVE_DIR}/${d88_file} COPYONLY)
+  endforeach()
+  file(REMOVE_RECURSE ${d88_staging})
+  file(WRITE ${d88_stamp_file} "${d88_patch_stamp}")
+  list(LENGTH d88_patches d88_patch_count)
+  message(STATUS "d88extract: libarchive's source patched (${d88_patch_count} patches of cmake/libarchive/patches)")
+endif()
+
 # The configuration header and the two public headers, in a directory of this build's own.
 set(d88_libarchive_include ${PROJECT_BINARY_DIR}/generated/libarchive)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/${d88_libarchive_config}

@@ -389,6 +389,13 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume
         // An encrypted member: an encryption record (01: version 0, no flags, KDF count 15, salt
         // and IV) in its extra area, and its bytes turned over, as a cipher would.
         Bytes extra;
+        if (member.otherRecord.first != 0) {
+            Bytes record;
+            putVint(record, member.otherRecord.first);
+            record.resize(record.size() + member.otherRecord.second, 0x5A);
+            putVint(extra, record.size());
+            append(extra, record);
+        }
         if (member.encrypted) {
             Bytes record;
             putVint(record, 0x01);

@@ -73,12 +73,15 @@ struct RarMember {
     RarMember& solidData() { solid = true; return *this; }
     // Only the first `kept` bytes are in this volume; the rest would be in the next.
     RarMember& continuesAfter(size_t kept) { splitAfter = kept; return *this; }
+    // RAR 5: an extra record of `type` with `size` bytes of data, ahead of any encryption record.
+    RarMember& recordBefore(uint8_t type, size_t size) { otherRecord = {type, size}; return *this; }
 
     std::string name;  // as stored: RAR 4 bytes (no Unicode flag), RAR 5 UTF-8
     Bytes data;
     bool encrypted = false;  // RAR 4: flag 04 (the data is not actually encrypted); RAR 5: see rar5Archive
     bool solid = false;
     size_t splitAfter = 0;  // 0: all of the data is here
+    std::pair<uint8_t, size_t> otherRecord = {0, 0};  // type 0: none
 };
 // `solid` marks the whole archive solid in its main header; `volume` marks it the first volume of
 // a set (whose other volumes the tests never make).

@@ -3,6 +3,8 @@
 // read says so; nothing an archive claims holds the tool past its bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -308,7 +310,7 @@ TEST(Archives, NothingIsReadPastTheBounds)
 
     ScratchDir dir;
     fixture::writeFile(dir.aside("big.d88.gz"),
-                       fixture::gzipPacked(fixture::deflateZeros(257 * kMiB), 0, uint32_t(257 * kMiB)));
+                       fixture::gzipPacked(fixture::deflateZeros(258 * kMiB), 0, uint32_t(258 * kMiB)));
     fixture::writeFile(dir.aside("many.zip"), fixture::zipArchive(many));
     struct Row {
         const char* name;
@@ -326,6 +328,63 @@ TEST(Archives, NothingIsReadPastTheBounds)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, textLines(shownInMessages(row.err)));
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+// One byte of a stored member's data turned over, in every kind of archive that checks its data
+// (a tar has no such check): the member is refused by its archive's check, and nothing of it is
+// written.
+TEST(Archives, DamagedDataIsRefusedInEveryKind)
+{
+    const Bytes program = programImage();
+    struct Row {
+        const char* kind;
+        std::string archive;
+        Bytes bytes;  // empty: made by Debian's 7zz
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"zip", "game.zip", fixture::zipArchive({ZipMember("a.d88", program).stored()}), "ZIP bad CRC: 0x%08x should be 0x%08x"},
+        {"lzh", "game.lzh", fixture::lzhArchive({{"a.d88", program}}, 2), "LHa data CRC error"},
+        {"7z", "game.7z", {}, "7-Zip bad CRC: 0x%08x should be 0x%08x"},
+        {"rar 4", "game.rar", fixture::rar4Archive({RarMember("a.d88", program)}), "File CRC error"},
+        {"rar 5", "game.rar", fixture::rar5Archive({RarMember("a.d88", program)}), "Checksum error: CRC32"},
+        {"gzip", "a.d88.gz", fixture::gzipFile(program), "gzip CRC error"},
+    };
+    const size_t damaged = program.size() / 2;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        Bytes archive = row.bytes;
+        if (archive.empty()) {
+            if (!launchHasPosixOptions())
+                continue;  // the archivers run on the build machine
+            ScratchDir maker("maker");
+            fixture::writeFile(maker.path() + "/a.d88", program);
+            Launch archiver;
+            archiver.argv = {"7zz", "a", "-bso0", "-t7z", "-m0=copy", maker.aside(row.archive), "a.d88"};
+            archiver.workDir = maker.path();
+            archiver.outPath = maker.aside("archiver.out");
+            archiver.errPath = maker.aside("archiver.err");
+            ASSERT_EQ(launch(archiver).status, 0);
+            archive = fixture::readFile(maker.aside(row.archive));
+        }
+        // Every member is stored: the image's bytes are in the archive as they are (gzip's in
+        // blocks of its own).
+        const auto around = program.begin() + long(damaged) - 512;
+        const auto at = std::search(archive.begin(), archive.end(), around, around + 1024);
+        ASSERT_NE(at, archive.end());
+        at[512] ^= 0x01;
+        Bytes damagedImage = program;
+        damagedImage[damaged] ^= 0x01;
+        char reason[128];
+        std::snprintf(reason, sizeof reason, row.reason.c_str(), fixture::crc32(damagedImage), fixture::crc32(program));
+        ScratchDir dir;
+        fixture::writeFile(dir.aside(row.archive), archive);
+        const ToolRun run = runTool({toolPath(), "../" + row.archive}, dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, textLines("../" + row.archive + "#a.d88: cannot read: " + reason + "\n"));
         EXPECT_TRUE(dir.entries().empty());
     }
 }
@@ -388,6 +447,13 @@ TEST(Archives, RarMembersAsTheyAreStored)
          {1, rar + "#a.d88:\n" + sampleOut(true, false), rar + "#b.d88: cannot read: Truncated RAR file data\n"}},
         {"an encrypted RAR 5 member between good ones",
          fixture::rar5Archive({RarMember("a.d88", program), RarMember("b.d88", data).encrypt(), RarMember("c.d88", data)}),
+         rar,
+         {1, rar + "#a.d88:\n" + sampleOut(true, false) + rar + "#c.d88:\n" + sampleOut(false, true),
+          rar + "#b.d88: cannot read: encrypted\n"}},
+        // The encryption record past 512 bytes of the extra area, after a record of another kind.
+        {"an encrypted RAR 5 member whose encryption record follows a long record",
+         fixture::rar5Archive({RarMember("a.d88", program), RarMember("b.d88", data).encrypt().recordBefore(0x07, 600),
+                               RarMember("c.d88", data)}),
          rar,
          {1, rar + "#a.d88:\n" + sampleOut(true, false) + rar + "#c.d88:\n" + sampleOut(false, true),
           rar + "#b.d88: cannot read: encrypted\n"}},
