@@ -25,6 +25,8 @@ const char* archiveFormatName(ArchiveFormat format);
 // A member is an image of at most this size; an archive is read up to this much unpacked in all.
 constexpr int64_t kMaxMemberSize = int64_t(256) << 20;
 constexpr int64_t kMaxUnpackedSize = int64_t(1) << 30;
+// The longest member name the reader keeps, its NUL included (a longer one is cut).
+constexpr size_t kMaxMemberName = 4096;
 // Why a member failed when reading it would take more memory than archive_memory::kBudget.
 constexpr const char* kNeedsMoreMemory = "needs more memory than a 256 MiB image may";
 
@@ -117,7 +119,7 @@ private:
 public:
     // Written before they are read: none is cleared when a run starts.
     struct Buffers {
-        char memberName[4096];
+        char memberName[kMaxMemberName];
         char gzipName[1024];
         uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
         uint8_t source[Source::kBufferSize];

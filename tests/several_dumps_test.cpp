@@ -176,6 +176,19 @@ std::string fileLine(const JsonValue& file)
     return line + "]";
 }
 
+// A file's sectors as C, H and R, in the file's order.
+std::vector<std::array<int64_t, 3>> sectorsOf(const CatalogueFile& file)
+{
+    std::vector<std::array<int64_t, 3>> sectors;
+    int track = file.track;
+    int r = file.r;
+    for (int k = 0; k < file.length / 256; ++k) {
+        sectors.push_back({track >> 1, track & 1, r});
+        fixture::stepToNextSector(track, r);
+    }
+    return sectors;
+}
+
 // The program disk's files but OP, each whole from one image's disk, as fileLine writes them.
 std::vector<std::string> othersFrom(int image, int disk)
 {
@@ -183,15 +196,8 @@ std::vector<std::string> othersFrom(int image, int disk)
     for (const CatalogueFile& file : programFiles()) {
         if (std::string(file.name) == "OP")
             continue;
-        std::vector<std::array<int64_t, 3>> sectors;
-        int track = file.track;
-        int r = file.r;
-        for (int k = 0; k < file.length / 256; ++k) {
-            sectors.push_back({track >> 1, track & 1, r});
-            fixture::stepToNextSector(track, r);
-        }
         lines.push_back(std::string(file.name) + " " + std::to_string(file.length) + " complete 0 marked[] from[" +
-                        std::to_string(image) + "/" + std::to_string(disk) + ": " + ranges(sectors) + "]");
+                        std::to_string(image) + "/" + std::to_string(disk) + ": " + ranges(sectorsOf(file)) + "]");
     }
     return lines;
 }
@@ -422,6 +428,137 @@ TEST(SeveralDumps, TheListingSaysWhereSectorsWouldComeFrom)
     EXPECT_EQ(lone.status, 1);
     EXPECT_EQ(lone.out.find("several"), std::string::npos) << lone.out;
     EXPECT_TRUE(dir.entries().empty());
+}
+
+namespace {
+
+// Three dumps of the disk tagged 1 that lack different sectors: the first C21 H1 R9, the second
+// C21 H0 R2, the third C21 H0 R2 and R16. Merged, OP holds a sector of each of them.
+std::vector<Bytes> namingDumps()
+{
+    Disk first = programDump();
+    first.track(43).remove(9);
+    Disk second = programDump();
+    second.track(42).remove(2);
+    Disk third = second;
+    third.track(42).remove(16);
+    return {Image{}.add(first).bytes(), Image{}.add(second).bytes(), Image{}.add(third).bytes()};
+}
+
+// `text` with {1}, {2}, {3} replaced by the images' names.
+std::string named(std::string text, const std::vector<std::string>& images)
+{
+    for (size_t k = 0; k < images.size(); ++k) {
+        const std::string key = "{" + std::to_string(k + 1) + "}";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + images[k].size()))
+            text.replace(at, key.size(), images[k]);
+    }
+    return text;
+}
+
+// One image's part of the listing: OP lacking `missing` bytes, the other files complete.
+std::string listedImage(const std::string& name, const Bytes& dump, int missing)
+{
+    std::string part = name + ":\ndisk 0: offset 0, " + std::to_string(dump.size()) +
+                       " bytes, media 2D, writable, name \"\": program disk\n";
+    for (const CatalogueFile& file : programFiles()) {
+        part += "  " + std::string(file.name) + ": " + std::to_string(file.length) + " bytes, " +
+                (std::string(file.name) == "OP" ? std::to_string(missing) + " bytes could not be read\n" : "complete\n");
+    }
+    return part + "1 disk found, 1 recognised\n";
+}
+
+// The program disk's files but OP in the listing's part on files several images give, each whole
+// from image {`last`}.
+std::string listedOthers(const std::string& last)
+{
+    std::string lines;
+    for (const CatalogueFile& file : programFiles()) {
+        if (std::string(file.name) == "OP")
+            continue;
+        const int sectors = file.length / 256;
+        lines += "  " + std::string(file.name) + ": " + std::to_string(file.length) + " bytes, complete\n    " +
+                 std::to_string(sectors) + (sectors == 1 ? " sector" : " sectors") + " from {" + last +
+                 "}, disk 0: " + ranges(sectorsOf(file)) + "\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The lines on a merge name the image that gave each sector, however the images were given: an
+// ARCHIVE#MEMBER argument's archive path lasts only until the next such argument is split, and a
+// member's name only while its archive is read; a name may be as long as the archive reader keeps.
+TEST(SeveralDumps, TheMergeLinesNameTheImageThatGaveEachSector)
+{
+    const std::string longName = std::string(4091, 'n') + ".d88";  // 4,095 bytes
+    struct NamingRow {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> images;  // as the tool names them: the first dump's, the second's (the third's)
+    };
+    const std::vector<NamingRow> rows = {
+        {"ARCHIVE#MEMBER arguments", {"../a.zip#d.d88", "../b.zip#d.d88"}, {"../a.zip#d.d88", "../b.zip#d.d88"}},
+        {"archives", {"../a.zip", "../b.zip"}, {"../a.zip#d.d88", "../b.zip#d.d88"}},
+        {"two members of one archive, the first named in 4,095 bytes", {"../both.zip"},
+         {"../both.zip#" + longName, "../both.zip#d.d88"}},
+        {"plain files", {"../a.d88", "../b.d88"}, {"../a.d88", "../b.d88"}},
+        {"ARCHIVE#MEMBER arguments of three archives", {"../a.zip#d.d88", "../b.zip#d.d88", "../c.zip#d.d88"},
+         {"../a.zip#d.d88", "../b.zip#d.d88", "../c.zip#d.d88"}},
+    };
+
+    ScratchDir dir;
+    const std::vector<Bytes> dumps = namingDumps();
+    const char* const letters[] = {"a", "b", "c"};
+    for (size_t k = 0; k < dumps.size(); ++k) {
+        fixture::writeFile(dir.aside(letters[k] + std::string(".d88")), dumps[k]);
+        fixture::writeFile(dir.aside(letters[k] + std::string(".zip")), fixture::zipArchive({{"d.d88", dumps[k]}}));
+    }
+    fixture::writeFile(dir.aside("both.zip"), fixture::zipArchive({{longName, dumps[0]}, {"d.d88", dumps[1]}}));
+    const int missing[] = {2048, 7936, 7936};  // OP's bytes after the first sector each dump lacks
+
+    for (const NamingRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool three = row.images.size() == 3;
+        std::vector<std::string> args = {toolPath()};
+        args.insert(args.end(), row.arguments.begin(), row.arguments.end());
+        std::string out;
+        for (const std::string& image : row.images)
+            out += image + ":\n" + programBlock();
+        std::string err = "OP: 2048 of 8192 bytes could not be read; written as zeros\n"
+                          "OP: 1 sector taken from {1} (C21 H0 R2)\n" +
+                          replacedOthers("2", "1");
+        if (three)
+            err += "OP: 1 sector taken from {1} (C21 H0 R2); 1 from {2} (C21 H0 R16)\n" + replacedOthers("3", "2");
+
+        for (const std::string& entry : dir.entries())
+            fs::remove_all(fs::u8path(dir.file(entry)));
+        const ToolRun run = runTool(args, dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, textLines(out));
+        EXPECT_EQ(run.err, textLines(named(err, row.images)));
+        EXPECT_TRUE(dir.files() == programFilesWith(1, opWith({})));
+
+        for (const std::string& entry : dir.entries())
+            fs::remove_all(fs::u8path(dir.file(entry)));
+        std::string listing;
+        for (size_t k = 0; k < row.images.size(); ++k)
+            listing += listedImage(row.images[k], dumps[k], missing[k]);
+        listing += "files that several images give:\n"
+                   "  OP: 8192 bytes, complete\n"
+                   "    1 sector from {1}, disk 0: C21 H0 R2\n";
+        listing += three ? "    1 sector from {2}, disk 0: C21 H0 R16\n"
+                           "    30 sectors from {3}, disk 0: C21 H0 R1, C21 H0 R3-R15, C21 H1 R1-R16\n" +
+                               listedOthers("3")
+                         : "    31 sectors from {2}, disk 0: C21 H0 R1, C21 H0 R3-R16, C21 H1 R1-R16\n" +
+                               listedOthers("2");
+        args.insert(args.begin() + 1, "--list");
+        const ToolRun list = runTool(args, dir);
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, textLines(named(listing, row.images)));
+        EXPECT_EQ(list.err, "");
+        EXPECT_TRUE(dir.entries().empty());
+    }
 }
 
 // A file that cannot be written is no copy lost: the run keeps it, a later dump still merges with

@@ -2,7 +2,6 @@
 #include "tool/best_copy.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -45,6 +44,19 @@ static_assert(sectorsOf(kProgramFiles, std::size(kProgramFiles)) + sectorsOf(kDa
 static_assert(fitOneCopy(kProgramFiles, std::size(kProgramFiles)) && fitOneCopy(kDataFiles, std::size(kDataFiles)));
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);
 
+// The length of `text` up to `most` bytes; one cut short ends before the character it would split.
+size_t lengthWithin(const char* text, size_t most)
+{
+    size_t length = 0;
+    while (length < most && text[length] != '\0')
+        ++length;
+    if (text[length] != '\0') {
+        while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    return length;
+}
+
 // The catalogue's file `index` (catalogueIndex), as filesOf gives it: catalogueIndex knows a file by
 // where it is, and each unit that includes the catalogue has its own copy of the tables, so the
 // entries handed around are always those of filesOf.
@@ -68,7 +80,7 @@ Standing standingOf(const SectorCopy& sector)
 void BestCopy::clear()
 {
     std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0, false});
-    for (Source& slot : sources)
+    for (SourceSlot& slot : sources)
         slot.image = 0;
 }
 
@@ -105,12 +117,24 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     }
     if (free == kNoSource)
         free = kSourceSlots - 1;  // never: see above
-    Source& taken = sources[free];
+    // The name as it is now: the member whole (the reader keeps no longer one), the path in the rest,
+    // 4,095 bytes or more. Only on Windows does a path that opens take more (UTF-8 of up to 4,095
+    // UTF-16 units): one longer than the rest is cut, before a character.
+    SourceSlot& taken = sources[free];
     taken.image = copy.image;
-    taken.path = copy.name->path;
-    taken.isMember = copy.name->member != nullptr;
-    if (taken.isMember)
-        std::snprintf(taken.member, sizeof taken.member, "%s", copy.name->member);
+    char* text = names[free];
+    const char* member = copy.name->member;
+    const size_t memberLength = member == nullptr ? 0 : lengthWithin(member, kMaxMemberName - 1);
+    const size_t pathLength =
+        lengthWithin(copy.name->path, kNameText - 1 - (member == nullptr ? 0 : memberLength + 1));
+    std::memcpy(text, copy.name->path, pathLength);
+    text[pathLength] = '\0';
+    taken.memberAt = -1;
+    if (member != nullptr) {
+        taken.memberAt = int32_t(pathLength + 1);
+        std::memcpy(text + taken.memberAt, member, memberLength);
+        text[taken.memberAt + int32_t(memberLength)] = '\0';
+    }
     return free;
 }
 

@@ -8,9 +8,12 @@
 // and the names of the images that gave sectors, all in fixed-size storage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "archive/archive_reader.h"
 #include "image/d88_image.h"
+#include "platform/platform.h"
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
 
@@ -68,14 +71,13 @@ class BestCopy {
 public:
     static constexpr int32_t kNoSource = -1;
 
-    // One image that gave sectors: its number in the run and its name, copied (an archive's member
-    // name lasts only while the archive is read).
+    // One image that gave sectors: its number in the run and its name, as the best copy keeps it
+    // (valid while the slot is, at least until the next offer).
     struct Source {
         int32_t image;  // 0: the slot is free
         const char* path;
-        bool isMember;
-        char member[1024];
-        ImageName name() const { return ImageName{path, isMember ? member : nullptr, ArchiveFormat::None}; }
+        const char* member;  // null: a file
+        ImageName name() const { return ImageName{path, member, ArchiveFormat::None}; }
     };
 
     // One sector of a file as it stands: the best copy so far.
@@ -122,7 +124,11 @@ public:
     // Its sectors whose best copy is Marked, or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
 
-    const Source& source(int32_t slot) const { return sources[slot]; }
+    Source source(int32_t slot) const
+    {
+        const SourceSlot& taken = sources[slot];
+        return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt};
+    }
 
     // Whether any file as it stands failed (see failed).
     bool anyFailed() const;
@@ -133,6 +139,17 @@ public:
 
 private:
     static constexpr int32_t kSourceSlots = kCatalogueSectors + 1;
+    // A slot's name: the path, its NUL, then the member's name and its NUL. The names are copied:
+    // a member's lasts only while its archive is read, and the path of an ARCHIVE#MEMBER argument
+    // only until the next such argument is split. Room for the longest member name the archive
+    // reader keeps (4,095 bytes) and a path of at least the platform's 4,095 (what the member leaves).
+    static constexpr size_t kNameText = platform::kMaxPath + kMaxMemberName;
+
+    // A slot: its image (0: free) and where the member's name starts in its text (-1: a file).
+    struct SourceSlot {
+        int32_t image;
+        int32_t memberAt;
+    };
 
     struct FileState {
         int32_t image;  // the last image that gave it; 0: none yet
@@ -147,8 +164,12 @@ private:
     int32_t slotFor(const DumpCopy& copy);
     void replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot);
 
+    // Each slot's name, written when the slot is taken and never cleared: a run touches each only as
+    // far as its name goes, and clear() only the slots. Each starts a page, which a short name
+    // keeps to.
+    alignas(4096) char names[kSourceSlots][kNameText];
     uint8_t bytes[kCatalogueBytes];
     Sector table[kCatalogueSectors];
     FileState files[kCatalogueFileCount];
-    Source sources[kSourceSlots];
+    SourceSlot sources[kSourceSlots];
 };
