@@ -148,13 +148,35 @@ else()
   set(d88_libarchive_config config-linux.h)
 endif()
 list(TRANSFORM d88_libarchive_sources PREPEND ${D88_LIBARCHIVE_DIR}/)
-# LHA's reader, with one change: a code-page header (0x46) sets the character set of the names
-# that follow as stored, but leaves a name or folder that a UTF-16 header (0x44, 0x45) gave in
-# UTF-16 (as libarchive's reader does when the UTF-16 header comes second). Made from Debian's
-# source at configure time; configuring stops if that source no longer has the lines changed.
-file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_lha_source)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
-string(REPLACE [=[				lha->sconv_dir =
+# A source changed below is made from Debian's at configure time into the build's own copy,
+# compiled in its place; configuring stops if the source no longer has the lines changed.
+# d88_change_source(TEXT-VARIABLE OLD NEW WHAT): OLD replaced by NEW, WHAT naming it if it is missing.
+function(d88_change_source text old new what)
+  string(REPLACE "${old}" "${new}" changed "${${text}}")
+  if(changed STREQUAL "${${text}}")
+    message(FATAL_ERROR "libarchive's source no longer has ${what} that cmake/libraries.cmake changes")
+  endif()
+  set(${text} "${changed}" PARENT_SCOPE)
+endfunction()
+# d88_changed_source(FILE TEXT): TEXT compiled as FILE of libarchive.
+function(d88_changed_source file text)
+  set(copy ${PROJECT_BINARY_DIR}/generated/libarchive/${file})
+  file(WRITE ${copy}.new "/* Made by cmake/libraries.cmake from ${D88_LIBARCHIVE_DIR}/${file} */\n${text}")
+  configure_file(${copy}.new ${copy} COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D88_LIBARCHIVE_DIR}/${file})
+  list(REMOVE_ITEM d88_libarchive_sources ${D88_LIBARCHIVE_DIR}/${file})
+  set(d88_libarchive_sources ${d88_libarchive_sources} ${copy} PARENT_SCOPE)
+endfunction()
+
+# LHA's reader. A code-page header (0x46) sets the character set of the names that follow as
+# stored, but leaves a name or folder that a UTF-16 header (0x44, 0x45) gave in UTF-16 (as
+# libarchive's reader does when the UTF-16 header comes second). And whether a member's '\' are
+# turned into '/' is decided by its header level as read (lha->level), not by the byte where the
+# header began: the reads of its extended headers may have freed the buffer that byte was in (a
+# header across the end of the 64 KiB the reader is given at a time), as later libarchive releases
+# fix.
+file(READ ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c d88_source)
+d88_change_source(d88_source [=[				lha->sconv_dir =
 				    archive_string_conversion_from_charset(
 					&(a->archive), charset, 1);
 				lha->sconv_fname =
@@ -168,18 +190,15 @@ string(REPLACE [=[				lha->sconv_dir =
 				lha->sconv_fname =
 				    archive_string_conversion_from_charset(
 					&(a->archive), charset, 1);
-]=] d88_lha_changed "${d88_lha_source}")
-if(d88_lha_changed STREQUAL d88_lha_source)
-  message(FATAL_ERROR "libarchive's LHA reader no longer has the code-page lines that cmake/libraries.cmake changes")
-endif()
-string(PREPEND d88_lha_changed
-  "/* Made by cmake/libraries.cmake from ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c */\n"
-  "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n")
-file(WRITE ${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new "${d88_lha_changed}")
-configure_file(${PROJECT_BINARY_DIR}/generated/libarchive/lha.c.new
-               ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c COPYONLY)
-list(REMOVE_ITEM d88_libarchive_sources ${D88_LIBARCHIVE_DIR}/archive_read_support_format_lha.c)
-list(APPEND d88_libarchive_sources ${PROJECT_BINARY_DIR}/generated/libarchive/archive_read_support_format_lha.c)
+]=] "the LHA reader's code-page lines")
+d88_change_source(d88_source [=[	if (p[H_LEVEL_OFFSET] == 0)
+		lha_replace_path_separator(lha, entry);
+]=] [=[	if (lha->level == 0)
+		lha_replace_path_separator(lha, entry);
+]=] "the LHA reader's header-level line")
+d88_changed_source(archive_read_support_format_lha.c
+  "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n${d88_source}")
+
 # The configuration header and the two public headers, in a directory of this build's own.
 set(d88_libarchive_include ${PROJECT_BINARY_DIR}/generated/libarchive)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/${d88_libarchive_config}
