@@ -199,6 +199,51 @@ d88_change_source(d88_source [=[	if (p[H_LEVEL_OFFSET] == 0)
 d88_changed_source(archive_read_support_format_lha.c
   "#define D88_UTF16_CONVERSION(sc) ((sc) != NULL && strcmp(archive_string_conversion_charset_name(sc), \"UTF-16LE\") == 0)\n${d88_source}")
 
+# The string conversions, whose changes are all in Windows' code: the C locale, which libarchive
+# takes there for one byte a character, is the set POSIX targets get through mbrtowc and wcrtomb
+# (archive/libarchive_charset.h), in d88_archive_widen and d88_archive_narrow (up to 3 bytes a
+# wide character, the room made for them); and what iconv gives from a stated character set is
+# read in that set too, in place of the system's UTF-8, which would turn a byte kept as stored
+# into U+FFFD.
+file(READ ${D88_LIBARCHIVE_DIR}/archive_string.c d88_source)
+d88_change_source(d88_source [=[		count = 0;
+		while (count < (int)length && *mp) {
+			*ws++ = (wchar_t)*mp++;
+			count++;
+		}
+	} else if (sc != NULL &&
+]=] [=[		count = (int)d88_archive_widen(ws, (const char *)mp, length);
+	} else if (sc != NULL &&
+]=] "the C locale's conversion to wide characters")
+d88_change_source(d88_source [=[		if (NULL == archive_string_ensure(as,
+		    as->length + wslen +1))
+			return (-1);
+		p = as->s + as->length;
+		count = 0;
+		defchar_used = 0;
+		while (count < wslen && *wp) {
+			if (*wp > 255) {
+				*p++ = '?';
+				wp++;
+				defchar_used = 1;
+			} else
+				*p++ = (char)*wp++;
+			count++;
+		}
+]=] [=[		if (NULL == archive_string_ensure(as,
+		    as->length + (size_t)wslen * 3 + 1))
+			return (-1);
+		p = as->s + as->length;
+		defchar_used = 0;
+		count = (int)d88_archive_narrow(p, wp, wslen, &defchar_used);
+]=] "the C locale's conversion from wide characters")
+d88_change_source(d88_source [=[		from_cp = sc->from_cp;
+		sc->from_cp = CP_UTF8;
+]=] [=[		from_cp = sc->from_cp;
+		sc->from_cp = CP_C_LOCALE;
+]=] "the reading of iconv's UTF-8")
+d88_changed_source(archive_string.c "${d88_source}")
+
 # The configuration header and the two public headers, in a directory of this build's own.
 set(d88_libarchive_include ${PROJECT_BINARY_DIR}/generated/libarchive)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/libarchive/${d88_libarchive_config}
