@@ -1,6 +1,6 @@
-// The character sets libarchive works in (see libarchive_charset.h): on POSIX targets UTF-8 that
-// keeps every other byte as a wide character of its own; on every target, names in a stated code
-// page converted by the table of text/, or kept.
+// The character sets libarchive works in (see libarchive_charset.h): on every target UTF-8 that
+// keeps every other byte as a wide character of its own, and names in a stated code page
+// converted by the table of text/, or kept.
 #include "libarchive_charset.h"  // beside it: also built with libarchive, outside our include path
 
 #include <algorithm>
@@ -16,6 +16,28 @@ namespace {
 
 // Bytes that are not part of UTF-8 become U+DC80..U+DCFF, which no UTF-8 text holds.
 constexpr uint32_t kEscapeBase = 0xDC00;
+
+// The character that begins `bytes` (`count` of them): UTF-8, or its first byte kept.
+sjis::Character decodeKept(const uint8_t* bytes, size_t count)
+{
+    const sjis::Character character = sjis::decodeUtf8(bytes, count);
+    if (character.code == sjis::kNoCharacter || (character.code >= 0xD800 && character.code < 0xE000))
+        return {kEscapeBase + bytes[0], 1};
+    return character;
+}
+
+// A wide character's bytes (up to 4), or 0 when it is half of a surrogate pair, which UTF-8 cannot
+// hold, or none.
+size_t encodeKept(uint32_t code, uint8_t* bytes)
+{
+    if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
+        bytes[0] = uint8_t(code - kEscapeBase);
+        return 1;
+    }
+    if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+        return 0;
+    return sjis::toUtf8(code, bytes);
+}
 
 // One name of a character set, compared without case, '-' and '_'.
 bool sameName(const char* given, const char* known)
@@ -99,27 +121,6 @@ extern "C" size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, ch
         }
         return 0;
     }
-#ifdef _WIN32
-    // Stored bytes as libarchive holds them in the C locale of Windows, one wide character each
-    // (U+0000..U+00FF), which it makes of this UTF-8.
-    if (converter->kind != d88_iconv_converter::Utf8) {
-        while (*inLeft > 0) {
-            uint8_t encoded[2];
-            const size_t count = sjis::toUtf8(*bytes, encoded);
-            if (count > *outLeft) {
-                errno = E2BIG;
-                return size_t(-1);
-            }
-            std::memcpy(*out, encoded, count);
-            *out += count;
-            *outLeft -= count;
-            ++bytes;
-            ++*in;
-            --*inLeft;
-        }
-        return 0;
-    }
-#endif
     const size_t count = *inLeft < *outLeft ? *inLeft : *outLeft;
     std::memcpy(*out, *in, count);
     *out += count;
@@ -143,6 +144,45 @@ extern "C" int d88_archive_is_valid_code_page(unsigned)
 {
     return 0;
 }
+
+extern "C" size_t d88_archive_widen(wchar_t* wide, const char* bytes, size_t count)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+    size_t used = 0;
+    for (size_t at = 0; at < count && p[at] != 0;) {
+        const sjis::Character character = decodeKept(p + at, count - at);
+        if (character.code >= 0x10000) {
+            wide[used++] = wchar_t(0xD800 + ((character.code - 0x10000) >> 10));
+            wide[used++] = wchar_t(0xDC00 + ((character.code - 0x10000) & 0x3FF));
+        } else {
+            wide[used++] = wchar_t(character.code);
+        }
+        at += size_t(character.length);
+    }
+    return used;
+}
+
+extern "C" size_t d88_archive_narrow(char* bytes, const wchar_t* wide, size_t count, int* failed)
+{
+    auto* p = reinterpret_cast<uint8_t*>(bytes);
+    size_t used = 0;
+    for (size_t at = 0; at < count && wide[at] != 0; ++at) {
+        uint32_t code = uint16_t(wide[at]);
+        const uint32_t next = at + 1 < count ? uint16_t(wide[at + 1]) : 0;
+        if (code >= 0xD800 && code < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++at;
+        }
+        const size_t length = encodeKept(code, p + used);
+        if (length == 0) {
+            p[used++] = '?';
+            *failed = 1;
+            errno = EILSEQ;
+        }
+        used += length;
+    }
+    return used;
+}
 #endif
 
 #ifndef _WIN32
@@ -152,10 +192,7 @@ extern "C" size_t d88_archive_mbrtowc(wchar_t* wide, const char* bytes, size_t c
         return 0;
     if (count == 0)
         return size_t(-2);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    sjis::Character character = sjis::decodeUtf8(p, count);
-    if (character.code == sjis::kNoCharacter || (character.code >= 0xD800 && character.code < 0xE000))
-        character = {kEscapeBase + p[0], 1};
+    const sjis::Character character = decodeKept(reinterpret_cast<const uint8_t*>(bytes), count);
     if (wide != nullptr)
         *wide = wchar_t(character.code);
     return character.code == 0 ? 0 : size_t(character.length);
@@ -165,14 +202,12 @@ extern "C" size_t d88_archive_wcrtomb(char* bytes, wchar_t wide, mbstate_t*)
 {
     if (bytes == nullptr)
         return 1;
-    const auto code = uint32_t(std::make_unsigned_t<wchar_t>(wide));
-    if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
-        bytes[0] = char(code - kEscapeBase);
-        return 1;
-    }
-    if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+    const size_t length = encodeKept(uint32_t(std::make_unsigned_t<wchar_t>(wide)), reinterpret_cast<uint8_t*>(bytes));
+    if (length == 0) {
+        errno = EILSEQ;  // libarchive then writes '?' and goes on
         return size_t(-1);
-    return sjis::toUtf8(code, reinterpret_cast<uint8_t*>(bytes));
+    }
+    return length;
 }
 
 extern "C" char* d88_archive_nl_langinfo(nl_item item)

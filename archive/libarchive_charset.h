@@ -1,10 +1,16 @@
-/* Included ahead of every libarchive source. On POSIX targets libarchive turns member names into wide characters and back with the C
- * library's mbrtowc and wcrtomb, in the character set nl_langinfo names. The tool stays in the C
- * locale, whose ASCII refuses every byte above 7F: a Shift_JIS name in an LHA archive would fail
- * the whole archive, and a UTF-8 one would become question marks. libarchive gets this set
- * instead: UTF-8, with each byte that is not part of UTF-8 kept as a wide character of its own
- * (U+DC80..U+DCFF), so that any name comes back byte for byte and 7z's UTF-16 names come out as
- * UTF-8. Nothing outside libarchive sees it.
+/* Included ahead of every libarchive source. libarchive turns member names into wide characters and
+ * back in the character set of the locale, which the tool leaves at C. On POSIX targets that is
+ * ASCII, whose mbrtowc refuses every byte above 7F: a Shift_JIS name in an LHA archive would fail
+ * the whole archive, and a UTF-8 one would become question marks. On Windows libarchive takes the C
+ * locale for one byte a character (U+0000..U+00FF) both ways: a stored name and a name of Latin-1
+ * letters (a UTF-16 name, say) become the same wide characters, and the letters came back as bytes
+ * that were then read as Shift_JIS. libarchive gets one set on every target instead: UTF-8, with
+ * each byte that is not part of UTF-8 kept as a wide character of its own (U+DC80..U+DCFF), so
+ * that a stored name comes back byte for byte and a name it holds as characters (UTF-16, a stated
+ * code page) comes out as UTF-8. On POSIX targets through its mbrtowc, wcrtomb and nl_langinfo,
+ * mapped below; on Windows through the C locale's conversions of archive_string.c, which
+ * cmake/libraries.cmake points at d88_archive_widen and d88_archive_narrow (and to which it hands
+ * what iconv gave, in place of the system's UTF-8). Nothing outside libarchive sees it.
  *
  * On every target, libarchive's conversions from a character set an archive names (LHA's code-page
  * header, its "hdrcharset" option) go through iconv, which is ours, also on Windows (where
@@ -56,6 +62,12 @@ int d88_iconv_close(d88_iconv_t converter);
 /* No code page is the system's to convert: each goes through d88_iconv (UTF-16 names, which
  * libarchive converts on its own, excepted). */
 int d88_archive_is_valid_code_page(unsigned codePage);
+/* The C locale's set in UTF-16: the bytes of up to `count` (to a 0 byte) into wide characters, at
+ * most one for each byte; and up to `count` wide characters (to a 0) into bytes, at most 3 for
+ * each, where half of a surrogate pair alone becomes '?' and sets *failed (and errno, EILSEQ).
+ * Each returns how many it wrote. */
+size_t d88_archive_widen(wchar_t* wide, const char* bytes, size_t count);
+size_t d88_archive_narrow(char* bytes, const wchar_t* wide, size_t count, int* failed);
 #endif
 
 #ifndef _WIN32

@@ -73,9 +73,9 @@ void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, s
     if (capacity == 0)
         return;
     out[0] = '\0';
-    // libarchive keeps ZIP's and LHA's name bytes as stored, where its character set allows (in the
-    // C locale of Windows, and in ours elsewhere); a name it could only keep as wide characters
-    // (a UTF-8 one on Windows) and 7z's UTF-16 ones come as UTF-8.
+    // libarchive gives a name's bytes as stored, and a name it holds as characters (UTF-16, a
+    // stated code page) as UTF-8: its character set is ours on every target (libarchive_charset.h).
+    // 7z's names are UTF-16, asked for as UTF-8 first.
     const char* name = utf16Names ? archive_entry_pathname_utf8(entry) : archive_entry_pathname(entry);
     if (name == nullptr)
         name = utf16Names ? archive_entry_pathname(entry) : archive_entry_pathname_utf8(entry);
@@ -83,7 +83,8 @@ void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, s
         decodeNameBytes(name, std::strlen(name), out, capacity);
         return;
     }
-    // On Windows libarchive may hold a name only as wide characters (UTF-16 there).
+    // A name of wide characters that its set cannot hold (half of a UTF-16 pair alone) is given
+    // only as those (UTF-16 on Windows).
     const wchar_t* wide = archive_entry_pathname_w(entry);
     if (wide == nullptr)
         return;

@@ -266,6 +266,10 @@ void lzhLevel2(Bytes& out, const LzhMember& member)
     const size_t crcAt = header.size() + 3;
     extension(0x00, Bytes(3, 0));  // the header CRC, and an information byte
     put16(header, 0);
+    // A header's first byte is never 0, which would end the archive: a size of a multiple of 256
+    // gets a byte of padding, as LHA's archivers add.
+    if (header.size() % 256 == 0)
+        header.push_back(0);
     header[0] = uint8_t(header.size());
     header[1] = uint8_t(header.size() >> 8);
     const uint16_t crc = crc16(header);
@@ -435,31 +439,126 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume
     return out;
 }
 
-Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members)
+namespace {
+
+// 7z's numbers: the high bits of the first byte say how many bytes follow, least significant first.
+void put7zNumber(Bytes& out, uint64_t value)
+{
+    uint8_t first = 0;
+    uint8_t mask = 0x80;
+    int extra = 0;
+    for (; extra < 8; ++extra) {
+        if (value < (uint64_t(1) << (7 * (extra + 1)))) {
+            first = uint8_t(first | (value >> (8 * extra)));
+            break;
+        }
+        first = uint8_t(first | mask);
+        mask = uint8_t(mask >> 1);
+    }
+    out.push_back(first);
+    for (int k = 0; k < extra; ++k, value >>= 8)
+        out.push_back(uint8_t(value));
+}
+
+}  // namespace
+
+Bytes sevenZipArchive(const std::vector<std::string>& names)
+{
+    // The header (01) holds the files' part (05) alone: their number; each one an empty stream
+    // (0E) and an empty file (0F), not a folder; their names (11: not external, then UTF-16LE
+    // names, each ended by a 0); the ends of both parts.
+    Bytes header = {0x01, 0x05};
+    put7zNumber(header, names.size());
+    Bytes every((names.size() + 7) / 8, 0);
+    for (size_t k = 0; k < names.size(); ++k)
+        every[k / 8] = uint8_t(every[k / 8] | (0x80 >> (k % 8)));
+    for (const uint8_t property : {0x0E, 0x0F}) {
+        header.push_back(property);
+        put7zNumber(header, every.size());
+        append(header, every);
+    }
+    Bytes utf16 = {0};
+    for (const std::string& name : names) {
+        append(utf16, utf16le(name));
+        put16(utf16, 0);
+    }
+    header.push_back(0x11);
+    put7zNumber(header, utf16.size());
+    append(header, utf16);
+    header.push_back(0x00);
+    header.push_back(0x00);
+    // The start header: where the header is (right after it), its size and CRC, under a CRC of its own.
+    Bytes start;
+    put32(start, 0);
+    put32(start, 0);
+    put32(start, uint32_t(header.size()));
+    put32(start, 0);
+    put32(start, crc32(header));
+    Bytes out = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+    put32(out, crc32(start));
+    append(out, start);
+    append(out, header);
+    return out;
+}
+
+namespace {
+
+// A tar header of 512 bytes: `name` (cut at 100 bytes), the type, the size; the magic of ustar, or
+// GNU's.
+Bytes tarHeader(const std::string& name, char type, uint64_t size, bool gnu)
+{
+    Bytes header(512, 0);
+    std::memcpy(header.data(), name.data(), name.size() < 100 ? name.size() : 100);
+    const auto octal = [&header](size_t at, size_t width, uint64_t value) {
+        for (size_t k = width - 1; k-- > 0; value >>= 3)
+            header[at + k] = uint8_t('0' + (value & 7));
+    };
+    octal(100, 8, 0644);
+    octal(108, 8, 0);
+    octal(116, 8, 0);
+    octal(124, 12, size);
+    octal(136, 12, 1735689600);
+    header[156] = uint8_t(type);
+    std::memcpy(header.data() + 257, gnu ? "ustar  \0" : "ustar\0" "00", 8);
+    std::memset(header.data() + 148, ' ', 8);
+    uint32_t sum = 0;
+    for (const uint8_t byte : header)
+        sum += byte;
+    octal(148, 7, sum);
+    return header;
+}
+
+// A member's data, padded to whole blocks of 512 bytes.
+void tarData(Bytes& out, const Bytes& data)
+{
+    append(out, data);
+    out.resize((out.size() + 511) / 512 * 512, 0);
+}
+
+}  // namespace
+
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format)
 {
     Bytes out;
     for (const auto& [name, data] : members) {
-        Bytes header(512, 0);
-        std::memcpy(header.data(), name.data(), name.size() < 100 ? name.size() : 100);
-        const auto octal = [&header](size_t at, size_t width, uint64_t value) {
-            for (size_t k = width - 1; k-- > 0; value >>= 3)
-                header[at + k] = uint8_t('0' + (value & 7));
-        };
-        octal(100, 8, 0644);
-        octal(108, 8, 0);
-        octal(116, 8, 0);
-        octal(124, 12, data.size());
-        octal(136, 12, 1735689600);
-        header[156] = '0';
-        std::memcpy(header.data() + 257, "ustar\0" "00", 8);
-        std::memset(header.data() + 148, ' ', 8);
-        uint32_t sum = 0;
-        for (const uint8_t byte : header)
-            sum += byte;
-        octal(148, 7, sum);
-        append(out, header);
-        append(out, data);
-        out.resize((out.size() + 511) / 512 * 512, 0);
+        if (format == TarFormat::Pax) {
+            // A record "LENGTH path=NAME\n", whose length counts its own digits.
+            const std::string record = " path=" + name + "\n";
+            size_t length = record.size() + 1;
+            while (std::to_string(length).size() + record.size() != length)
+                ++length;
+            const std::string text = std::to_string(length) + record;
+            append(out, tarHeader("PaxHeaders/member", 'x', text.size(), false));
+            tarData(out, Bytes(text.begin(), text.end()));
+        }
+        if (format == TarFormat::Gnu && name.size() > 100) {
+            Bytes longName(name.begin(), name.end());
+            longName.push_back(0);
+            append(out, tarHeader("././@LongLink", 'L', longName.size(), true));
+            tarData(out, longName);
+        }
+        append(out, tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
+        tarData(out, data);
     }
     out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
     return out;

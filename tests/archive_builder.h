@@ -1,7 +1,8 @@
 // Builds archives in memory for tests, every field settable: ZIP (stored, or deflate in stored
 // blocks), LHA -lh0- (header levels 0, 1 and 2, with any extended headers), RAR 4 and RAR 5 of
-// stored members, gzip, and deflate streams of zeros that unpack to
-// any size (for archives that claim or hold more than a tool should read). No library needed.
+// stored members, 7z of empty members, tar (ustar, PAX and GNU), gzip, and deflate streams of
+// zeros that unpack to any size (for archives that claim or hold more than a tool should read).
+// No library needed.
 //
 //   Bytes zip = fixture::zipArchive({{"Game (Disk 1).d88", image1}, {"readme.txt", text}});
 //   Bytes lzh = fixture::lzhArchive({{"\x83\x51\x81\x5B\x83\x80.d88", image}}, 1);  // "ゲーム.d88"
@@ -88,8 +89,14 @@ struct RarMember {
 Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
 Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
 
-// A POSIX tar (ustar) of regular files, for the fuzz seeds (the tests use Debian's tar).
-Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members);
+// A 7z archive of empty files named `names` (UTF-8, stored as UTF-16): a header and nothing packed.
+Bytes sevenZipArchive(const std::vector<std::string>& names);
+
+// A tar of regular files, names as stored (bytes). Ustar: a name of up to 100 bytes (a longer one
+// is cut); PAX: each member's "path" in an extended header before it (its ustar name cut at 100
+// bytes); GNU: a name over 100 bytes in a long-name header ("././@LongLink", type L) before it.
+enum class TarFormat { Ustar, Pax, Gnu };
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format = TarFormat::Ustar);
 
 // A gzip file of `data` (deflate in stored blocks) naming `name`, or of `packed` claiming `size`.
 Bytes gzipFile(const Bytes& data, const std::string& name = "");
