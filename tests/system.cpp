@@ -259,9 +259,17 @@ ToolRun launch(const Launch& request)
     startup.hStdOutput = out.handle;
     startup.hStdError = err.handle;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(wide(program).c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                        wide(request.workDir).c_str(), &startup, &process))
-        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
+    // Wine answers ERROR_INTERNAL_ERROR (1359) now and then while a new prefix still starts its
+    // background programs (seen on the first runs in a Japanese prefix): asked again, it starts.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(wide(program).c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                           wide(request.workDir).c_str(), &startup, &process))
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 5)
+            throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
+        Sleep(1000);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
     const bool gotExitCode = GetExitCodeProcess(process.hProcess, &exitCode) != 0;
