@@ -121,8 +121,9 @@ windows-package: windows web
 
 # ---- Hardening: sanitizers, fuzzing, static analysis --------------------------------------------
 # `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs the whole test suite there; `make fuzz` fuzzes both targets for
-# FUZZ_SECONDS each (fuzz/run-fuzzers); `make lint` runs clang-tidy and cppcheck (.ci/lint).
+# build-asan/ and runs the whole test suite there; `make fuzz` fuzzes the three targets (reader,
+# whole tool, archives) side by side for FUZZ_SECONDS (fuzz/run-fuzzers); `make lint` runs clang-tidy
+# and cppcheck (.ci/lint).
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 LINT_DIR ?= build-lint

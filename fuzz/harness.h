@@ -1,4 +1,4 @@
-// The two fuzz targets as plain functions, so that libFuzzer's entry points and the replay runner
+// The fuzz targets as plain functions, so that libFuzzer's entry points and the replay runner
 // (which needs no libFuzzer) drive the same code.
 #pragma once
 
@@ -13,6 +13,12 @@ int fuzzReader(const uint8_t* data, size_t size);
 // Runs the whole tool in-process on `data` as the image, in a private scratch directory, and checks
 // the run's invariants (tests/tool_invariants.h). Aborts on a broken invariant.
 int fuzzTool(const uint8_t* data, size_t size);
+
+// The whole-tool target over archives: runs the tool on `data` once, with the tool target's checks,
+// and lists it as one JSON document, which must parse and agree with the run's status.
+// Returns -1, which keeps the input out of libFuzzer's corpus, for an input without an archive's
+// signature.
+int fuzzArchive(const uint8_t* data, size_t size);
 
 // Reports a broken invariant on the process's real standard error and aborts, so that libFuzzer
 // keeps the input and the replay runner fails.

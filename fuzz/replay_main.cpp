@@ -1,4 +1,4 @@
-// Replays saved inputs through both fuzz targets without libFuzzer: every regular file in the
+// Replays saved inputs through the three fuzz targets without libFuzzer: every regular file in the
 // directories (or the files) given, in name order. A broken invariant aborts with the input named.
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "replay %s (%zu bytes)\n", path.c_str(), input.size());
         fuzzReader(input.data(), input.size());
         fuzzTool(input.data(), input.size());
+        fuzzArchive(input.data(), input.size());
     }
-    std::printf("replayed %zu inputs through the reader and tool targets\n", inputs.size());
+    std::printf("replayed %zu inputs through the reader, tool and archive targets\n", inputs.size());
     return 0;
 }

@@ -1,6 +1,6 @@
 // Whole-tool fuzz target: runs the tool in-process on the input as its image, with a run of its own
 // whose streams are captured and whose files go to a private scratch directory, and checks the run's
-// invariants.
+// invariants. The archive target runs the same over archives, and lists them as JSON as well.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "fuzz/harness.h"
 #include "tests/inspector.h"
+#include "tests/json_parser.h"
 #include "tests/tool_invariants.h"
 #include "archive/archive_reader.h"
 #include "image/raw_2d_format.h"
@@ -214,31 +215,98 @@ ToolOutcome runTwice(Run& run, const std::string& path, const std::string& dir, 
     return zeros;
 }
 
+// The listing of an archive as one JSON document, `dir` given as the output directory: the status
+// is 0 or 1 and the document's own; no file is written; standard error holds whole lines; and
+// standard output, unless it fails every write, is one document that the strict parser takes,
+// whatever bytes the members' names hold.
+void checkJsonListing(Run& run, const std::string& imagePath, const std::string& dir, bool discardOut)
+{
+    CapturedStream out(discardOut);
+    CapturedStream err(false);
+    std::string argument = imagePath;
+    std::string directory = dir;
+    char programName[] = "d88extract";
+    char json[] = "--json";
+    char option[] = "-o";
+    char* argv[] = {programName, json, option, directory.data(), argument.data(), nullptr};
+    run.setStreams(out.get(), err.get());
+    const int status = runTool(run, 5, argv);
+    const std::string document = out.finish();
+    const std::string errors = err.finish();
+    run.image.open(nullptr);
+    require(status == 0 || status == 1, "the JSON listing's exit status is " + std::to_string(status));
+    require(collectFiles(dir).empty(), "the JSON listing wrote a file");
+    require(errors.empty() || errors.back() == '\n', "the JSON listing's standard error ends inside a line");
+    if (discardOut)
+        return;
+    JsonValue value;
+    std::string error;
+    require(parseJson(document, value, error), "the JSON listing does not parse: " + error);
+    const JsonValue* stated = value.find("status");
+    int64_t number = -1;
+    require(stated != nullptr && stated->integer(number) && number == status,
+            "the JSON listing's status is not the exit status " + std::to_string(status));
+}
+
+// What the targets share in the process: the scratch directories and the one run.
+struct Session {
+    ScratchDirectory scratch;
+    ScratchDirectory names;
+    Run run{nullptr, nullptr};
+};
+
+Session& session()
+{
+    static Session shared;
+    return shared;
+}
+
+bool isArchive(const uint8_t* data, size_t size)
+{
+    return archiveFormatOf(data, int32_t(size < size_t(kTarHeaderSize) ? size : size_t(kTarHeaderSize))) != ArchiveFormat::None;
+}
+
+// The input's last byte chooses, rarely, a standard output that fails every write.
+bool discardsOut(const uint8_t* data, size_t size)
+{
+    const uint8_t mode = size > 0 ? data[size - 1] : 0;
+    return (mode & 0x0E) == 0x0E;
+}
+
 }  // namespace
 
 int fuzzTool(const uint8_t* data, size_t size)
 {
-    static const ScratchDirectory scratch;
-    static const ScratchDirectory names;
-    static Run run(nullptr, nullptr);
+    Session& s = session();
     const MemoryFile image(data, size);
-
-    // The input's last byte chooses, rarely, a standard output that fails every write.
-    const uint8_t mode = size > 0 ? data[size - 1] : 0;
-    const bool discardOut = (mode & 0x0E) == 0x0E;
+    const bool discardOut = discardsOut(data, size);
 
     // An input with an archive's signature is read as one, its members as images, unless it does
     // not read as one.
-    const bool archive = archiveFormatOf(data, int32_t(size < size_t(kTarHeaderSize) ? size : size_t(kTarHeaderSize))) != ArchiveFormat::None;
-    const ToolOutcome zeros = runTwice(run, image.path(), scratch.path, discardOut, archive);
+    const bool archive = isArchive(data, size);
+    const ToolOutcome zeros = runTwice(s.run, image.path(), s.scratch.path, discardOut, archive);
     // Given twice, the image is two dumps of the same disks: the second can only supply sectors.
     if (!archive && !discardOut)
-        checkTwice(run, image.path(), scratch.path, zeros);
+        checkTwice(s.run, image.path(), s.scratch.path, zeros);
     // An input of a raw 2D image's size is read as one too, under a name that says so; its name, not
     // its bytes, tells it from an archive.
     if (size == size_t(kRaw2DSize)) {
-        const Raw2DName raw(names, image.path());
-        runTwice(run, raw.path, scratch.path, discardOut, false);
+        const Raw2DName raw(s.names, image.path());
+        runTwice(s.run, raw.path, s.scratch.path, discardOut, false);
     }
+    return 0;
+}
+
+int fuzzArchive(const uint8_t* data, size_t size)
+{
+    if (!isArchive(data, size))
+        return -1;
+    Session& s = session();
+    const MemoryFile image(data, size);
+    const bool discardOut = discardsOut(data, size);
+    // One extraction (the tool target checks the staging buffer's old bytes with its second run),
+    // then the listing.
+    runOnce(s.run, image.path(), s.scratch.path, 0x00, discardOut, true);
+    checkJsonListing(s.run, image.path(), s.scratch.path, discardOut);
     return 0;
 }

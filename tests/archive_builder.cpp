@@ -39,18 +39,6 @@ void append(Bytes& out, const std::string& more)
     append(out, more.data(), more.size());
 }
 
-// LHA's CRC-16 (polynomial 0xA001, reflected, from 0).
-uint16_t crc16(const Bytes& data)
-{
-    uint16_t crc = 0;
-    for (const uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = uint16_t((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-    return crc;
-}
-
 // Bits into bytes, least significant first, as deflate packs them.
 struct BitWriter {
     Bytes out;
@@ -98,6 +86,17 @@ uint32_t crc32(const Bytes& data, uint32_t crc)
     for (const uint8_t byte : data)
         crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
     return ~crc;
+}
+
+uint16_t crc16(const Bytes& data)
+{
+    uint16_t crc = 0;
+    for (const uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = uint16_t((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+    return crc;
 }
 
 Bytes deflateStored(const Bytes& data)

@@ -18,6 +18,8 @@
 namespace fixture {
 
 uint32_t crc32(const Bytes& data, uint32_t crc = 0);
+// LHA's CRC-16 (polynomial 0xA001, reflected, from 0), of a member's data and of a level 2 header.
+uint16_t crc16(const Bytes& data);
 
 // A raw deflate stream of `data` in stored blocks, and one of `count` zero bytes made of the
 // longest matches (about 1 byte in 160).
