@@ -24,24 +24,6 @@ bool onlyDeleted(uint8_t status)
     return (status & 0xF0) == 0x10;
 }
 
-// The sectors of `count` files, and whether each is whole 256-byte sectors, at most a copy's.
-constexpr int32_t sectorsOf(const ExtractEntry* files, size_t count)
-{
-    int32_t total = 0;
-    for (size_t k = 0; k < count; ++k)
-        total += sectorCount(files[k]);
-    return total;
-}
-constexpr bool fitOneCopy(const ExtractEntry* files, size_t count)
-{
-    bool fit = true;
-    for (size_t k = 0; k < count; ++k)
-        fit = fit && sectorCount(files[k]) <= kMaxFileSectors && files[k].length % kSectorSize == 0;
-    return fit;
-}
-static_assert(sectorsOf(kProgramFiles, std::size(kProgramFiles)) + sectorsOf(kDataFiles, std::size(kDataFiles)) ==
-              kCatalogueSectors);
-static_assert(fitOneCopy(kProgramFiles, std::size(kProgramFiles)) && fitOneCopy(kDataFiles, std::size(kDataFiles)));
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);
 
 // The length of `text` up to `most` bytes; one cut short ends before the character it would split.
@@ -55,15 +37,6 @@ size_t lengthWithin(const char* text, size_t most)
             --length;
     }
     return length;
-}
-
-// The catalogue's file `index` (catalogueIndex), as filesOf gives it: catalogueIndex knows a file by
-// where it is, and each unit that includes the catalogue has its own copy of the tables, so the
-// entries handed around are always those of filesOf.
-const ExtractEntry& catalogueFile(int32_t index)
-{
-    const DiskFiles program = filesOf(DiskKind::Program);
-    return index < program.count ? program.first[index] : filesOf(DiskKind::Data).first[index - program.count];
 }
 
 }  // namespace

@@ -17,9 +17,6 @@
 #include "tool/catalogue.h"
 #include "tool/image_name.h"
 
-constexpr int32_t kMaxFileSectors = 32;    // OP: 8,192 bytes
-constexpr int32_t kCatalogueSectors = 74;  // all eleven files
-constexpr int32_t kCatalogueBytes = kCatalogueSectors * kSectorSize;
 
 // How well an image holds one sector, worst first.
 enum class Standing : uint8_t {

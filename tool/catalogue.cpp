@@ -12,17 +12,48 @@ namespace {
 constexpr char kProgramSignature[kSignatureLength + 1] = "BaseBall     Sys ";
 constexpr char kDataSignature[kSignatureLength + 1] = "BaseBall DataSys ";
 
-static_assert(std::size(kProgramFiles) <= kMaxFilesPerDisk && std::size(kDataFiles) <= kMaxFilesPerDisk);
-static_assert(std::size(kProgramFiles) + std::size(kDataFiles) == kCatalogueFileCount);
+}  // namespace
+
+constexpr ExtractEntry kProgramFiles[kProgramFileCount] = {
+    {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},   {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
+    {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
+};
+constexpr ExtractEntry kDataFiles[kDataFileCount] = {
+    {"VOICE2", 29, 5, 1024},
+    {"MUS201F", 29, 9, 1024},
+    {"MUS202F", 29, 16, 256},
+};
+
+namespace {
+
+// The sectors of `count` files, and whether each is whole 256-byte sectors, at most kMaxFileSectors.
+constexpr int32_t sectorsOf(const ExtractEntry* files, int32_t count)
+{
+    int32_t total = 0;
+    for (int32_t k = 0; k < count; ++k)
+        total += files[k].length / kSectorSize;
+    return total;
+}
+constexpr bool wholeSectors(const ExtractEntry* files, int32_t count)
+{
+    bool whole = true;
+    for (int32_t k = 0; k < count; ++k)
+        whole = whole && files[k].length % kSectorSize == 0 && files[k].length / kSectorSize <= kMaxFileSectors;
+    return whole;
+}
+static_assert(kProgramFileCount <= kMaxFilesPerDisk && kDataFileCount <= kMaxFilesPerDisk);
+static_assert(sectorsOf(kProgramFiles, kProgramFileCount) + sectorsOf(kDataFiles, kDataFileCount) == kCatalogueSectors);
+static_assert(wholeSectors(kProgramFiles, kProgramFileCount) && wholeSectors(kDataFiles, kDataFileCount));
+
 }  // namespace
 
 DiskFiles filesOf(DiskKind kind)
 {
     switch (kind) {
     case DiskKind::Program:
-        return {kProgramFiles, int32_t(std::size(kProgramFiles))};
+        return {kProgramFiles, kProgramFileCount};
     case DiskKind::Data:
-        return {kDataFiles, int32_t(std::size(kDataFiles))};
+        return {kDataFiles, kDataFileCount};
     case DiskKind::Neither:
         break;
     }
@@ -33,7 +64,12 @@ int32_t catalogueIndex(const ExtractEntry& file)
 {
     if (&file >= std::begin(kProgramFiles) && &file < std::end(kProgramFiles))
         return int32_t(&file - std::begin(kProgramFiles));
-    return int32_t(std::size(kProgramFiles) + (&file - std::begin(kDataFiles)));
+    return kProgramFileCount + int32_t(&file - std::begin(kDataFiles));
+}
+
+const ExtractEntry& catalogueFile(int32_t index)
+{
+    return index < kProgramFileCount ? kProgramFiles[index] : kDataFiles[index - kProgramFileCount];
 }
 
 DiskKind recogniseDisk(D88Image& image, uint8_t* staging)

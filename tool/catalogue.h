@@ -25,20 +25,20 @@ constexpr int32_t kLastSector = 16;
 constexpr int32_t kSignatureLength = 17;
 constexpr int32_t kBootSectorSize = 256;
 
-// The files of the program disk and of the data disk, in the order they are written.
-constexpr ExtractEntry kProgramFiles[] = {
-    {"OP", 42, 1, 8192},     {"VOICE", 1, 1, 1024},   {"MUS100P", 2, 9, 1280}, {"MUS100F", 2, 1, 2048},
-    {"MUS101F", 1, 5, 1024}, {"MUS102F", 1, 9, 1024}, {"MUS103F", 1, 13, 256}, {"MUS104F", 3, 1, 1792},
-};
-constexpr ExtractEntry kDataFiles[] = {
-    {"VOICE2", 29, 5, 1024},
-    {"MUS201F", 29, 9, 1024},
-    {"MUS202F", 29, 16, 256},
-};
+// The files of the program disk and of the data disk, in the order they are written: defined once,
+// in catalogue.cpp, so that a file is known by where its entry is (catalogueIndex).
+constexpr int32_t kProgramFileCount = 8;
+constexpr int32_t kDataFileCount = 3;
+extern const ExtractEntry kProgramFiles[kProgramFileCount];
+extern const ExtractEntry kDataFiles[kDataFileCount];
 
 // The most files one disk gives, and all the files there are.
 constexpr int32_t kMaxFilesPerDisk = 8;
-constexpr int32_t kCatalogueFileCount = 11;
+constexpr int32_t kCatalogueFileCount = kProgramFileCount + kDataFileCount;
+// The most sectors one file has (OP: 8,192 bytes), and those of all eleven.
+constexpr int32_t kMaxFileSectors = 32;
+constexpr int32_t kCatalogueSectors = 74;
+constexpr int32_t kCatalogueBytes = kCatalogueSectors * kSectorSize;
 
 struct DiskFiles {
     const ExtractEntry* first;
@@ -50,8 +50,11 @@ struct DiskFiles {
 // The files a disk of `kind` gives: none for a disk that is neither.
 DiskFiles filesOf(DiskKind kind);
 
-// The index of `file` among all the catalogue's files (0..10): program files first.
+// The index of `file` among all the catalogue's files (0..10): program files first. `file` is
+// one of the tables' own entries, as filesOf and catalogueFile give them.
 int32_t catalogueIndex(const ExtractEntry& file);
+// The catalogue's file `index` (0..10).
+const ExtractEntry& catalogueFile(int32_t index);
 
 // Reads the current disk's boot sector into `staging` (at least kBootSectorSize bytes) and says
 // which disk it is. A boot sector that cannot be read, holds fewer than 18 bytes, or whose read met a

@@ -48,7 +48,8 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
 
-    // How the process was started and the folders a drop's files may go to; kept by restart().
+    // How the process was started and the folders a drop's files may go to (in startupFolders);
+    // kept by restart().
     Startup startup;
     // Set by a run started from Explorer: once it has ended, its window waits for a key.
     bool waitsForKey = false;
@@ -98,4 +99,7 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // again takes part in it sector by sector, or replaces it, and says so.
     BestCopy bestCopy;  // cleared by restart()
 
+    // The temporary and Desktop folders, looked up only for a start from Explorer (startup points
+    // into them); after the buffers, as a run in a console never touches them.
+    StartupFolders startupFolders;
 };

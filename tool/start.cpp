@@ -114,19 +114,17 @@ bool folderOf(const char* path, char* out, size_t capacity)
     return true;
 }
 
-void gatherStartup(Startup& startup)
+void gatherStartup(Startup& startup, StartupFolders& folders)
 {
-    static char temporary[platform::kMaxPath];
-    static char desktop[platform::kMaxPath];
     startup.facts = platform::startFacts();
     startup.temporaryFolder = nullptr;
     startup.desktopFolder = nullptr;
     if (!startedFromExplorer(startup.facts))
         return;
-    if (platform::temporaryFolder(temporary, sizeof temporary))
-        startup.temporaryFolder = temporary;
-    if (platform::desktopFolder(desktop, sizeof desktop))
-        startup.desktopFolder = desktop;
+    if (platform::temporaryFolder(folders.temporary, sizeof folders.temporary))
+        startup.temporaryFolder = folders.temporary;
+    if (platform::desktopFolder(folders.desktop, sizeof folders.desktop))
+        startup.desktopFolder = folders.desktop;
 }
 
 StartMode prepareStart(Run& run, int argc, const ParsedCommandLine& command)

@@ -61,9 +61,15 @@ struct Startup {
     const char* desktopFolder = nullptr;
 };
 
+// Where the folders of a Startup are kept: the process's run holds one.
+struct StartupFolders {
+    char temporary[platform::kMaxPath];
+    char desktop[platform::kMaxPath];
+};
+
 // The platform's facts into `startup`; the folders are looked up only when started from Explorer,
-// into static storage.
-void gatherStartup(Startup& startup);
+// into `folders`, which `startup` then points into.
+void gatherStartup(Startup& startup, StartupFolders& folders);
 
 // Decides how the run goes, once its command line is parsed; for a drop, sets the run's output
 // directory to the folder the files go to (run.dropFolder).

@@ -253,7 +253,7 @@ Run processRun(stdout, stderr);
 int runTool(int argc, char** argv, const char* programName)
 {
     processRun.setStreams(stdout, stderr);
-    gatherStartup(processRun.startup);
+    gatherStartup(processRun.startup, processRun.startupFolders);
     const int status = runTool(processRun, argc, argv, programName);
     if (processRun.waitsForKey)
         platform::waitForKey();
