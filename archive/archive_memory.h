@@ -34,21 +34,15 @@ void forget();
 
 }  // namespace archive_memory
 #else
-#ifdef _WIN32
-/* libarchive's Windows header maps strdup onto the C runtime's _strdup, whose copies our free could
- * not release: _strdup is ours too. The runtime's own declarations come first, as the system
- * declares them (with the Windows version libarchive's configuration asks for). */
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
-#endif
-#ifndef WINVER
-#define WINVER 0x0601
-#endif
+/* The C library's own declarations come first, as the system declares them (on Windows with the
+ * version libarchive's configuration asks for, which the build defines for the three libraries):
+ * the names below would otherwise rename them. libarchive's Windows header maps strdup onto the C
+ * runtime's _strdup, whose copies our free could not release: _strdup is ours too (no other
+ * system has it). */
 #include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #define _strdup d88_archive_strdup
-#endif
 #define malloc d88_archive_malloc
 #define calloc d88_archive_calloc
 #define realloc d88_archive_realloc

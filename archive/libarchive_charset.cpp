@@ -1,7 +1,8 @@
 // The character sets libarchive works in (see libarchive_charset.h): on every target UTF-8 that
 // keeps every other byte as a wide character of its own, and names in a stated code page
-// converted by the table of text/, or kept.
-#include "libarchive_charset.h"  // beside it: also built with libarchive, outside our include path
+// converted by the table of text/, or kept. Each system's half is in libarchive_charset_posix.cpp
+// or libarchive_charset_windows.cpp.
+#include "archive/libarchive_charset.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,28 +17,6 @@ namespace {
 
 // Bytes that are not part of UTF-8 become U+DC80..U+DCFF, which no UTF-8 text holds.
 constexpr uint32_t kEscapeBase = 0xDC00;
-
-// The character that begins `bytes` (`count` of them): UTF-8, or its first byte kept.
-sjis::Character decodeKept(const uint8_t* bytes, size_t count)
-{
-    const sjis::Character character = sjis::decodeUtf8(bytes, count);
-    if (character.code == sjis::kNoCharacter || (character.code >= 0xD800 && character.code < 0xE000))
-        return {kEscapeBase + bytes[0], 1};
-    return character;
-}
-
-// A wide character's bytes (up to 4), or 0 when it is half of a surrogate pair, which UTF-8 cannot
-// hold, or none.
-size_t encodeKept(uint32_t code, uint8_t* bytes)
-{
-    if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
-        bytes[0] = uint8_t(code - kEscapeBase);
-        return 1;
-    }
-    if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
-        return 0;
-    return sjis::toUtf8(code, bytes);
-}
 
 // One name of a character set, compared without case, '-' and '_'.
 bool sameName(const char* given, const char* known)
@@ -58,6 +37,25 @@ bool sameName(const char* given, const char* known)
 }
 
 }  // namespace
+
+sjis::Character kept_utf8::decode(const uint8_t* bytes, size_t count)
+{
+    const sjis::Character character = sjis::decodeUtf8(bytes, count);
+    if (character.code == sjis::kNoCharacter || (character.code >= 0xD800 && character.code < 0xE000))
+        return {kEscapeBase + bytes[0], 1};
+    return character;
+}
+
+size_t kept_utf8::encode(uint32_t code, uint8_t* bytes)
+{
+    if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF) {
+        bytes[0] = uint8_t(code - kEscapeBase);
+        return 1;
+    }
+    if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+        return 0;
+    return sjis::toUtf8(code, bytes);
+}
 
 // The converters: nothing is allocated, each is one of these three.
 struct d88_iconv_converter {
@@ -138,81 +136,3 @@ extern "C" int d88_iconv_close(d88_iconv_t)
 {
     return 0;
 }
-
-#ifdef _WIN32
-extern "C" int d88_archive_is_valid_code_page(unsigned)
-{
-    return 0;
-}
-
-extern "C" size_t d88_archive_widen(wchar_t* wide, const char* bytes, size_t count)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-    size_t used = 0;
-    for (size_t at = 0; at < count && p[at] != 0;) {
-        const sjis::Character character = decodeKept(p + at, count - at);
-        if (character.code >= 0x10000) {
-            wide[used++] = wchar_t(0xD800 + ((character.code - 0x10000) >> 10));
-            wide[used++] = wchar_t(0xDC00 + ((character.code - 0x10000) & 0x3FF));
-        } else {
-            wide[used++] = wchar_t(character.code);
-        }
-        at += size_t(character.length);
-    }
-    return used;
-}
-
-extern "C" size_t d88_archive_narrow(char* bytes, const wchar_t* wide, size_t count, int* failed)
-{
-    auto* p = reinterpret_cast<uint8_t*>(bytes);
-    size_t used = 0;
-    for (size_t at = 0; at < count && wide[at] != 0; ++at) {
-        uint32_t code = uint16_t(wide[at]);
-        const uint32_t next = at + 1 < count ? uint16_t(wide[at + 1]) : 0;
-        if (code >= 0xD800 && code < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
-            ++at;
-        }
-        const size_t length = encodeKept(code, p + used);
-        if (length == 0) {
-            p[used++] = '?';
-            *failed = 1;
-            errno = EILSEQ;
-        }
-        used += length;
-    }
-    return used;
-}
-#endif
-
-#ifndef _WIN32
-extern "C" size_t d88_archive_mbrtowc(wchar_t* wide, const char* bytes, size_t count, mbstate_t*)
-{
-    if (bytes == nullptr)
-        return 0;
-    if (count == 0)
-        return size_t(-2);
-    const sjis::Character character = decodeKept(reinterpret_cast<const uint8_t*>(bytes), count);
-    if (wide != nullptr)
-        *wide = wchar_t(character.code);
-    return character.code == 0 ? 0 : size_t(character.length);
-}
-
-extern "C" size_t d88_archive_wcrtomb(char* bytes, wchar_t wide, mbstate_t*)
-{
-    if (bytes == nullptr)
-        return 1;
-    const size_t length = encodeKept(uint32_t(std::make_unsigned_t<wchar_t>(wide)), reinterpret_cast<uint8_t*>(bytes));
-    if (length == 0) {
-        errno = EILSEQ;  // libarchive then writes '?' and goes on
-        return size_t(-1);
-    }
-    return length;
-}
-
-extern "C" char* d88_archive_nl_langinfo(nl_item item)
-{
-    static char utf8[] = "UTF-8";
-    return item == CODESET ? utf8 : nl_langinfo(item);
-}
-#endif

@@ -8,9 +8,11 @@
  * each byte that is not part of UTF-8 kept as a wide character of its own (U+DC80..U+DCFF), so
  * that a stored name comes back byte for byte and a name it holds as characters (UTF-16, a stated
  * code page) comes out as UTF-8. On POSIX targets through its mbrtowc, wcrtomb and nl_langinfo,
- * mapped below; on Windows through the C locale's conversions of archive_string.c, which
- * cmake/libraries.cmake points at d88_archive_widen and d88_archive_narrow (and to which it hands
- * what iconv gave, in place of the system's UTF-8). Nothing outside libarchive sees it.
+ * declared in libarchive_prelude_posix.h; on Windows through the C locale's conversions of
+ * archive_string.c, which our patch points at d88_archive_widen and d88_archive_narrow (and to which
+ * it hands what iconv gave, in place of the system's UTF-8), declared in libarchive_prelude_windows.h.
+ * CMake force-includes the prelude of the target's system ahead of every libarchive source, and it
+ * includes this header, which holds what every system shares. Nothing outside libarchive sees it.
  *
  * On every target, libarchive's conversions from a character set an archive names (LHA's code-page
  * header, its "hdrcharset" option) go through iconv, which is ours, also on Windows (where
@@ -31,26 +33,13 @@
  * libarchive gets here write up to 4 bytes a character (UTF-8): its sources see their real maximum. */
 #undef MB_CUR_MAX
 #define MB_CUR_MAX ((size_t)4)
-#ifdef _WIN32
-/* windows.h as libarchive includes it (archive_windows.h, with the version of config-mingw.h), and
- * before libarchive's sources: IsValidCodePage, which would hand a code page an archive states to
- * the system's converter, is ours below. */
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
-#endif
-#ifndef WINVER
-#define WINVER 0x0601
-#endif
-#ifndef NOCRYPT
-#define NOCRYPT
-#endif
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 #include <wchar.h>
 
 #ifdef __cplusplus
+#include <cstdint>
+
+#include "text/shift_jis.h"
+
 extern "C" {
 #endif
 
@@ -58,39 +47,22 @@ typedef struct d88_iconv_converter* d88_iconv_t;
 d88_iconv_t d88_iconv_open(const char* to, const char* from);
 size_t d88_iconv(d88_iconv_t converter, char** in, size_t* inLeft, char** out, size_t* outLeft);
 int d88_iconv_close(d88_iconv_t converter);
-#ifdef _WIN32
-/* No code page is the system's to convert: each goes through d88_iconv (UTF-16 names, which
- * libarchive converts on its own, excepted). */
-int d88_archive_is_valid_code_page(unsigned codePage);
-/* The C locale's set in UTF-16: the bytes of up to `count` (to a 0 byte) into wide characters, at
- * most one for each byte; and up to `count` wide characters (to a 0) into bytes, at most 3 for
- * each, where half of a surrogate pair alone becomes '?' and sets *failed (and errno, EILSEQ).
- * Each returns how many it wrote. */
-size_t d88_archive_widen(wchar_t* wide, const char* bytes, size_t count);
-size_t d88_archive_narrow(char* bytes, const wchar_t* wide, size_t count, int* failed);
-#endif
-
-#ifndef _WIN32
-size_t d88_archive_mbrtowc(wchar_t* wide, const char* bytes, size_t count, mbstate_t* state);
-size_t d88_archive_wcrtomb(char* bytes, wchar_t wide, mbstate_t* state);
-char* d88_archive_nl_langinfo(nl_item item);
-#endif
 
 #ifdef __cplusplus
 }
+
+// The set libarchive works in, for each system's half: the character that begins `bytes` (`count`
+// of them), UTF-8 or its first byte kept as U+DC80..U+DCFF; and a wide character's bytes (up to
+// 4), or 0 when it is half of a surrogate pair, which UTF-8 cannot hold, or none.
+namespace kept_utf8 {
+sjis::Character decode(const uint8_t* bytes, size_t count);
+size_t encode(uint32_t code, uint8_t* bytes);
+}  // namespace kept_utf8
 #else
 #define iconv_t d88_iconv_t
 #define iconv_open d88_iconv_open
 #define iconv d88_iconv
 #define iconv_close d88_iconv_close
-#ifdef _WIN32
-#define IsValidCodePage(codePage) d88_archive_is_valid_code_page(codePage)
-#endif
-#ifndef _WIN32
-#define mbrtowc d88_archive_mbrtowc
-#define wcrtomb d88_archive_wcrtomb
-#define nl_langinfo d88_archive_nl_langinfo
-#endif
 #endif
 
 #endif

@@ -9,6 +9,7 @@ SECTIONS
   .text.rare : {
     *libd88archive.a:*(.text .text.*)
     *libd88libarchive.a:*(.text .text.*)
+    *libd88archivecharset.a:*(.text .text.*)
     *libd88lzma.a:*(.text .text.*)
     *libd88zlib.a:*(.text .text.*)
     *libd88archivememory.a:*(.text .text.*)
@@ -27,6 +28,7 @@ SECTIONS
   .rodata.rare : {
     *libd88archive.a:*(.rodata .rodata.*)
     *libd88libarchive.a:*(.rodata .rodata.*)
+    *libd88archivecharset.a:*(.rodata .rodata.*)
     *libd88lzma.a:*(.rodata .rodata.*)
     *libd88zlib.a:*(.rodata .rodata.*)
     *libd88archivememory.a:*(.rodata .rodata.*)

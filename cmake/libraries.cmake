@@ -65,6 +65,11 @@ function(d88_third_party target)
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options} -w)
   set_property(TARGET ${target} PROPERTY C_STANDARD 99)
   set_property(TARGET ${target} PROPERTY C_EXTENSIONS ON)
+  # On Windows, the version libarchive's configuration asks for (config-mingw.h), from the first
+  # system header on: archive/archive_memory.h includes the C library's ahead of each source.
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601)
+  endif()
 endfunction()
 
 # ---- the one allocator of the three, with its budget (archive/archive_memory.h) -------------------
