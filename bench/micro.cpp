@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "image/d88_image.h"
-#include "tool/tool.h"
+#include "cli/tool.h"
 
 namespace {
 

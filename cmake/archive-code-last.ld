@@ -15,11 +15,11 @@ SECTIONS
     *libd88archivememory.a:*(.text .text.*)
     *libd88text.a:*(.text .text.*)
     *libd88image.a:raw_2d_image.cpp.o(.text .text.*)
-    *libd88tool.a:best_copy.cpp.o(.text .text.*)
-    *libd88tool.a:survey.cpp.o(.text .text.*)
-    *libd88tool.a:listing.cpp.o(.text .text.*)
-    *libd88tool.a:json_listing.cpp.o(.text .text.*)
-    *libd88tool.a:json_writer.cpp.o(.text .text.*)
+    *libd88job.a:best_copy.cpp.o(.text .text.*)
+    *libd88job.a:survey.cpp.o(.text .text.*)
+    *libd88report.a:listing.cpp.o(.text .text.*)
+    *libd88report.a:json_listing.cpp.o(.text .text.*)
+    *libd88report.a:json_writer.cpp.o(.text .text.*)
   }
 }
 INSERT AFTER .fini;
@@ -34,11 +34,11 @@ SECTIONS
     *libd88archivememory.a:*(.rodata .rodata.*)
     *libd88text.a:*(.rodata .rodata.*)
     *libd88image.a:raw_2d_image.cpp.o(.rodata .rodata.*)
-    *libd88tool.a:best_copy.cpp.o(.rodata .rodata.*)
-    *libd88tool.a:survey.cpp.o(.rodata .rodata.*)
-    *libd88tool.a:listing.cpp.o(.rodata .rodata.*)
-    *libd88tool.a:json_listing.cpp.o(.rodata .rodata.*)
-    *libd88tool.a:json_writer.cpp.o(.rodata .rodata.*)
+    *libd88job.a:best_copy.cpp.o(.rodata .rodata.*)
+    *libd88job.a:survey.cpp.o(.rodata .rodata.*)
+    *libd88report.a:listing.cpp.o(.rodata .rodata.*)
+    *libd88report.a:json_listing.cpp.o(.rodata .rodata.*)
+    *libd88report.a:json_writer.cpp.o(.rodata .rodata.*)
   }
 }
 INSERT AFTER .gcc_except_table;

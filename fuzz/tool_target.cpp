@@ -15,8 +15,8 @@
 #include "tests/tool_invariants.h"
 #include "archive/archive_reader.h"
 #include "image/raw_2d_format.h"
-#include "tool/messages.h"
-#include "tool/tool.h"
+#include "report/messages.h"
+#include "cli/tool.h"
 
 namespace {
 

@@ -77,6 +77,12 @@ bool temporaryFolder(char* out, size_t capacity);
 // fit, and always on systems other than Windows.
 bool desktopFolder(char* out, size_t capacity);
 
+// `folder`, a separator and `name` into `out`: no separator is added after one that ends `folder`.
+// On Windows, where '\\' and '/' both separate, the separator is the one the folder is written
+// with ('\\' when it holds one, else '/'); elsewhere it is '/', and '\\' is a letter of a name.
+// False when it does not fit in `capacity` bytes.
+bool joinPath(const char* folder, const char* name, char* out, size_t capacity);
+
 // `path` in full (from the root, or the drive on Windows), into `out`; the file need not exist.
 // False when it does not fit.
 bool fullPath(const char* path, char* out, size_t capacity);

@@ -133,6 +133,14 @@ bool desktopFolder(char*, size_t)
     return false;
 }
 
+bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
+{
+    const size_t length = std::strlen(folder);
+    const bool separated = length > 0 && folder[length - 1] == '/';
+    const int written = std::snprintf(out, capacity, "%s%s%s", folder, separated ? "" : "/", name);
+    return written >= 0 && size_t(written) < capacity;
+}
+
 bool fullPath(const char* path, char* out, size_t capacity)
 {
     if (path[0] == '/')
@@ -140,8 +148,7 @@ bool fullPath(const char* path, char* out, size_t capacity)
     char directory[kMaxPath];
     if (::getcwd(directory, sizeof directory) == nullptr)
         return false;
-    const bool separated = directory[std::strlen(directory) - 1] == '/';
-    return std::snprintf(out, capacity, "%s%s%s", directory, separated ? "" : "/", path) < int(capacity);
+    return joinPath(directory, path, out, capacity);
 }
 
 std::FILE* openRegularFile(const char* path, int64_t& size)

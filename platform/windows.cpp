@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <sys/stat.h>
@@ -455,6 +456,16 @@ bool desktopFolder(char* out, size_t capacity)
     const bool result = found && folderText(folder, out, capacity);
     FreeLibrary(shell);
     return result;
+}
+
+bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
+{
+    const size_t length = std::strlen(folder);
+    const char* separator = std::strchr(folder, '\\') != nullptr ? "\\" : "/";
+    if (length > 0 && (folder[length - 1] == '\\' || folder[length - 1] == '/'))
+        separator = "";
+    const int written = std::snprintf(out, capacity, "%s%s%s", folder, separator, name);
+    return written >= 0 && size_t(written) < capacity;
 }
 
 bool fullPath(const char* path, char* out, size_t capacity)

@@ -9,7 +9,7 @@
 #include "tests/d88_builder.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/command_line.h"
+#include "cli/command_line.h"
 
 using fixture::Bytes;
 using fixture::Disk;

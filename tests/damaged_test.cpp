@@ -17,8 +17,8 @@
 #include "tests/inspector.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/messages.h"
-#include "tool/tool.h"
+#include "report/messages.h"
+#include "cli/tool.h"
 
 
 using fixture::Bytes;

@@ -12,7 +12,7 @@
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
 #include "text/shift_jis.h"
-#include "tool/messages.h"
+#include "report/messages.h"
 
 using fixture::Bytes;
 using fixture::Disk;

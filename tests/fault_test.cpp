@@ -31,7 +31,7 @@
 #include "tests/d88_builder.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/messages.h"
+#include "report/messages.h"
 
 using fixture::Bytes;
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "tests/json_parser.h"
 #include "tests/process.h"
 #include "tests/tool_invariants.h"
-#include "tool/messages.h"
+#include "report/messages.h"
 
 using fixture::Bytes;
 using fixture::Disk;

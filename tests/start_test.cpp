@@ -12,11 +12,11 @@
 #include "platform/platform.h"
 #include "tests/d88_builder.h"
 #include "tests/process.h"
-#include "tool/command_line.h"
-#include "tool/messages.h"
-#include "tool/run.h"
-#include "tool/start.h"
-#include "tool/tool.h"
+#include "cli/command_line.h"
+#include "report/messages.h"
+#include "cli/run.h"
+#include "cli/start.h"
+#include "cli/tool.h"
 
 namespace fs = std::filesystem;
 

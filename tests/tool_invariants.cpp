@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/d88_format.h"
-#include "tool/messages.h"
+#include "report/messages.h"
 
 namespace {
 

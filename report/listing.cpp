@@ -1,12 +1,11 @@
 // The text listing of a surveyed image.
-#include "tool/listing.h"
+#include "report/listing.h"
 
 #include <initializer_list>
 
-#include "tool/best_copy.h"
-#include "tool/messages.h"
-#include "tool/report.h"
-#include "tool/run.h"
+#include "report/messages.h"
+#include "report/report.h"
+#include "report/text_out.h"
 
 namespace {
 
@@ -69,16 +68,12 @@ void printFile(TextOut& out, const FileSurvey& file)
     out.text("\n");
 }
 
-// The sectors of `file` that the run would take from one image's disk, as ranges along a track:
-// "C21 H0 R1-R4, C21 H1 R9".
-void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, int32_t image, int32_t disk)
+// The sectors of `file` of one group, as ranges along a track: "C21 H0 R1-R4, C21 H1 R9".
+void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, const SectorGroup& group)
 {
     const BestCopy::Sector* sectors = best.sectors(file);
     const int32_t count = file.length / kSectorSize;
-    const auto inGroup = [&](int32_t s) {
-        return s < count && sectors[s].inFile && best.source(sectors[s].source).image == image &&
-               sectors[s].disk == disk;
-    };
+    const auto inGroup = [&](int32_t s) { return s < count && group.inGroup[s]; };
     bool first = true;
     for (int32_t s = 0; s < count; ++s) {
         if (!inGroup(s))
@@ -98,10 +93,8 @@ void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, i
 
 // One file that several images give: its line as the images' files have it, then where its
 // sectors would come from, image by image, and what would stay marked or missing.
-void printSeveralFile(Run& run, const ExtractEntry& file)
+void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& file)
 {
-    TextOut& out = run.out;
-    const BestCopy& best = run.bestCopy;
     const int32_t missing = best.missingBytes(file);
     if (missing == 0) {
         out.print("  %s: %ld bytes, complete\n", file.name, long(file.length));
@@ -109,27 +102,16 @@ void printSeveralFile(Run& run, const ExtractEntry& file)
         out.print("  %s: %ld bytes, %ld bytes could not be read\n", file.name, long(file.length), long(missing));
     }
     const BestCopy::Sector* sectors = best.sectors(file);
-    const int32_t count = file.length / kSectorSize;
     if (best.differing(file) > 0) {
         out.text(kListKeptWhole);
         printImageName(out, best.source(sectors[0].source).name());
         out.print(kListKeptWholeEnd, long(best.differing(file)), best.differing(file) == 1 ? "sector" : "sectors");
     }
-    bool done[kMaxFileSectors] = {};
-    bool inGroup[kMaxFileSectors] = {};
-    for (;;) {
-        const int32_t lead = best.nextGroup(file, done, inGroup);
-        if (lead < 0)
-            break;
-        const int32_t image = best.source(sectors[lead].source).image;
-        const int32_t disk = sectors[lead].disk;
-        int32_t group = 0;
-        for (int32_t s = 0; s < count; ++s)
-            group += inGroup[s] ? 1 : 0;
-        out.print(kListFromStart, long(group), group == 1 ? "sector" : "sectors");
-        printImageName(out, best.source(sectors[lead].source).name());
-        out.print(kListFromDisk, long(disk));
-        printRanges(out, best, file, image, disk);
+    for (SectorGroup group{}; best.nextGroup(file, group);) {
+        out.print(kListFromStart, long(group.count), group.count == 1 ? "sector" : "sectors");
+        printImageName(out, best.source(group.slot).name());
+        out.print(kListFromDisk, long(group.disk));
+        printRanges(out, best, file, group);
         out.text("\n");
     }
     // A file kept whole from one image lacks what its bytes line says; what no image holds well is
@@ -151,39 +133,28 @@ void printSeveralFile(Run& run, const ExtractEntry& file)
     }
 }
 
-}  // namespace
-
-void printSeveralListing(Run& run)
+// After the images: the files that several images give, with where their sectors would come from
+// and what would stay marked or missing; nothing when there is none.
+void printSeveralListing(TextOut& out, const BestCopy& best)
 {
     bool headed = false;
     for (const DiskFiles files : {filesOf(DiskKind::Program), filesOf(DiskKind::Data)}) {
         for (const ExtractEntry& file : files) {
-            if (!run.bestCopy.givenBySeveral(file))
+            if (!best.givenBySeveral(file))
                 continue;
             if (!headed)
-                run.out.text(kListSeveralHeading);
+                out.text(kListSeveralHeading);
             headed = true;
-            printSeveralFile(run, file);
+            printSeveralFile(out, best, file);
         }
     }
 }
 
-void reportSurveyErrors(Run& run, const ImageSurvey& survey)
+// The text listing of one surveyed image on `out`, after its errors on `err`.
+void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey)
 {
-    if (survey.problemKind != nullptr) {
-        reportImageProblem(run, survey.name, survey.problemKind, survey.problemReason);
-    } else if (!survey.opened) {
-        reportListOpenFailure(run, survey.name, survey.openError);
-    } else {
-        reportReadError(run, survey.name, survey.readError);
-    }
-}
-
-void printListing(Run& run, const ImageSurvey& survey)
-{
-    TextOut& out = run.out;
-    reportSurveyErrors(run, survey);
-    if (!survey.opened || survey.problemKind != nullptr)
+    reportSurveyErrors(err, survey);
+    if (!survey.opened || survey.problem != Inputs::Kind::Image)
         return;
     if (survey.disksFound == 0 && survey.readError == 0)
         out.text("no disk found: the file is shorter than a 688-byte disk header\n");
@@ -210,4 +181,46 @@ void printListing(Run& run, const ImageSurvey& survey)
         return;
     out.print("%ld disk%s found, %ld recognised\n", long(survey.disksFound), survey.disksFound == 1 ? "" : "s",
                  long(survey.recognised));
+}
+
+}  // namespace
+
+void reportSurveyErrors(TextOut& err, const ImageSurvey& survey)
+{
+    if (survey.problem != Inputs::Kind::Image) {
+        reportInputProblem(err, survey.name, survey.problem, survey.problemReason);
+    } else if (!survey.opened) {
+        reportListOpenFailure(err, survey.name, survey.openError);
+    } else {
+        reportReadError(err, survey.name, survey.readError);
+    }
+}
+
+void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
+{
+    if (survey.archiveFailure != nullptr)
+        reportArchiveFailure(err, ImageName{survey.name.path, survey.archiveFailureMember, ArchiveFormat::None},
+                             survey.archiveFailure);
+}
+
+void TextListing::image(const ImageSurvey& survey)
+{
+    const ImageName& name = survey.name;
+    // Every member has its line; an archive's own problems are told on standard error alone.
+    const bool archiveEvent =
+        survey.problem == Inputs::Kind::ArchiveBroken || survey.problem == Inputs::Kind::ArchiveExhausted;
+    if (name.member != nullptr && survey.problem != Inputs::Kind::NoSuchMember && !archiveEvent) {
+        printImageName(out, name);
+        out.text(kImageHeadingEnd);
+    } else if (!archiveEvent && several && name.member == nullptr) {
+        out.path(name.path);
+        out.text(kImageHeadingEnd);
+    }
+    printListing(out, err, survey);
+    reportArchiveFallback(err, survey);
+}
+
+void TextListing::end(const BestCopy& best, int /*status*/)
+{
+    printSeveralListing(out, best);
 }

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tool/best_copy.h"
-#include "tool/json_writer.h"
-#include "tool/listing.h"
-#include "tool/report.h"
-#include "tool/version.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
+#include "report/report.h"
+#include "report/version.h"
 
 namespace {
 
@@ -145,21 +144,14 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
     json.key("from");
     json.beginArray();
     const BestCopy::Sector* sectors = best.sectors(file);
-    const int32_t count = file.length / kSectorSize;
-    bool done[kMaxFileSectors] = {};
-    bool inGroup[kMaxFileSectors] = {};
-    for (;;) {
-        const int32_t lead = best.nextGroup(file, done, inGroup);
-        if (lead < 0)
-            break;
-        const int32_t image = best.source(sectors[lead].source).image;
+    for (SectorGroup group{}; best.nextGroup(file, group);) {
         json.beginObject();
-        json.field("image", image - 1);
-        json.field("disk", int32_t(sectors[lead].disk));
+        json.field("image", best.source(group.slot).image - 1);
+        json.field("disk", group.disk);
         json.key("sectors");
         json.beginArray();
-        for (int32_t s = 0; s < count; ++s) {
-            if (!inGroup[s])
+        for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+            if (!group.inGroup[s])
                 continue;
             json.beginObject();
             json.field("c", sectors[s].mark.c);
@@ -176,7 +168,7 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
 
 }  // namespace
 
-void beginJsonListing(JsonWriter& json)
+void JsonListing::begin()
 {
     json.beginObject();
     json.field("format", kJsonFormat);
@@ -185,7 +177,14 @@ void beginJsonListing(JsonWriter& json)
     json.beginArray();
 }
 
-void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
+void JsonListing::image(const ImageSurvey& survey)
+{
+    reportSurveyErrors(err, survey);
+    writeImage(survey);
+    reportArchiveFallback(err, survey);
+}
+
+void JsonListing::writeImage(const ImageSurvey& survey)
 {
     json.beginObject();
     const ImageName& name = survey.name;
@@ -203,10 +202,10 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
         json.null();
     }
     json.key("error");
-    if (survey.problemKind != nullptr) {
+    if (survey.problem != Inputs::Kind::Image) {
         json.beginObject();
-        json.field("kind", survey.problemKind);
-        json.field("reason", survey.problemReason);
+        json.field("kind", problemKindName(survey.problem));
+        json.field("reason", problemReason(survey.problem, survey.problemReason));
         json.endObject();
     } else if (!survey.opened || survey.readError != 0) {
         json.beginObject();
@@ -243,7 +242,7 @@ void writeJsonImage(JsonWriter& json, const ImageSurvey& survey)
     json.endObject();
 }
 
-void endJsonListing(JsonWriter& json, const BestCopy& best, int status)
+void JsonListing::end(const BestCopy& best, int status)
 {
     json.endArray();
     json.key("files");

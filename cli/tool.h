@@ -1,7 +1,8 @@
-// The tool's entry point: the command line, then extraction or the listing of each image.
+// The tool's entry point: the command line, then the job with the words of extraction or of the
+// listing.
 #pragma once
 
-#include "tool/run.h"
+#include "cli/run.h"
 
 // Runs the tool with its command line (see command_line.h) in `run`, which it restarts first:
 // `d88extract IMAGE...` walks every disk of each image in turn and extracts the recognised ones

@@ -4,14 +4,8 @@
 
 #include "archive/archive_reader.h"
 
-class TextOut;
-
 struct ImageName {
     const char* path = nullptr;    // the argument: the image, or the archive holding it
     const char* member = nullptr;  // the member's name (UTF-8, '/' between folders), or null
     ArchiveFormat format = ArchiveFormat::None;
 };
-
-// The name in messages: the path as paths are written, then "#" and the member with any control
-// character shown as \xNN (the name comes from the archive, not from the user).
-void printImageName(TextOut& out, const ImageName& name);

@@ -1,5 +1,5 @@
 // Recognising a disk by its boot sector, and the files each kind of disk gives.
-#include "tool/catalogue.h"
+#include "job/catalogue.h"
 
 #include <cstring>
 #include <iterator>

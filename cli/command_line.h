@@ -1,7 +1,7 @@
 // The command line: its options in one table, read by the parser and by the help text alike.
 #pragma once
 
-#include "tool/text_out.h"
+#include "report/text_out.h"
 
 // What a run is asked to do, from the command line; nothing below the entry point looks at argv.
 struct Settings {

@@ -6,10 +6,11 @@
 
 #include "image/d88_format.h"
 #include "image/d88_image.h"
-#include "tool/catalogue.h"
-#include "tool/image_name.h"
+#include "job/catalogue.h"
+#include "job/image_name.h"
+#include "job/inputs.h"
 
-struct Run;
+struct Job;
 
 struct FileSurvey {
     const ExtractEntry* file;
@@ -36,9 +37,9 @@ struct ImageSurvey {
     int64_t size;        // bytes in the file; -1 when it could not be opened or measured
     D88Image::Format format;  // what the image was read as; D88 for one that was not read
     int readError;       // errno of the read error that ended the survey, or 0
-    // What kept a member or an archive from being surveyed at all, for the JSON listing's error:
-    // "open", "read" or "notRead", and the reason in words; null when it was surveyed.
-    const char* problemKind;
+    // What kept a member or an archive from being surveyed at all (Image: nothing did), with the
+    // archive's reason for MemberFailed and ArchiveBroken.
+    Inputs::Kind problem;
     const char* problemReason;
     // A file with an archive's signature that did not read as one, surveyed as a D88 image in which
     // no disk is recognised: the archive's failure, the member it failed at (null: before any) and
@@ -53,16 +54,17 @@ struct ImageSurvey {
     DiskSurvey disks[kMaxDisks];
 };
 
-// Surveys the image open in run.image (a file, or a member in memory) with the run's staging
-// buffer into `survey`, and offers each file it gives to run.bestCopy as image run.imageNumber.
-void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey);
+// Surveys the image open in job.image (a file, or a member in memory) with the job's staging
+// buffer into `survey`, and offers each file it gives to job.bestCopy as image job.imageNumber.
+void surveyImage(Job& job, const ImageName& name, ImageSurvey& survey);
 
 // A survey of an image that could not be opened: `error` as open left it in errno.
 void surveyOpenFailure(const ImageName& name, int error, ImageSurvey& survey);
 
-// A survey of a member or an archive that was not surveyed: what kind of problem (see problemKind),
+// A survey of a member or an archive that was not surveyed: what kind of problem (see problem),
 // why, and its size where known (-1 otherwise).
-void surveyProblem(const ImageName& name, const char* kind, const char* reason, int64_t size, ImageSurvey& survey);
+void surveyProblem(const ImageName& name, Inputs::Kind problem, const char* reason, int64_t size,
+                   ImageSurvey& survey);
 
 // Records that the surveyed image had an archive's signature, in `format`, and did not read as an
 // archive, failing with `reason` at `member` (null: before any member); kept only when no disk of
@@ -72,5 +74,5 @@ void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char*
 // The exit status the survey stands for, as extraction would give it apart from writing: 1 when
 // the image cannot be opened or read, else 0 (also for a member not read for its size). A file
 // that cannot be read in full counts as the run ends, when every image has given its copy
-// (run.bestCopy.anyFailed()).
+// (job.bestCopy.anyFailed()).
 int surveyStatus(const ImageSurvey& survey);

@@ -1,5 +1,5 @@
 // The best copy of each catalogue file across the images of a run.
-#include "tool/best_copy.h"
+#include "job/best_copy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +25,8 @@ bool onlyDeleted(uint8_t status)
 }
 
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);
+
+constexpr int32_t kNoSlot = -1;
 
 // The length of `text` up to `most` bytes; one cut short ends before the character it would split.
 size_t lengthWithin(const char* text, size_t most)
@@ -52,7 +54,7 @@ Standing standingOf(const SectorCopy& sector)
 
 void BestCopy::clear()
 {
-    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0, false});
+    std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0});
     for (SourceSlot& slot : sources)
         slot.image = 0;
 }
@@ -79,16 +81,16 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
         for (int32_t s = 0; s < sectorCount(file); ++s)
             used[first[s].source] = true;
     }
-    int32_t free = kNoSource;
+    int32_t free = kNoSlot;
     for (int32_t slot = 0; slot < kSourceSlots; ++slot) {
         if (used[slot] && sources[slot].image == copy.image)
             return slot;
         if (!used[slot])
             sources[slot].image = 0;
-        if (!used[slot] && free == kNoSource)
+        if (!used[slot] && free == kNoSlot)
             free = slot;
     }
-    if (free == kNoSource)
+    if (free == kNoSlot)
         free = kSourceSlots - 1;  // never: see above
     // The name as it is now: the member whole (the reader keeps no longer one), the path in the rest,
     // 4,095 bytes or more. Only on Windows does a path that opens take more (UTF-8 of up to 4,095
@@ -111,9 +113,80 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     return free;
 }
 
+OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
+{
+    OfferResult result{};
+    FileState& state = files[catalogueIndex(file)];
+    const int32_t slot = slotFor(copy);
+
+    if (state.image == 0 || state.image == copy.image) {
+        result.kind = state.image == 0 ? OfferKind::First : OfferKind::SameImage;
+        const bool earlierFailed = state.image != 0 && state.failed;
+        keepWhole(file, copy, slot, 0);
+        state.failed = earlierFailed || missingBytes(file) > 0;
+        return result;
+    }
+
+    listEarlier(file, result);
+    state.several = true;
+    result.differing = differingSectors(file, copy);
+    if (result.differing > 0) {
+        result.kind = OfferKind::Differs;
+        keepWhole(file, copy, slot, result.differing);
+    } else {
+        result.kind = OfferKind::Merged;
+        takeBetterSectors(file, copy, slot);
+    }
+    state.failed = missingBytes(file) > 0;
+    return result;
+}
+
+// The images that gave the copy so far its sectors, in image order; when it carries none, the
+// image it came from.
+void BestCopy::listEarlier(const ExtractEntry& file, OfferResult& result) const
+{
+    const FileState& state = files[catalogueIndex(file)];
+    const Sector* sector = sectors(file);
+    bool named[kSourceSlots] = {};
+    bool any = false;
+    int32_t fallback = -1;
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        named[sector[s].source] = named[sector[s].source] || sector[s].inFile;
+        any = any || sector[s].inFile;
+        if (sources[sector[s].source].image == state.image)
+            fallback = sector[s].source;
+    }
+    if (!any && fallback >= 0)
+        named[fallback] = true;
+    for (;;) {
+        int32_t next = -1;
+        for (int32_t k = 0; k < kSourceSlots; ++k) {
+            if (named[k] && (next < 0 || sources[k].image < sources[next].image))
+                next = k;
+        }
+        if (next < 0 || result.earlierCount == kMaxFileSectors)
+            break;
+        named[next] = false;
+        result.earlier[result.earlierCount++] = next;
+    }
+}
+
+// Two reads of one disk agree wherever both read well: the sectors where they do not.
+int32_t BestCopy::differingSectors(const ExtractEntry& file, const DumpCopy& copy) const
+{
+    const int32_t first = firstSector(file);
+    int32_t differing = 0;
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        if (table[first + s].standing == Standing::Unmarked && standingOf(copy.sectors[s]) == Standing::Unmarked &&
+            std::memcmp(bytes + at(first + s), copy.bytes + at(s), kSectorSize) != 0)
+            ++differing;
+    }
+    return differing;
+}
+
 // The file becomes this image's copy alone: each sector as the image holds it, the file carrying
 // the sectors up to the first it lacks, as one image's run of sectors gives them.
-void BestCopy::replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot)
+void BestCopy::keepWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot, int32_t differing)
 {
     const int32_t first = firstSector(file);
     bool inRun = true;
@@ -127,74 +200,17 @@ void BestCopy::replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int3
         sector.mark = copy.sectors[s].mark;
     }
     std::memcpy(bytes + at(first), copy.bytes, size_t(file.length));
-    files[catalogueIndex(file)].merged = false;
+    FileState& state = files[catalogueIndex(file)];
+    state.image = copy.image;
+    state.merged = false;
+    state.differing = differing;
 }
 
-OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
+// Each sector the better of the copy so far and this one; of two as good, this later image's.
+void BestCopy::takeBetterSectors(const ExtractEntry& file, const DumpCopy& copy, int32_t slot)
 {
-    OfferResult result{};
-    FileState& state = files[catalogueIndex(file)];
     const int32_t first = firstSector(file);
-    const int32_t count = sectorCount(file);
-    const int32_t slot = slotFor(copy);
-
-    if (state.image == 0 || state.image == copy.image) {
-        result.kind = state.image == 0 ? OfferKind::First : OfferKind::SameImage;
-        const bool earlierFailed = state.image != 0 && state.failed;
-        replaceWhole(file, copy, slot);
-        state.image = copy.image;
-        state.differing = 0;
-        state.failed = earlierFailed || missingBytes(file) > 0;
-        return result;
-    }
-
-    // The images that gave the copy so far its sectors, in image order.
-    bool named[kSourceSlots] = {};
-    int32_t fallback = kNoSource;
-    for (int32_t s = 0; s < count; ++s) {
-        const Sector& sector = table[first + s];
-        if (sector.inFile)
-            named[sector.source] = true;
-        if (sources[sector.source].image == state.image)
-            fallback = sector.source;
-    }
-    bool any = false;
-    for (const bool n : named)
-        any = any || n;
-    if (!any && fallback != kNoSource)
-        named[fallback] = true;
-    for (;;) {
-        int32_t next = kNoSource;
-        for (int32_t k = 0; k < kSourceSlots; ++k) {
-            if (named[k] && (next == kNoSource || sources[k].image < sources[next].image))
-                next = k;
-        }
-        if (next == kNoSource || result.earlierCount == kMaxFileSectors)
-            break;
-        named[next] = false;
-        result.earlier[result.earlierCount++] = next;
-    }
-
-    // Two reads of one disk agree wherever both read well; where they do not, these are two disks.
-    for (int32_t s = 0; s < count; ++s) {
-        const Sector& sector = table[first + s];
-        if (sector.standing == Standing::Unmarked && standingOf(copy.sectors[s]) == Standing::Unmarked &&
-            std::memcmp(bytes + at(first + s), copy.bytes + at(s), kSectorSize) != 0)
-            ++result.differing;
-    }
-    state.several = true;
-    state.image = copy.image;
-    state.differing = result.differing;
-    if (result.differing > 0) {
-        result.kind = OfferKind::Differs;
-        replaceWhole(file, copy, slot);
-        state.failed = missingBytes(file) > 0;
-        return result;
-    }
-
-    // The better copy of each sector; of two as good, the later image's.
-    result.kind = OfferKind::Merged;
-    for (int32_t s = 0; s < count; ++s) {
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
         Sector& sector = table[first + s];
         const Standing offered = standingOf(copy.sectors[s]);
         if (offered >= sector.standing) {
@@ -206,9 +222,10 @@ OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
         }
         sector.inFile = sector.standing != Standing::Lacking;
     }
+    FileState& state = files[catalogueIndex(file)];
+    state.image = copy.image;
     state.merged = true;
-    state.failed = missingBytes(file) > 0;
-    return result;
+    state.differing = 0;
 }
 
 void BestCopy::fileBytes(const ExtractEntry& file, uint8_t* out) const
@@ -259,35 +276,44 @@ void BestCopy::remaining(const ExtractEntry& file, Standing standing, RunMarks& 
     out.total = out.count;
 }
 
-bool BestCopy::anyWritten() const
-{
-    return std::any_of(std::begin(files), std::end(files), [](const FileState& file) { return file.written; });
-}
-
 bool BestCopy::anyFailed() const
 {
     return std::any_of(std::begin(files), std::end(files),
                        [](const FileState& file) { return file.image != 0 && file.failed; });
 }
 
-int32_t BestCopy::nextGroup(const ExtractEntry& file, bool* done, bool* inGroup) const
+bool BestCopy::wholly(const ExtractEntry& file, int32_t image) const
 {
-    const Sector* first = sectors(file);
-    const int32_t count = file.length / kSectorSize;
+    const Sector* sector = sectors(file);
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        if (sector[s].standing != Standing::Unmarked || sources[sector[s].source].image != image)
+            return false;
+    }
+    return true;
+}
+
+bool BestCopy::nextGroup(const ExtractEntry& file, SectorGroup& group) const
+{
+    const Sector* sector = sectors(file);
+    const int32_t count = sectorCount(file);
+    const auto imageOf = [&](int32_t s) { return sources[sector[s].source].image; };
     int32_t lead = -1;
     for (int32_t s = 0; s < count; ++s) {
-        if (done[s] || !first[s].inFile)
+        if (group.done[s] || !sector[s].inFile)
             continue;
-        const int32_t image = sources[first[s].source].image;
-        const int32_t leadImage = lead < 0 ? 0 : sources[first[lead].source].image;
-        if (lead < 0 || image < leadImage || (image == leadImage && first[s].disk < first[lead].disk))
+        if (lead < 0 || imageOf(s) < imageOf(lead) || (imageOf(s) == imageOf(lead) && sector[s].disk < sector[lead].disk))
             lead = s;
     }
+    group.count = 0;
     for (int32_t s = 0; s < count; ++s) {
-        inGroup[s] = lead >= 0 && !done[s] && first[s].inFile &&
-                     sources[first[s].source].image == sources[first[lead].source].image &&
-                     first[s].disk == first[lead].disk;
-        done[s] = done[s] || inGroup[s];
+        group.inGroup[s] = lead >= 0 && !group.done[s] && sector[s].inFile && imageOf(s) == imageOf(lead) &&
+                           sector[s].disk == sector[lead].disk;
+        group.done[s] = group.done[s] || group.inGroup[s];
+        group.count += group.inGroup[s] ? 1 : 0;
     }
-    return lead;
+    if (lead < 0)
+        return false;
+    group.slot = sector[lead].source;
+    group.disk = sector[lead].disk;
+    return true;
 }

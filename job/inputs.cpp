@@ -1,11 +1,11 @@
 // The images of the run's arguments: files, archives and their members.
-#include "tool/inputs.h"
+#include "job/inputs.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "tool/run.h"
+#include "job/job.h"
 
 bool Inputs::next()
 {
@@ -15,7 +15,7 @@ bool Inputs::next()
                 return true;
             continue;
         }
-        if (argument + 1 >= settings.imageCount)
+        if (argument + 1 >= imageCount)
             return false;
         ++argument;
         if (startArgument())
@@ -25,7 +25,7 @@ bool Inputs::next()
 
 bool Inputs::startArgument()
 {
-    const char* path = settings.images[argument];
+    const char* path = images[argument];
     name = ImageName{path, nullptr, ArchiveFormat::None};
     error = 0;
     reason = nullptr;
@@ -34,7 +34,7 @@ bool Inputs::startArgument()
     archiveFailure = nullptr;
     archiveFailureMember = nullptr;
     archiveFailureFormat = ArchiveFormat::None;
-    D88Image& image = run.image;
+    D88Image& image = job.image;
     if (!image.open(path)) {
         error = errno;
         // No file of that whole name: perhaps ARCHIVE#MEMBER.
@@ -49,9 +49,9 @@ bool Inputs::startArgument()
         return true;
     }
     // The reader keeps the file open as a D88 image until the archive has given its first member.
-    if (!run.archive.open(path, format)) {
+    if (!job.archive.open(path, format)) {
         name.format = format;
-        readAsImage(nullptr, run.archive.reason());
+        readAsImage(nullptr, job.archive.reason());
         return true;
     }
     name.format = format;
@@ -67,17 +67,17 @@ bool Inputs::openMemberArgument(const char* path)
 {
     for (const char* hash = std::strchr(path, '#'); hash != nullptr; hash = std::strchr(hash + 1, '#')) {
         const size_t length = size_t(hash - path);
-        if (length == 0 || length >= sizeof run.inputsText.splitPath)
+        if (length == 0 || length >= sizeof job.inputsText.splitPath)
             continue;
-        std::memcpy(run.inputsText.splitPath, path, length);
-        run.inputsText.splitPath[length] = '\0';
-        if (!run.image.open(run.inputsText.splitPath))
+        std::memcpy(job.inputsText.splitPath, path, length);
+        job.inputsText.splitPath[length] = '\0';
+        if (!job.image.open(job.inputsText.splitPath))
             continue;
-        const ArchiveFormat format = archiveFormatOf(run.image.leadingBytes(), run.image.leadingByteCount());
-        run.image.close();
-        if (format == ArchiveFormat::None || !run.archive.open(run.inputsText.splitPath, format))
+        const ArchiveFormat format = archiveFormatOf(job.image.leadingBytes(), job.image.leadingByteCount());
+        job.image.close();
+        if (format == ArchiveFormat::None || !job.archive.open(job.inputsText.splitPath, format))
             continue;
-        name = ImageName{run.inputsText.splitPath, nullptr, format};
+        name = ImageName{job.inputsText.splitPath, nullptr, format};
         inArchive = true;
         confirmed = false;
         only = hash + 1;
@@ -88,40 +88,40 @@ bool Inputs::openMemberArgument(const char* path)
 }
 
 // The file did not read as the archive its signature named: it is read as a D88 image, as any
-// other file (run.image still holds it).
+// other file (job.image still holds it).
 void Inputs::readAsImage(const char* failedAt, const char* why)
 {
-    std::snprintf(run.inputsText.failedReason, sizeof run.inputsText.failedReason, "%s", why);
-    archiveFailure = run.inputsText.failedReason;
+    std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", why);
+    archiveFailure = job.inputsText.failedReason;
     archiveFailureMember = nullptr;
     archiveFailureFormat = name.format;
     if (failedAt != nullptr) {
-        std::snprintf(run.inputsText.failedMember, sizeof run.inputsText.failedMember, "%s", failedAt);
-        archiveFailureMember = run.inputsText.failedMember;
+        std::snprintf(job.inputsText.failedMember, sizeof job.inputsText.failedMember, "%s", failedAt);
+        archiveFailureMember = job.inputsText.failedMember;
     }
     name.member = nullptr;
     name.format = ArchiveFormat::None;
     kind = Kind::Image;
     inArchive = false;
-    run.archive.close();
+    job.archive.close();
 }
 
 void Inputs::endArchive()
 {
     // The image must not outlive the member it reads.
     if (memberOpen) {
-        run.image.close();
+        job.image.close();
         memberOpen = false;
     }
     inArchive = false;
-    run.archive.close();
+    job.archive.close();
 }
 
 bool Inputs::nextMember()
 {
-    ArchiveReader& reader = run.archive;
+    ArchiveReader& reader = job.archive;
     if (memberOpen) {
-        run.image.close();
+        job.image.close();
         memberOpen = false;
     }
     if (only != nullptr && onlyFound) {
@@ -143,7 +143,7 @@ bool Inputs::nextMember()
         firstOfArchive = !confirmed;
         confirmed = true;
         onlyFound = only != nullptr;
-        run.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
+        job.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
         memberOpen = true;
         kind = Kind::Image;
         name.member = reader.name();
@@ -171,8 +171,8 @@ bool Inputs::nextMember()
             readAsImage(nullptr, reader.reason());
             return true;
         }
-        std::snprintf(run.inputsText.failedReason, sizeof run.inputsText.failedReason, "%s", reader.reason());
-        reason = run.inputsText.failedReason;
+        std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", reader.reason());
+        reason = job.inputsText.failedReason;
         endArchive();
         kind = Kind::ArchiveBroken;
         return true;

@@ -1,5 +1,5 @@
 // The JSON writer.
-#include "tool/json_writer.h"
+#include "report/json_writer.h"
 
 #include <cstdio>
 #include <cstring>

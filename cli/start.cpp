@@ -1,13 +1,13 @@
 // How the tool was started: the decision over the platform's facts, and what a start from Explorer
 // changes (the folder of dropped images' files, the closing lines, the wait for a key).
-#include "tool/start.h"
+#include "cli/start.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "tool/command_line.h"
-#include "tool/messages.h"
-#include "tool/run.h"
+#include "cli/command_line.h"
+#include "cli/run.h"
+#include "report/messages.h"
 
 namespace {
 
@@ -23,22 +23,6 @@ char folded(char ch)
 
 // The folder of the files a drop gives on the Desktop.
 constexpr char kDesktopFolderName[] = "d88extract";
-
-// `folder` + a separator + `name` into `out`, with the separator `folder` already uses.
-bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
-{
-    const size_t length = std::strlen(folder);
-    const char* separator = std::strchr(folder, '\\') != nullptr ? "\\" : "/";
-    if (length > 0 && isSeparator(folder[length - 1]))
-        separator = "";
-    return std::snprintf(out, capacity, "%s%s%s", folder, separator, name) < int(capacity);
-}
-
-// Whether any file was written in this run.
-bool anyFileWritten(const Run& run)
-{
-    return run.fileWritten;
-}
 
 }  // namespace
 
@@ -150,10 +134,10 @@ StartMode prepareStart(Run& run, int argc, const ParsedCommandLine& command)
 
     // Never whatever folder Explorer made the current one.
     const bool onDesktop = decision.toDesktop && startup.desktopFolder != nullptr &&
-                           joinPath(startup.desktopFolder, kDesktopFolderName, run.dropFolder, sizeof run.dropFolder);
+                           platform::joinPath(startup.desktopFolder, kDesktopFolderName, run.dropFolder, sizeof run.dropFolder);
     if (onDesktop || folderOf(imagePath, run.dropFolder, sizeof run.dropFolder) ||
         platform::fullPath(".", run.dropFolder, sizeof run.dropFolder))
-        run.outputDirectory = run.dropFolder;
+        run.job.outputDirectory = run.dropFolder;
     return decision.mode;
 }
 
@@ -165,11 +149,11 @@ void finishStart(Run& run, StartMode mode, int status)
     case StartMode::Dropped:
         if (status != 0) {
             run.out.text(kSomethingWentWrongMessage);
-        } else if (!anyFileWritten(run)) {
+        } else if (!run.job.fileWritten) {
             run.out.text(kNothingWrittenMessage);
         } else {
             run.out.text(kFilesAreInStart);
-            run.out.path(run.outputDirectory != nullptr ? run.outputDirectory : ".");
+            run.out.path(run.job.outputDirectory != nullptr ? run.job.outputDirectory : ".");
             run.out.text(kFilesAreInEnd);
         }
         break;

@@ -1,10 +1,10 @@
 // The survey of one image for --list.
-#include "tool/survey.h"
+#include "job/survey.h"
 
 #include <cstring>
 
-#include "tool/extraction.h"
-#include "tool/run.h"
+#include "job/extraction.h"
+#include "job/job.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.readError = 0;
     survey.size = -1;
     survey.format = D88Image::Format::D88;
-    survey.problemKind = nullptr;
+    survey.problem = Inputs::Kind::Image;
     survey.problemReason = nullptr;
     survey.archiveFailure = nullptr;
     survey.archiveFailureMember = nullptr;
@@ -53,18 +53,19 @@ void surveyOpenFailure(const ImageName& name, int error, ImageSurvey& survey)
     survey.openError = error;
 }
 
-void surveyProblem(const ImageName& name, const char* kind, const char* reason, int64_t size, ImageSurvey& survey)
+void surveyProblem(const ImageName& name, Inputs::Kind problem, const char* reason, int64_t size,
+                   ImageSurvey& survey)
 {
     startSurvey(name, survey);
     survey.opened = true;
-    survey.problemKind = kind;
+    survey.problem = problem;
     survey.problemReason = reason;
     survey.size = size;
 }
 
-void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
+void surveyImage(Job& job, const ImageName& name, ImageSurvey& survey)
 {
-    D88Image& image = run.image;
+    D88Image& image = job.image;
     startSurvey(name, survey);
     survey.opened = true;
     survey.size = image.fileSize();
@@ -74,7 +75,7 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
     image.setSectorRange(kFirstSector, kLastSector);
     for (int32_t i = 0; i < survey.disksFound && image.readError() == 0; ++i) {
         image.selectDisk(i);
-        const DiskKind kind = recogniseDisk(image, run.staging);
+        const DiskKind kind = recogniseDisk(image, job.staging);
         if (image.readError() != 0)
             break;
         DiskSurvey& disk = survey.disks[survey.diskCount++];
@@ -97,12 +98,12 @@ void surveyImage(Run& run, const ImageName& name, ImageSurvey& survey)
             // run up to the first sector it lacks, and the rest takes part when several images give
             // the file.
             SectorCopy sectors[kMaxFileSectors];
-            readFileCopy(image, file, run.staging, sectors, run.lookPastGaps);
+            readFileCopy(image, file, job.staging, sectors, job.lookPastGaps);
             if (image.readError() != 0)
                 break;
             const ImageSurvey& named = survey;
-            run.bestCopyUsed = true;
-            run.bestCopy.offer(file, DumpCopy{run.staging, sectors, run.imageNumber, i, &named.name});
+            job.bestCopyUsed = true;
+            job.bestCopy.offer(file, DumpCopy{job.staging, sectors, job.imageNumber, i, &named.name});
             surveyed.unreadableBytes = alone(file, sectors, surveyed.marks);
             ++disk.fileCount;
             if (surveyed.unreadableBytes != 0)
@@ -123,7 +124,46 @@ void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char*
 
 int surveyStatus(const ImageSurvey& survey)
 {
-    if (survey.problemKind != nullptr)
-        return std::strcmp(survey.problemKind, "notRead") == 0 ? 0 : 1;
+    // A member or the rest of an archive not read for its size is no failure.
+    if (survey.problem == Inputs::Kind::MemberTooLarge || survey.problem == Inputs::Kind::ArchiveExhausted)
+        return 0;
+    if (survey.problem != Inputs::Kind::Image)
+        return 1;
     return survey.opened && survey.readError == 0 && survey.archiveFailure == nullptr ? 0 : 1;
+}
+
+int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
+{
+    int status = 0;
+    Inputs inputs(job, images, imageCount);
+    ImageSurvey& survey = job.survey;
+    sink.begin();
+    while (inputs.next()) {
+        const ImageName& name = inputs.name;
+        ++job.imageNumber;  // the image's element in the JSON listing's "images", counted from 1
+        switch (inputs.kind) {
+        case Inputs::Kind::Image:
+            job.lookPastGaps = imageCount > 1 || name.member != nullptr;
+            surveyImage(job, name, survey);
+            surveyArchiveFailure(survey, inputs.archiveFailureFormat, inputs.archiveFailure,
+                                 inputs.archiveFailureMember);
+            break;
+        case Inputs::Kind::OpenFailed:
+            surveyOpenFailure(name, inputs.error, survey);
+            break;
+        case Inputs::Kind::NoSuchMember:
+        case Inputs::Kind::MemberFailed:
+        case Inputs::Kind::MemberTooLarge:
+        case Inputs::Kind::ArchiveBroken:
+        case Inputs::Kind::ArchiveExhausted:
+            surveyProblem(name, inputs.kind, inputs.reason, inputs.size, survey);
+            break;
+        }
+        status |= surveyStatus(survey);
+        sink.image(survey);
+    }
+    // What the user would get: a file that lacks bytes in every image that gives it.
+    status |= job.bestCopyUsed && job.bestCopy.anyFailed() ? 1 : 0;
+    sink.end(job.bestCopy, status);
+    return status;
 }

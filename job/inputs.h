@@ -7,12 +7,11 @@
 
 #include <cstdint>
 
-#include "tool/command_line.h"
-#include "tool/image_name.h"
+#include "job/image_name.h"
 
-struct Run;
+struct Job;
 
-// The texts Inputs keeps, held by the run (not on the stack, where 8 KB would cost a run a page):
+// The texts Inputs keeps, held by the job (not on the stack, where 8 KB would cost a run a page):
 // written before they are read, not cleared for each run.
 struct InputsText {
     char splitPath[4096];  // the archive's path of an ARCHIVE#MEMBER argument
@@ -23,12 +22,12 @@ struct InputsText {
 class Inputs {
 public:
     // cppcheck-suppress uninitMemberVar
-    Inputs(Run& run, const Settings& settings) noexcept : run(run), settings(settings) {}
+    Inputs(Job& job, char** images, int imageCount) noexcept : job(job), images(images), imageCount(imageCount) {}
     Inputs(const Inputs&) = delete;
     Inputs& operator=(const Inputs&) = delete;
 
     enum class Kind {
-        Image,             // run.image holds it: a file, or a member in memory
+        Image,             // job.image holds it: a file, or a member in memory
         OpenFailed,        // the file cannot be opened: `error` (0: not a regular file)
         NoSuchMember,      // ARCHIVE#MEMBER names no member of the archive
         MemberFailed,      // a member cannot be read: `reason`
@@ -42,7 +41,7 @@ public:
 
     Kind kind = Kind::Image;
     ImageName name;
-    int argument = -1;   // the argument's index in settings.images
+    int argument = -1;   // the argument's index in the images given
     int error = 0;
     const char* reason = nullptr;
     int64_t size = -1;   // a member's size, where known
@@ -61,11 +60,12 @@ private:
     void readAsImage(const char* failedAt, const char* why);
     void endArchive();
 
-    Run& run;
-    const Settings& settings;
+    Job& job;
+    char** images;
+    int imageCount;
     bool inArchive = false;
     bool confirmed = false;     // the archive has given a member (or a reason to trust it)
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;
-    bool memberOpen = false;    // run.image holds a member: close it before the next is read
+    bool memberOpen = false;    // job.image holds a member: close it before the next is read
 };

@@ -1,5 +1,5 @@
 // The option table, its parser and the help text drawn from it.
-#include "tool/command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "tool/version.h"
+#include "report/version.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // d88extract: copies the fixed sector runs of the program disk and the data disk into raw files.
 #include "platform/platform.h"
-#include "tool/tool.h"
+#include "cli/tool.h"
 
 namespace {
 

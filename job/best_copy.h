@@ -3,9 +3,10 @@
 // several images give the same file, it is built sector by sector from the best copy of each sector
 // that any of them holds. A file that one image alone gives is kept exactly as that image gives it.
 //
-// No I/O here: extraction and the survey read each image's sectors and hand them over; this keeps
-// the eleven files as built so far (74 sectors, 18,944 bytes), each sector's standing and source,
-// and the names of the images that gave sectors, all in fixed-size storage.
+// No I/O and no words here: extraction and the survey read each image's sectors and hand them
+// over, and the sinks say what became of them. This keeps the eleven files as built so far (74
+// sectors, 18,944 bytes), each sector's standing and source, and the names of the images that gave
+// sectors, all in fixed-size storage.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +14,9 @@
 
 #include "archive/archive_reader.h"
 #include "image/d88_image.h"
+#include "job/catalogue.h"
+#include "job/image_name.h"
 #include "platform/platform.h"
-#include "tool/catalogue.h"
-#include "tool/image_name.h"
-
 
 // How well an image holds one sector, worst first.
 enum class Standing : uint8_t {
@@ -43,12 +43,16 @@ struct DumpCopy {
     const ImageName* name;
 };
 
-// What became of a file offered again by a later image.
+// What becomes of a file offered, by the rule of the best copy:
+//   - the first copy of a file, or a later disk's of the same image, is kept whole;
+//   - two copies that hold a sector unmarked in both with other bytes are two different disks,
+//     not two reads of one: nothing is mixed, and the later copy is kept whole;
+//   - otherwise each sector is the better copy by its standing (unmarked, then marked, then
+//     lacking), and of two as good, the later image's.
 enum class OfferKind : uint8_t {
-    First,      // no image gave it before: kept as this image gives it
-    SameImage,  // a later disk of the same image: it replaces the file whole, as a lone image's does
-    Differs,    // the images hold sectors of it unmarked in both with other bytes: two different
-                // disks, not two reads of one; nothing is mixed and this image's file is kept whole
+    First,      // no image gave it before
+    SameImage,  // a later disk of the same image, as a lone image's replaces the file
+    Differs,    // two different disks: this image's file is kept whole
     Merged,     // built sector by sector from the best copies
 };
 
@@ -61,17 +65,25 @@ struct OfferResult {
     int32_t earlierCount;
 };
 
+// A group of a file's sectors that come from one image's disk, as nextGroup finds them in turn.
+// Starts zeroed (value-initialised): no sector is done yet.
+struct SectorGroup {
+    int32_t slot;                    // the image's source slot (BestCopy::source)
+    int32_t disk;                    // the disk of that image
+    int32_t count;                   // the sectors in the group
+    bool inGroup[kMaxFileSectors];   // which of the file's sectors, in the file's order
+    bool done[kMaxFileSectors];      // the sectors of this group and the groups before it
+};
+
 // Left as it is at construction: restart() clears it, and the process's run, in static storage,
 // starts zeroed anyway.
 // cppcheck-suppress noConstructor
 class BestCopy {
 public:
-    static constexpr int32_t kNoSource = -1;
-
     // One image that gave sectors: its number in the run and its name, as the best copy keeps it
     // (valid while the slot is, at least until the next offer).
     struct Source {
-        int32_t image;  // 0: the slot is free
+        int32_t image;
         const char* path;
         const char* member;  // null: a file
         ImageName name() const { return ImageName{path, member, ArchiveFormat::None}; }
@@ -89,8 +101,9 @@ public:
     // Forgets every file: a new run.
     void clear();
 
-    // Hands this image's copy of `file` over; see OfferKind for what is kept. The file's bytes as
-    // they stand afterwards are given by fileBytes.
+    // Hands this image's copy of `file` over, and keeps the better of it and what the images
+    // before gave, by the rule of OfferKind. The file's bytes as they stand afterwards are given by
+    // fileBytes.
     OfferResult offer(const ExtractEntry& file, const DumpCopy& copy);
 
     // Whether an image gave `file` in this run.
@@ -101,9 +114,9 @@ public:
     bool merged(const ExtractEntry& file) const { return files[catalogueIndex(file)].merged; }
     // The sectors two images held unmarked with other bytes, when the last offer kept one whole.
     int32_t differing(const ExtractEntry& file) const { return files[catalogueIndex(file)].differing; }
-    // Whether what the user gets for this file lacks bytes: the copy as it stands, or within the
-    // image that gave it, an earlier disk's short copy too (as a lone image reports it).
-    bool failed(const ExtractEntry& file) const { return files[catalogueIndex(file)].failed; }
+    // Whether any file as it stands lacks bytes: the copy as it stands, or within the image that
+    // gave it, an earlier disk's short copy too (as a lone image reports it).
+    bool anyFailed() const;
 
     // The file's bytes as written: each sector the file carries, zeros for the others.
     void fileBytes(const ExtractEntry& file, uint8_t* out) const;
@@ -114,25 +127,21 @@ public:
     // The marked sectors of the file as written, in the file's order: as one image reports them
     // (up to the sector that ends its run), or, when merged, every sector's chosen copy.
     void marks(const ExtractEntry& file, RunMarks& out) const;
-    // The next group of the file's sectors that come from one image's disk: among the sectors the
-    // file carries that are not yet `done`, those of the earliest image (then disk). Marks them in
-    // `done` and in `inGroup` (cleared first), and returns the first of them, or -1 when none is left.
-    int32_t nextGroup(const ExtractEntry& file, bool* done, bool* inGroup) const;
     // Its sectors whose best copy is Marked, or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
+    // Whether every sector of the file is this image's copy, unmarked.
+    bool wholly(const ExtractEntry& file, int32_t image) const;
+
+    // The next group of the file's sectors that come from one image's disk: of the sectors the file
+    // carries that are not yet done, those of the earliest image (then disk). False when none is
+    // left.
+    bool nextGroup(const ExtractEntry& file, SectorGroup& group) const;
 
     Source source(int32_t slot) const
     {
         const SourceSlot& taken = sources[slot];
         return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt};
     }
-
-    // Whether any file as it stands failed (see failed).
-    bool anyFailed() const;
-
-    // Extraction wrote `file` in full; and whether any file was, in this run.
-    void noteWritten(const ExtractEntry& file) { files[catalogueIndex(file)].written = true; }
-    bool anyWritten() const;
 
 private:
     static constexpr int32_t kSourceSlots = kCatalogueSectors + 1;
@@ -154,12 +163,14 @@ private:
         bool merged;
         bool failed;
         int32_t differing;
-        bool written;
     };
 
     static int32_t firstSector(const ExtractEntry& file);
     int32_t slotFor(const DumpCopy& copy);
-    void replaceWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot);
+    void listEarlier(const ExtractEntry& file, OfferResult& result) const;
+    int32_t differingSectors(const ExtractEntry& file, const DumpCopy& copy) const;
+    void keepWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot, int32_t differing);
+    void takeBetterSectors(const ExtractEntry& file, const DumpCopy& copy, int32_t slot);
 
     // Each slot's name, written when the slot is taken and never cleared: a run touches each only as
     // far as its name goes, and clear() only the slots. Each starts a page, which a short name

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tool/text_out.h"
+#include "report/text_out.h"
 
 class JsonWriter {
 public:

@@ -1,5 +1,5 @@
 // The run's streams, each written in its own encoding.
-#include "tool/text_out.h"
+#include "report/text_out.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,0 +1,111 @@
+// The entry point: reads the command line and joins the job to the words of what was asked for.
+#include "cli/tool.h"
+
+#include <cstdio>
+
+#include "cli/command_line.h"
+#include "cli/start.h"
+#include "platform/platform.h"
+#include "report/extraction_text.h"
+#include "report/listing.h"
+#include "report/messages.h"
+#include "report/report.h"
+
+namespace {
+
+void printUsage(TextOut& err, const char* program)
+{
+    err.text(kUsageStart);
+    err.path(program);
+    err.text(kUsageEnd);
+}
+
+// The job with the words the settings ask for.
+int runImages(Run& run, const Settings& settings)
+{
+    const bool several = settings.imageCount > 1;
+    if (settings.json) {
+        JsonListing words(run.out, run.err);
+        return listImages(run.job, settings.images, settings.imageCount, words);
+    }
+    if (settings.list) {
+        TextListing words(run.out, run.err, several);
+        return listImages(run.job, settings.images, settings.imageCount, words);
+    }
+    ExtractionText words(run.out, run.err, several);
+    return extractImages(run.job, settings.images, settings.imageCount, words);
+}
+
+}  // namespace
+
+int runTool(Run& run, int argc, char** argv, const char* programName)
+{
+    run.restart();
+    const char* program = programName != nullptr ? programName : argc > 0 && argv[0] != nullptr ? argv[0] : nullptr;
+    if (program == nullptr)
+        program = "d88extract";
+
+    const ParsedCommandLine command = parseCommandLine(argc, argv);
+    // Each stream's encoding, chosen once, before anything is written.
+    const EncodingChoice encoding = command.settings.encoding;
+    run.out.reset(run.out.stream(), chooseEncoding(encoding, run.out.stream()));
+    run.err.reset(run.err.stream(), chooseEncoding(encoding, run.err.stream()));
+    // From Explorer the window closes when the tool ends: it says where the files went, and waits.
+    const StartMode mode = prepareStart(run, argc, command);
+    int status = 0;
+    switch (command.kind) {
+    case CommandKind::Help:
+        printHelp(run.out);
+        break;
+    case CommandKind::Version:
+        printVersion(run.out);
+        break;
+    case CommandKind::OptionError:
+        run.err.path(program);
+        run.err.text(kOptionErrorSeparator);
+        run.err.text(command.problemBefore);
+        run.err.path(command.option);
+        run.err.text(command.problemAfter);
+        run.err.text("\n");
+        printUsage(run.err, program);
+        run.err.text(kHelpHintStart);
+        run.err.path(program);
+        run.err.text(kHelpHintEnd);
+        status = 1;
+        break;
+    case CommandKind::WrongCount:
+        // Double-clicked: what the tool is for, in place of a usage line that nobody asked for.
+        if (mode == StartMode::Opened) {
+            run.out.text(kOpenedText);
+            break;
+        }
+        printUsage(run.err, program);
+        status = 1;
+        break;
+    case CommandKind::Run:
+        // A drop has no -o: its folder is set already.
+        if (mode != StartMode::Dropped)
+            run.job.outputDirectory = command.settings.outputDirectory;
+        status = runImages(run, command.settings);
+        break;
+    }
+    finishStart(run, mode, status);
+    return withStreamStatus(run.out, run.err, status);
+}
+
+namespace {
+// The process's one run, in static storage: no allocation, and the page's repeated calls each start
+// it afresh. Made before main rather than at the first call, which would need a guard and with it
+// the C++ runtime's exception support.
+Run processRun(stdout, stderr);
+}  // namespace
+
+int runTool(int argc, char** argv, const char* programName)
+{
+    processRun.setStreams(stdout, stderr);
+    gatherStartup(processRun.startup, processRun.startupFolders);
+    const int status = runTool(processRun, argc, argv, programName);
+    if (processRun.waitsForKey)
+        platform::waitForKey();
+    return status;
+}

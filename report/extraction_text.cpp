@@ -1,0 +1,185 @@
+// The words of an extraction.
+#include "report/extraction_text.h"
+
+#include "platform/platform.h"
+#include "report/messages.h"
+#include "report/report.h"
+#include "report/text_out.h"
+
+namespace {
+
+const char* sectorsWord(int32_t count)
+{
+    return count == 1 ? "sector" : "sectors";
+}
+
+// The images that gave the copy before: "a.d88, b.d88".
+void printEarlier(TextOut& out, const BestCopy& best, const OfferResult& result)
+{
+    for (int32_t k = 0; k < result.earlierCount; ++k) {
+        if (k > 0)
+            out.text(kSectorListSeparator);
+        printImageName(out, best.source(result.earlier[k]).name());
+    }
+}
+
+bool isEarlier(const OfferResult& result, int32_t slot)
+{
+    for (int32_t k = 0; k < result.earlierCount; ++k) {
+        if (result.earlier[k] == slot)
+            return true;
+    }
+    return false;
+}
+
+// The line that says how a file given again was built: the sectors taken from each earlier image
+// (its group of the file's sectors), or, when none was, that this image's copy replaced the file;
+// then what no image holds well.
+void printMerge(TextOut& err, const WrittenFile& written)
+{
+    const ExtractEntry& file = written.file;
+    const BestCopy& best = written.best;
+    const OfferResult& result = *written.offer;
+    const BestCopy::Sector* sectors = best.sectors(file);
+    RunMarks list{};
+    bool taken = false;
+    for (SectorGroup group{}; best.nextGroup(file, group);) {
+        if (!isEarlier(result, group.slot))
+            continue;
+        list.count = 0;
+        for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+            if (group.inGroup[s])
+                list.sectors[list.count++] = sectors[s].mark;
+        }
+        if (!taken) {
+            err.print(kTakenFromMessage, file.name, long(list.count), sectorsWord(list.count));
+        } else {
+            err.print(kTakenFromFurther, long(list.count));
+        }
+        taken = true;
+        printImageName(err, best.source(group.slot).name());
+        err.text(kTakenSectorsStart);
+        printSectorIds(err, list);
+        err.text(kTakenSectorsEnd);
+    }
+    if (!taken) {
+        err.print(kReplacedByMessage, file.name);
+        printImageName(err, written.image);
+        err.text(kAlsoGivenByMessage);
+        printEarlier(err, best, result);
+        err.text(kAlsoGivenByClose);
+    }
+    best.remaining(file, Standing::Marked, list);
+    if (list.count > 0) {
+        err.text(kMarkedInEveryDump);
+        printMarkedSectors(err, list);
+    }
+    best.remaining(file, Standing::Lacking, list);
+    if (list.count > 0) {
+        err.text(kMissingInEveryDump);
+        printSectorIds(err, list);
+    }
+    err.text(kLineEnd);
+}
+
+}  // namespace
+
+void ExtractionText::headImage(const ImageName& image)
+{
+    if (several && image.member == nullptr) {
+        out.path(image.path);
+        out.text(kImageHeadingEnd);
+    }
+}
+
+void ExtractionText::directoryFailed(const char* directory, int error)
+{
+    err.path(directory);
+    err.print(kOutputDirectoryMessage, platform::errorText(error));
+}
+
+void ExtractionText::imageOpened(const ImageName& image)
+{
+    headImage(image);
+    // A member is announced only once one of its disks is recognised.
+    pendingHeading = image.member != nullptr ? &image : nullptr;
+}
+
+void ExtractionText::openFailed(const ImageName& image)
+{
+    headImage(image);
+    err.text(kOpenFailedMessage);
+}
+
+void ExtractionText::notRead(const ImageName& image, Inputs::Kind kind, const char* reason)
+{
+    reportInputProblem(err, image, kind, reason);
+}
+
+void ExtractionText::diskRecognised(DiskKind kind)
+{
+    if (pendingHeading != nullptr) {
+        printImageName(out, *pendingHeading);
+        out.text(kImageHeadingEnd);
+        pendingHeading = nullptr;
+    }
+    out.text(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage);
+}
+
+void ExtractionText::fileRead(const ExtractEntry& file, int32_t missingBytes)
+{
+    out.print(kCuttingMessage, file.name);
+    if (missingBytes > 0)
+        err.print(kShortReadMessage, file.name, long(missingBytes), long(file.length));
+}
+
+void ExtractionText::fileNotWritten(const ExtractEntry& file, int error)
+{
+    err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+}
+
+void ExtractionText::fileWritten(const WrittenFile& written)
+{
+    const ExtractEntry& file = written.file;
+    // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
+    // A merged file's line says what stays marked in every dump instead.
+    if (written.outcome != FileOutcome::Merged && written.marks.total > 0) {
+        err.print(kMarkedSectorsMessage, file.name, long(written.marks.total), sectorsWord(written.marks.total));
+        printMarkedSectors(err, written.marks);
+        err.text(kMarkedSectorsEnd);
+    }
+    switch (written.outcome) {
+    case FileOutcome::Alone:
+    case FileOutcome::Kept:
+        break;
+    case FileOutcome::Merged:
+        printMerge(err, written);
+        break;
+    case FileOutcome::Differs:
+        err.print(kDiffersStart, file.name);
+        printImageName(err, written.image);
+        err.text(kDiffersFrom);
+        printEarlier(err, written.best, *written.offer);
+        err.print(kDiffersIn, long(written.offer->differing), sectorsWord(written.offer->differing));
+        printImageName(err, written.image);
+        err.text(kDiffersKept);
+        break;
+    case FileOutcome::Replaced:
+        err.print(kReplacedByMessage, file.name);
+        printImageName(err, written.image);
+        err.text(kAlsoGivenByMessage);
+        printEarlier(err, written.best, *written.offer);
+        err.text(kAlsoGivenByEnd);
+        break;
+    }
+}
+
+void ExtractionText::readFailed(const ImageName& image, int error)
+{
+    reportReadError(err, image, error);
+}
+
+void ExtractionText::archiveFailed(const ImageName& failedAt, const char* reason)
+{
+    reportArchiveFailure(err, failedAt, reason);
+}

@@ -1,0 +1,34 @@
+// The words of an extraction: recognition, "cutting ...", short reads, failed writes, marked
+// sectors and the lines of files that several images give, as the job tells its facts.
+#pragma once
+
+#include "job/job.h"
+
+class TextOut;
+
+class ExtractionText final : public ExtractionSink {
+public:
+    // `several`: the run was given several images, each file among them headed by its name.
+    ExtractionText(TextOut& out, TextOut& err, bool several) noexcept : out(out), err(err), several(several) {}
+
+    void directoryFailed(const char* directory, int error) override;
+    void imageOpened(const ImageName& image) override;
+    void openFailed(const ImageName& image) override;
+    void notRead(const ImageName& image, Inputs::Kind kind, const char* reason) override;
+    void diskRecognised(DiskKind kind) override;
+    void fileRead(const ExtractEntry& file, int32_t missingBytes) override;
+    void fileNotWritten(const ExtractEntry& file, int error) override;
+    void fileWritten(const WrittenFile& written) override;
+    void readFailed(const ImageName& image, int error) override;
+    void archiveFailed(const ImageName& failedAt, const char* reason) override;
+
+private:
+    void headImage(const ImageName& image);
+
+    TextOut& out;
+    TextOut& err;
+    bool several;
+    // An archive's member, whose "ARCHIVE#MEMBER:" line is written only once one of its disks is
+    // recognised; null otherwise.
+    const ImageName* pendingHeading = nullptr;
+};

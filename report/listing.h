@@ -1,0 +1,51 @@
+// --list and --list --json: what images hold and what extraction would make of them, said from the
+// job's survey of each image (job/survey.h), as text for people or as one JSON document for
+// programs. Both say the same facts; neither reads an image.
+#pragma once
+
+#include "job/job.h"
+#include "report/json_writer.h"
+
+class TextOut;
+
+// The text listing: each image's disks and files on standard output, what went wrong on standard
+// error; after the images, the files that several images give.
+class TextListing final : public ListingSink {
+public:
+    // `several`: the run was given several images, each file among them headed by its name.
+    TextListing(TextOut& out, TextOut& err, bool several) noexcept : out(out), err(err), several(several) {}
+
+    void image(const ImageSurvey& survey) override;
+    void end(const BestCopy& best, int status) override;
+
+private:
+    TextOut& out;
+    TextOut& err;
+    bool several;
+};
+
+// The JSON listing (format 1), written image by image: the opening, one element of "images" per
+// image, then "files" (the files the run would write) and the run's status. What went wrong is
+// said on standard error too, in the text listing's words.
+class JsonListing final : public ListingSink {
+public:
+    JsonListing(TextOut& out, TextOut& err) noexcept : json(out), err(err) {}
+
+    void begin() override;
+    void image(const ImageSurvey& survey) override;
+    void end(const BestCopy& best, int status) override;
+
+private:
+    void writeImage(const ImageSurvey& survey);
+
+    JsonWriter json;
+    TextOut& err;
+};
+
+// What went wrong with a surveyed image, on `err`: it cannot be opened, or was not read, or a read
+// error ended the survey. Nothing when none happened.
+void reportSurveyErrors(TextOut& err, const ImageSurvey& survey);
+
+// A file with an archive's signature that did not read as one, and in which no disk was recognised
+// either: what failed in the archive, on `err`, after the rest of what is said of it.
+void reportArchiveFallback(TextOut& err, const ImageSurvey& survey);

@@ -1,0 +1,181 @@
+// The words that extraction and the listing share.
+#include "report/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "image/d88_image.h"
+#include "job/image_name.h"
+#include "platform/platform.h"
+#include "report/messages.h"
+#include "report/text_out.h"
+
+void printImageName(TextOut& out, const ImageName& name)
+{
+    out.path(name.path);
+    if (name.member != nullptr) {
+        out.text("#");
+        out.member(name.member);
+    }
+}
+
+int withStreamStatus(TextOut& out, TextOut& err, int status)
+{
+    errno = 0;
+    const bool outFailed = !out.flush();
+    if (outFailed)
+        err.print(kStandardOutputFailedMessage, platform::errorText(errno != 0 ? errno : EIO));
+    const bool errFailed = !err.flush();
+    return outFailed || errFailed ? 1 : status;
+}
+
+void reportReadError(TextOut& err, const ImageName& image, int error)
+{
+    if (error == 0)
+        return;
+    printImageName(err, image);
+    err.print(kReadFailedMessage, platform::errorText(error));
+}
+
+const char* problemKindName(Inputs::Kind kind)
+{
+    switch (kind) {
+    case Inputs::Kind::OpenFailed:
+    case Inputs::Kind::NoSuchMember:
+        return "open";
+    case Inputs::Kind::MemberTooLarge:
+    case Inputs::Kind::ArchiveExhausted:
+        return "notRead";
+    case Inputs::Kind::Image:
+    case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveBroken:
+        break;
+    }
+    return "read";
+}
+
+const char* problemReason(Inputs::Kind kind, const char* reason)
+{
+    switch (kind) {
+    case Inputs::Kind::NoSuchMember:
+        return kNoSuchMemberReason;
+    case Inputs::Kind::MemberTooLarge:
+        return kMemberTooLargeReason;
+    case Inputs::Kind::ArchiveExhausted:
+        return kArchiveExhaustedReason;
+    case Inputs::Kind::Image:
+    case Inputs::Kind::OpenFailed:
+    case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveBroken:
+        break;
+    }
+    return reason;
+}
+
+void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason)
+{
+    // The same three kinds as the JSON listing's.
+    const char* format = kReadFailedMessage;
+    switch (kind) {
+    case Inputs::Kind::OpenFailed:
+    case Inputs::Kind::NoSuchMember:
+        format = kListOpenFailedMessage;
+        break;
+    case Inputs::Kind::MemberTooLarge:
+    case Inputs::Kind::ArchiveExhausted:
+        format = kNotReadMessage;
+        break;
+    case Inputs::Kind::Image:
+    case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveBroken:
+        break;
+    }
+    printImageName(err, image);
+    err.print(format, problemReason(kind, reason));
+}
+
+void reportArchiveFailure(TextOut& err, const ImageName& failedAt, const char* reason)
+{
+    printImageName(err, failedAt);
+    err.print(kReadFailedMessage, reason);
+}
+
+const char* openFailureReason(int error)
+{
+    return error != 0 ? platform::errorText(error) : "not a regular file";
+}
+
+void reportListOpenFailure(TextOut& err, const ImageName& image, int error)
+{
+    printImageName(err, image);
+    err.print(kListOpenFailedMessage, openFailureReason(error));
+}
+
+namespace {
+
+// The status byte's high four bits, as floppy controllers report them and dumping tools store them.
+const char* statusWords(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0x10:
+        return "deleted data";
+    case 0xA0:
+        return "ID CRC error";
+    case 0xB0:
+        return "data CRC error";
+    case 0xE0:
+        return "no address mark";
+    case 0xF0:
+        return "no data mark";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
+{
+    size_t length = 0;
+    auto append = [&](const char* words) {
+        const int wrote = std::snprintf(text + length, capacity - length, "%s%s", length > 0 ? ", " : "", words);
+        if (wrote > 0)
+            length += size_t(wrote) < capacity - length ? size_t(wrote) : capacity - length - 1;
+    };
+    if (capacity == 0)
+        return 0;
+    text[0] = '\0';
+    const char* status = statusWords(mark.status);
+    if (status != nullptr) {
+        append(status);
+    } else if (mark.status != 0) {
+        char byte[16];
+        std::snprintf(byte, sizeof byte, "status 0x%02X", unsigned(mark.status));
+        append(byte);
+    }
+    if (mark.deleted != 0 && (mark.status & 0xF0) != 0x10)
+        append("deleted data");
+    if (mark.copiesDiffer)
+        append("stored twice, copies differ");
+    return length;
+}
+
+void printMarkedSectors(TextOut& out, const RunMarks& marks)
+{
+    for (int32_t k = 0; k < marks.count; ++k) {
+        const SectorMark& mark = marks.sectors[k];
+        char words[96];
+        describeMark(mark, words, sizeof words);
+        out.print("%sC%u H%u R%u (%s)", k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
+                     unsigned(mark.r), words);
+    }
+}
+
+void printSectorIds(TextOut& out, const RunMarks& sectors)
+{
+    for (int32_t k = 0; k < sectors.count; ++k) {
+        const SectorMark& mark = sectors.sectors[k];
+        out.print("%sC%u H%u R%u", k > 0 ? ", " : "", unsigned(mark.c), unsigned(mark.h), unsigned(mark.r));
+    }
+}

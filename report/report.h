@@ -1,0 +1,56 @@
+// The words that extraction and the listing share: an image's name, what kept an image or a member
+// from being read, the words for what a file's sectors were like, and the run's final status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "job/inputs.h"
+
+class TextOut;
+struct ImageName;
+struct RunMarks;
+struct SectorMark;
+
+// The name in messages: the path as paths are written, then "#" and the member with any control
+// character shown as \xNN (the name comes from the archive, not from the user).
+void printImageName(TextOut& out, const ImageName& name);
+
+// A message that could not reach its stream is a failed run too (for example `> /dev/full`):
+// returns `status`, or 1 after saying so on `err` where that still works.
+int withStreamStatus(TextOut& out, TextOut& err, int status);
+
+// Says that a read error (`error`, an errno value) ended the image, if there was one (not 0).
+void reportReadError(TextOut& err, const ImageName& image, int error);
+
+// Says that the image cannot be opened, with the reason that open left in errno (0: the path names
+// something that is not a regular file), in the listing's words.
+void reportListOpenFailure(TextOut& err, const ImageName& image, int error);
+
+// Says why a member, or the rest of an archive, was not read: the event `kind` of the inputs, with
+// the archive's `reason` where it gave one (MemberFailed, ArchiveBroken).
+void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason);
+
+// Says what failed in a file that carried an archive's signature but did not read as one.
+void reportArchiveFailure(TextOut& err, const ImageName& failedAt, const char* reason);
+
+// The JSON listing's words for such an event: its kind ("open": cannot open, "read": cannot read,
+// "notRead": not read for its size) and its reason.
+const char* problemKindName(Inputs::Kind kind);
+const char* problemReason(Inputs::Kind kind, const char* reason);
+
+// The listing's reason for an image that cannot be opened: the system's text for `error`, or
+// "not a regular file" when open gave none.
+const char* openFailureReason(int error);
+
+// What the image says of one sector, in words: "data CRC error", "deleted data", "stored twice,
+// copies differ", "status 0xNN", several joined with ", ". Returns the length written into `text`
+// (always NUL-terminated; 64 bytes hold every combination).
+size_t describeMark(const SectorMark& mark, char* text, size_t capacity);
+
+// "C3 H0 R5 (data CRC error); C3 H0 R6 (deleted data)": the marked sectors of a run in reading
+// order.
+void printMarkedSectors(TextOut& out, const RunMarks& marks);
+
+// "C21 H0 R5, C21 H0 R6": the IDs of a run's sectors, in order.
+void printSectorIds(TextOut& out, const RunMarks& sectors);
