@@ -175,13 +175,13 @@ void BestCopy::listEarlier(const ExtractEntry& file, OfferResult& result) const
 int32_t BestCopy::differingSectors(const ExtractEntry& file, const DumpCopy& copy) const
 {
     const int32_t first = firstSector(file);
-    int32_t differing = 0;
+    int32_t count = 0;
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         if (table[first + s].standing == Standing::Unmarked && standingOf(copy.sectors[s]) == Standing::Unmarked &&
             std::memcmp(bytes + at(first + s), copy.bytes + at(s), kSectorSize) != 0)
-            ++differing;
+            ++count;
     }
-    return differing;
+    return count;
 }
 
 // The file becomes this image's copy alone: each sector as the image holds it, the file carrying

@@ -198,9 +198,10 @@ void reportSurveyErrors(TextOut& err, const ImageSurvey& survey)
 
 void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
 {
-    if (survey.archiveFailure != nullptr)
-        reportArchiveFailure(err, ImageName{survey.name.path, survey.archiveFailureMember, ArchiveFormat::None},
-                             survey.archiveFailure);
+    if (survey.archiveFailure == nullptr)
+        return;
+    reportArchiveFailure(err, ImageName{survey.name.path, survey.archiveFailureMember, ArchiveFormat::None},
+                         survey.archiveFailure);
 }
 
 void TextListing::image(const ImageSurvey& survey)

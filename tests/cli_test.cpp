@@ -216,6 +216,9 @@ TEST(OutputDirectory, FilesLandThereAsInAPlainRun)
         {"missing: created", {"-o", "out"}, "out", false},
         {"nested, after the image", {}, "a/b c/d", false},
         {"existing, with a trailing slash", {"--output-dir=ready/"}, "ready", true},
+        // A letter of the name on Linux, where the files go inside the directory so named; two
+        // folders on Windows.
+        {"a backslash in its name and at its end", {"-o", "back\\slash\\"}, "back\\slash\\", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
