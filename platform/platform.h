@@ -99,6 +99,12 @@ std::FILE* openRegularFile(const char* path, int64_t& size);
 // whose errno value is then in `error` (0 otherwise).
 int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error);
 
+// Tells whoever hosts the tool how far a run over a folder has come: the files read so far, those
+// that held a recognised disk, the bytes read, and the file being read (UTF-8 on Windows). The
+// browser page shows it; on POSIX systems and Windows, where the terminal's progress line is the
+// tool's own, it does nothing.
+void noteProgress(int64_t filesRead, int64_t filesFound, int64_t bytesRead, const char* name);
+
 // The system's text for an errno value.
 const char* errorText(int error);
 
