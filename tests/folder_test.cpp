@@ -6,9 +6,6 @@
 // folder's own lines (what could not be read, a link back up) and its closing count besides.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +126,10 @@ std::vector<Row> rows()
                          put(coll + "/locked.d88", dataImage());
                          put(coll + "/private/hidden.d88", dataImage());
                          put(coll + "/z/data.d88", dataImage());
-                         return chmod((coll + "/locked.d88").c_str(), 0) == 0 && chmod((coll + "/private").c_str(), 0) == 0;
+                         std::error_code error;
+                         fs::permissions(fs::u8path(coll + "/locked.d88"), fs::perms::none, error);
+                         fs::permissions(fs::u8path(coll + "/private"), fs::perms::none, error);
+                         return !error;
                      },
                      {"a.d88", "z/data.d88"},
                      {{"locked.d88", ": cannot open: Permission denied\n"}, {"private", ": cannot open: Permission denied\n"}},
@@ -209,6 +209,10 @@ TEST(FolderAsImage, EachTreeGivesWhatItsFilesGiveOneByOne)
 {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
+        if (row.asOtherUser && (!isSuperuser() || !launchHasPosixOptions())) {
+            std::printf("[  SKIPPED ] %s: needs root, to run as another user\n", row.name);
+            continue;
+        }
         ScratchDir dir;
         const std::string coll = nativeSeparators(dir.aside("coll"));
         if (!row.build(dir.aside("coll"))) {
@@ -219,14 +223,12 @@ TEST(FolderAsImage, EachTreeGivesWhatItsFilesGiveOneByOne)
         unsigned user = 0;
         std::optional<SharedCopies> shared;
         if (row.asOtherUser) {
-            if (!isSuperuser() || !launchHasPosixOptions()) {
-                std::printf("[  SKIPPED ] %s: needs root, to run as another user\n", row.name);
-                continue;
-            }
             // The other user owns the working directory and may pass through the tree; a copy of
             // the tool it may run, wherever the checkout lies.
-            ASSERT_EQ(chown(dir.path().c_str(), kOtherUser, kOtherUser), 0);
-            ASSERT_EQ(chmod(dir.aside("").c_str(), 0755), 0);
+            ASSERT_TRUE(giveToUser(dir.path(), kOtherUser));
+            fs::permissions(fs::u8path(dir.aside("")), fs::perms::owner_all | fs::perms::group_read |
+                                                           fs::perms::group_exec | fs::perms::others_read |
+                                                           fs::perms::others_exec);
             shared.emplace();
             tool = shared->add(toolPath());
             user = kOtherUser;
@@ -251,8 +253,8 @@ TEST(FolderAsImage, EachTreeGivesWhatItsFilesGiveOneByOne)
         EXPECT_TRUE(filesIn(dir.file("folder")) == filesIn(dir.file("by-name")));
         EXPECT_FALSE(filesIn(dir.file("folder")).empty());
         if (row.asOtherUser) {
-            chmod(dir.aside("coll/locked.d88").c_str(), 0644);
-            chmod(dir.aside("coll/private").c_str(), 0755);
+            fs::permissions(fs::u8path(dir.aside("coll/locked.d88")), fs::perms::owner_read | fs::perms::owner_write);
+            fs::permissions(fs::u8path(dir.aside("coll/private")), fs::perms::owner_all);
         }
     }
 }
