@@ -210,13 +210,13 @@ TEST(FolderAsImage, EachTreeGivesWhatItsFilesGiveOneByOne)
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
         if (row.asOtherUser && (!isSuperuser() || !launchHasPosixOptions())) {
-            std::printf("[  SKIPPED ] %s: needs root, to run as another user\n", row.name);
+            std::printf("note: row '%s' left out: it needs root, to run as another user\n", row.name);
             continue;
         }
         ScratchDir dir;
         const std::string coll = nativeSeparators(dir.aside("coll"));
         if (!row.build(dir.aside("coll"))) {
-            std::printf("[  SKIPPED ] %s: the system cannot make its tree here\n", row.name);
+            std::printf("note: row '%s' left out: the system cannot make its tree here\n", row.name);
             continue;
         }
         std::string tool = toolPath();
