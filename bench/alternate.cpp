@@ -7,8 +7,9 @@
 //
 //   alternate [--warmup N] [--peak] ROUNDS WORKDIR -- NAME PROGRAM ARGS... [-- NAME PROGRAM ARGS...]...
 //
-// Each command runs in WORKDIR/NAME (which must exist) with standard output sent to /dev/null,
-// after N rounds that are not counted (5 unless given). "{round}" in an argument becomes the
+// Each command runs in WORKDIR/NAME (which must exist) with standard output and standard error
+// sent to /dev/null (a run over a folder closes with a count there), after N rounds that are not
+// counted (5 unless given). "{round}" in an argument becomes the
 // round's number, those rounds counted too: a command that writes a folder writes a fresh one each
 // round. --peak adds the median of each command's peak resident size (the child's ru_maxrss).
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Timing {
     double wall;  // negative when the command failed
     double cpu;
     double peakKiB;
+    std::string failure;  // why, as its standard error is not shown
 };
 
 double now()
@@ -62,7 +64,7 @@ double seconds(const timeval& time)
 // tables first and add that to every run. The working directory is changed around the spawn.
 // But a child of posix_spawn runs in this process's memory until its exec, and the kernel counts
 // this process's peak in the child's: for its peak, the command is forked (and the copy of this
-// process's written pages, about 0.7 MB, is its least).
+// process's written pages, about 0.8 MB, is its least).
 Timing runOnce(const Command& command, int round, bool forked)
 {
     std::vector<std::string> args = command.args;
@@ -76,8 +78,9 @@ Timing runOnce(const Command& command, int round, bool forked)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (chdir(command.workDir.c_str()) != 0)
-        return Timing{-1, 0, 0};
+        return Timing{-1, 0, 0, "cannot enter " + command.workDir};
 
     const double start = now();
     pid_t pid = 0;
@@ -86,7 +89,7 @@ Timing runOnce(const Command& command, int round, bool forked)
         pid = fork();
         if (pid == 0) {
             const int out = open("/dev/null", O_WRONLY);
-            if (out >= 0 && dup2(out, 1) == 1)
+            if (out >= 0 && dup2(out, 1) == 1 && dup2(out, 2) == 2)
                 execvp(argv[0], argv.data());
             _exit(127);
         }
@@ -102,8 +105,11 @@ Timing runOnce(const Command& command, int round, bool forked)
 
     posix_spawn_file_actions_destroy(&actions);
     const bool succeeded = error == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string failure = error != 0            ? std::strerror(error)
+                                : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                      : "exit status " + std::to_string(WEXITSTATUS(status));
     return Timing{succeeded ? elapsed : -1, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                  double(usage.ru_maxrss)};
+                  double(usage.ru_maxrss), succeeded ? "" : failure};
 }
 
 // The value below which `fraction` of the sorted `values` lie (nearest rank).
@@ -120,7 +126,7 @@ void printSummary(const std::vector<double>& values, const std::vector<double>& 
     std::vector<double> ratios;
     for (size_t r = 0; r < values.size(); ++r)
         ratios.push_back(values[r] / reference[r]);
-    std::printf(" %8.3f (%7.3f..%-7.3f) %6.3f (%5.3f..%-5.3f)", 1e3 * percentile(values, 0.5),
+    std::printf(" %9.3f (%8.3f..%-8.3f) %6.3f (%5.3f..%-5.3f)", 1e3 * percentile(values, 0.5),
                 1e3 * percentile(values, 0.1), 1e3 * percentile(values, 0.9), percentile(ratios, 0.5),
                 percentile(ratios, 0.1), percentile(ratios, 0.9));
 }
@@ -176,7 +182,8 @@ int main(int argc, char** argv)
             Command& command = commands[(size_t(round) + k) % count];
             const Timing timing = runOnce(command, round, peak);
             if (timing.wall < 0) {
-                std::fprintf(stderr, "%s failed\n", command.name.c_str());
+                std::fprintf(stderr, "%s failed (%s); run it alone to see why\n", command.name.c_str(),
+                             timing.failure.c_str());
                 return 1;
             }
             if (round >= warmupRounds) {
@@ -189,14 +196,14 @@ int main(int argc, char** argv)
 
     std::printf("%d rounds; medians, (10th..90th percentile), ratios to %s taken round by round\n", rounds,
                 commands[0].name.c_str());
-    std::printf("%-14s %8s %18s %6s %13s %8s %18s %6s %13s%s\n", "", "wall ms", "", "ratio", "", "cpu ms", "", "ratio",
-                "", peak ? " peak KiB" : "");
+    std::printf("%-14s %9s %20s %6s %14s %9s %20s %6s %14s%s\n", "", "wall ms", "", "ratio", "", "cpu ms", "", "ratio",
+                "", peak ? "  peak KiB" : "");
     for (const Command& command : commands) {
         std::printf("%-14s", command.name.c_str());
         printSummary(command.seconds, commands[0].seconds);
         printSummary(command.cpuSeconds, commands[0].cpuSeconds);
         if (peak)
-            std::printf(" %8.0f", percentile(command.peakKiB, 0.5));
+            std::printf(" %9.0f", percentile(command.peakKiB, 0.5));
         std::printf("\n");
     }
     return 0;
