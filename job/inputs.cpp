@@ -201,31 +201,27 @@ bool Inputs::nextMember()
         return false;
     }
     ArchiveReader::Step step = reader.next(only, firstLook);
-    if (step == ArchiveReader::Step::Member && !reader.complete()) {
-        if (lookFirst()) {
-            firstOfArchive = !confirmed;
-            confirmed = true;
-            onlyFound = only != nullptr;
-            kind = Kind::PassedOver;
-            name.member = reader.name();
-            return true;
-        }
-        step = reader.readRest();
-    }
     name.format = reader.format();  // a gzip file's tarball is known by its first member
     name.member = nullptr;
     reason = nullptr;
     size = -1;
     error = 0;
     firstOfArchive = false;
+    if (step == ArchiveReader::Step::Member && !reader.complete()) {
+        if (lookFirst()) {
+            confirmMember();
+            kind = Kind::PassedOver;
+            name.member = reader.name();
+            return true;
+        }
+        step = reader.readRest();
+    }
     const bool trial = !confirmed && only == nullptr;  // a failure now means: not an archive after all
     switch (step) {
     case ArchiveReader::Step::Skipped:
         return false;
     case ArchiveReader::Step::Member:
-        firstOfArchive = !confirmed;
-        confirmed = true;
-        onlyFound = only != nullptr;
+        confirmMember();
         job.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
         memberOpen = true;
         kind = Kind::Image;
@@ -233,9 +229,7 @@ bool Inputs::nextMember()
         size = reader.size();
         return true;
     case ArchiveReader::Step::TooLarge:
-        firstOfArchive = !confirmed;
-        confirmed = true;
-        onlyFound = only != nullptr;
+        confirmMember();
         kind = Kind::MemberTooLarge;
         name.member = reader.name();
         return true;
@@ -273,6 +267,14 @@ bool Inputs::nextMember()
         return false;
     }
     return false;
+}
+
+// A member has been given: the archive is one after all, and ARCHIVE#MEMBER's member is found.
+void Inputs::confirmMember()
+{
+    firstOfArchive = !confirmed;
+    confirmed = true;
+    onlyFound = only != nullptr;
 }
 
 // The first look at the member the reader holds in part: true when it is one disk alone, as its

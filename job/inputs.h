@@ -79,6 +79,7 @@ private:
     bool openFile(const char* path, bool fromFolder);
     bool nextInFolder();
     bool lookFirst();
+    void confirmMember();
     bool nextMember();
     bool openMemberArgument(const char* path);
     void readAsImage(const char* failedAt, const char* why);
