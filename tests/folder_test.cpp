@@ -347,6 +347,8 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
         run.errPath = dir.aside("stderr");
         run.errTerminal = terminal;
         run.strace = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=openat", "-e", "inject=openat:delay_exit=450000:when=2+"};
+        // The sanitizer build's leak check cannot work under ptrace; the rest of its checks do.
+        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86"};
         const ToolRun result = launch(run);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "");
