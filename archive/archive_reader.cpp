@@ -203,10 +203,10 @@ void ArchiveReader::close()
         std::fclose(source.file);
     source.file = nullptr;
     archiveFormat = ArchiveFormat::None;
-    unpacked = 0;
     headers = 0;
     broken = false;
     solidRar = false;
+    compressedStream = false;
     named = false;
 }
 
@@ -226,6 +226,7 @@ void ArchiveReader::setReason(const char* text)
 bool ArchiveReader::open(const char* path, ArchiveFormat format)
 {
     close();
+    unpacked = 0;
     archive_memory::forget();
     source.file = platform::openRegularFile(path, source.size);
     if (source.file == nullptr) {
@@ -303,11 +304,13 @@ void ArchiveReader::releaseMember()
     memberSize = 0;
 }
 
-ArchiveReader::Step ArchiveReader::next(const char* only)
+ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
 {
     releaseMember();
     archive_memory::forget();
     named = false;
+    whole = true;
+    stated = -1;
     if (handle == nullptr || broken)
         return Step::Broken;
     if (unpacked >= kMaxUnpackedSize)
@@ -335,15 +338,17 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         return Step::Broken;
     }
     // A gzip file that holds a tarball gives the tarball's members.
-    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR)
+    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
         archiveFormat = ArchiveFormat::Tar;
+        compressedStream = true;
+    }
     if (archiveFormat == ArchiveFormat::Gzip) {
         std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
     } else {
         decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
     }
     named = true;
-    const int64_t stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
+    stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
     const bool file = archive_entry_filetype(entry) == AE_IFREG;
     // libarchive unpacks what an encrypted RAR member holds as if it were not: refused by the flag
     // its readers set (RAR 4's file flag, RAR 5's encryption record) before any data is read.
@@ -370,7 +375,28 @@ ArchiveReader::Step ArchiveReader::next(const char* only)
         }
         return Step::TooLarge;
     }
-    const Step step = readMember();
+    // Passing over the rest of a member must leave it packed: not in a solid archive or a
+    // compressed stream, whose next member is unpacked from the end of this one.
+    const bool passable = archiveFormat == ArchiveFormat::Zip || archiveFormat == ArchiveFormat::Lzh ||
+                          (archiveFormat == ArchiveFormat::Tar && !compressedStream) ||
+                          (archiveFormat == ArchiveFormat::Rar && !solidRar);
+    if (firstLook && passable && stated > kFirstLookBytes) {
+        const Step step = readMember(kFirstLookBytes);
+        whole = step != Step::Member || memberSize < kFirstLookBytes;
+        return whole ? endMember(step) : step;
+    }
+    return endMember(readMember(kMaxMemberSize + 1));
+}
+
+ArchiveReader::Step ArchiveReader::readRest()
+{
+    whole = true;
+    return endMember(readMember(kMaxMemberSize + 1));
+}
+
+// A member read to its end, checked against what its header states.
+ArchiveReader::Step ArchiveReader::endMember(Step step)
+{
     // RAR 5's reader ends a member that continues in a volume it was not given where this volume
     // ends, as if that were all of it: short of its stated size, it is no image.
     if (step == Step::Member && archiveFormat == ArchiveFormat::Rar && stated >= 0 && memberSize != stated) {
@@ -403,9 +429,10 @@ ArchiveReader::Step ArchiveReader::discardMember()
     }
 }
 
-ArchiveReader::Step ArchiveReader::readMember()
+// Unpacks the member on from where it stands, until its end or `limit` bytes of it.
+ArchiveReader::Step ArchiveReader::readMember(int64_t limit)
 {
-    for (;;) {
+    while (memberSize < limit) {
         const int64_t index = memberSize / kChunkSize;
         if (index >= int64_t(sizeof b.chunk / sizeof b.chunk[0])) {
             releaseMember();
@@ -421,7 +448,8 @@ ArchiveReader::Step ArchiveReader::readMember()
             ++chunkCount;
         }
         const int64_t offset = memberSize % kChunkSize;
-        const la_ssize_t got = archive_read_data(handle, b.chunk[index] + offset, size_t(kChunkSize - offset));
+        const int64_t room = kChunkSize - offset < limit - memberSize ? kChunkSize - offset : limit - memberSize;
+        const la_ssize_t got = archive_read_data(handle, b.chunk[index] + offset, size_t(room));
         if (got == 0)
             break;
         if (got < 0) {

@@ -63,7 +63,24 @@ public:
     // without being unpacked (Skipped), except where the format cannot pass over a member without
     // unpacking it (a solid 7z block, a solid RAR): those count toward kMaxUnpackedSize. An
     // encrypted RAR member fails ("encrypted") before any of its data is read.
-    Step next(const char* only = nullptr);
+    //
+    // With `firstLook`, a member of stated size that the archive can pass over without unpacking
+    // the rest (ZIP, LHA, a plain tar, a RAR that is not solid) is unpacked only to its first
+    // kFirstLookBytes: Member, with complete() false. Its caller then reads the rest (readRest) or
+    // moves on to the next member, which leaves the rest unpacked. Any other member is read whole.
+    static constexpr int64_t kFirstLookBytes = 65536;
+    Step next(const char* only = nullptr, bool firstLook = false);
+    // Whether the member given by next() is whole (and checked), or its first look alone.
+    bool complete() const { return whole; }
+    // The rest of a member given in part: Member once it is whole and checked, or what ended it, as
+    // next() says it.
+    Step readRest();
+    // The member's size as its header states it; -1 when it states none.
+    int64_t statedSize() const { return stated; }
+    // The archive file's size, and the bytes unpacked from it so far (kept after close(), until
+    // the next open()).
+    int64_t fileSize() const { return source.size; }
+    int64_t unpackedBytes() const { return unpacked; }
     // What holds the members: the format open() was given, or Tar once a gzip file has shown that
     // it holds a tarball (known after the first next()).
     ArchiveFormat format() const { return archiveFormat; }
@@ -82,7 +99,8 @@ public:
 
 private:
     bool start(bool tarInGzip);
-    Step readMember();
+    Step readMember(int64_t limit);
+    Step endMember(Step step);
     Step discardMember();
     void releaseMember();
     void setReason(const char* text);
@@ -108,11 +126,14 @@ private:
     ArchiveFormat archiveFormat = ArchiveFormat::None;
     int32_t chunkCount = 0;
     int64_t memberSize = 0;
+    int64_t stated = -1;
     int64_t unpacked = 0;
     int32_t headers = 0;  // member headers read
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
     bool named = false;  // b.memberName holds the member's name
+    bool whole = true;   // the member is unpacked to its end (not its first look alone)
+    bool compressedStream = false;  // a tarball inside gzip: passing over a member unpacks it
     char reasonText[256];  // written before it is read
     Buffers& b;
 

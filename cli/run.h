@@ -19,7 +19,7 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // process's run, in static storage, starts zeroed anyway.
     // cppcheck-suppress uninitMemberVar
     Run(std::FILE* outStream, std::FILE* errStream) noexcept
-        : out(outStream), err(errStream), job(image, staging, archiveBuffers, inputsText, bestCopy)
+        : out(outStream), err(errStream), job(image, staging, archiveBuffers, inputsText, bestCopy, folders)
     {
     }
     Run(const Run&) = delete;
@@ -74,4 +74,7 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // The temporary and Desktop folders, looked up only for a start from Explorer (startup points
     // into them); after the buffers, as a run in a console never touches them.
     StartupFolders startupFolders;
+
+    // The names of the folders a run given a folder walks (4 MiB and more), touched only then.
+    FolderStore folders;
 };

@@ -72,10 +72,13 @@ const ExtractEntry& catalogueFile(int32_t index)
     return index < kProgramFileCount ? kProgramFiles[index] : kDataFiles[index - kProgramFileCount];
 }
 
-DiskKind recogniseDisk(D88Image& image, uint8_t* staging)
+DiskKind recogniseDisk(D88Image& image, uint8_t* staging, bool* bootSectorRead)
 {
     const int32_t bootBytes = image.readSector(0, 0, 0, kFirstSector, kSectorSizeCode, staging, kBootSectorSize);
-    if (bootBytes < 1 + kSignatureLength || image.readError() != 0)
+    const bool read = bootBytes >= 1 + kSignatureLength && image.readError() == 0;
+    if (bootSectorRead != nullptr)
+        *bootSectorRead = read;
+    if (!read)
         return DiskKind::Neither;
     // Both signatures are compared before anything else is read; the program disk wins a tie,
     // which two different 17-byte signatures cannot produce.

@@ -145,11 +145,34 @@ bool makeOutputDirectory(const Job& job, ExtractionSink& sink)
     return error == 0;
 }
 
-// The status of an event of the inputs that is neither an image nor an open failure: a member or
-// an archive that could not be read fails the run, one not read for its size does not.
-int eventStatus(Inputs::Kind kind)
+}  // namespace
+
+int inputStatus(Inputs::Kind kind)
 {
-    return kind == Inputs::Kind::MemberTooLarge || kind == Inputs::Kind::ArchiveExhausted ? 0 : 1;
+    switch (kind) {
+    case Inputs::Kind::Image:
+    case Inputs::Kind::MemberTooLarge:
+    case Inputs::Kind::ArchiveExhausted:
+    case Inputs::Kind::PassedOver:
+    case Inputs::Kind::FolderLoop:
+        return 0;
+    case Inputs::Kind::OpenFailed:
+    case Inputs::Kind::NoSuchMember:
+    case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveBroken:
+    case Inputs::Kind::FolderTooLarge:
+        break;
+    }
+    return 1;
+}
+
+namespace {
+
+// After each file of a run given a folder, how far it has come.
+void tellProgress(const Inputs& inputs, ExtractionSink& sink)
+{
+    if (inputs.folderGiven)
+        sink.progress(Progress{inputs.filesRead, inputs.filesFound, inputs.bytesRead, inputs.name});
 }
 
 }  // namespace
@@ -196,11 +219,13 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
         return 1;
     int status = 0;
     Inputs inputs(job, images, imageCount);
+    inputs.firstLook = true;
     while (inputs.next()) {
         const ImageName& name = inputs.name;
         if (inputs.kind == Inputs::Kind::OpenFailed) {
-            sink.openFailed(name);
+            sink.openFailed(name, inputs.error);
             status = 1;
+            tellProgress(inputs, sink);
             continue;
         }
         if (!directoryMade && (inputs.kind == Inputs::Kind::Image || inputs.firstOfArchive)) {
@@ -209,23 +234,31 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
             directoryMade = true;
         }
         if (inputs.kind != Inputs::Kind::Image) {
-            sink.notRead(name, inputs.kind, inputs.reason);
-            status |= eventStatus(inputs.kind);
+            if (inputs.kind != Inputs::Kind::PassedOver)
+                sink.notRead(name, inputs.kind, inputs.reason);
+            status |= inputStatus(inputs.kind);
+            tellProgress(inputs, sink);
             continue;
         }
         sink.imageOpened(name);
         bool recognised = false;
-        job.lookPastGaps = imageCount > 1 || name.member != nullptr;
+        // A folder counts as several images, even when it holds one.
+        job.lookPastGaps = imageCount > 1 || name.member != nullptr || name.inFolder;
         status |= walkImage(job, name, recognised, sink);
+        if (recognised)
+            inputs.found();
         // A file that carries an archive's signature but did not read as one was read as a D88
         // image; when no disk of it was recognised either, what failed in the archive is what the
         // user needs to hear.
         if (inputs.archiveFailure != nullptr && !recognised) {
-            sink.archiveFailed(ImageName{name.path, inputs.archiveFailureMember, ArchiveFormat::None},
+            sink.archiveFailed(ImageName{name.path, inputs.archiveFailureMember, ArchiveFormat::None, name.inFolder},
                                inputs.archiveFailure);
             status = 1;
         }
+        tellProgress(inputs, sink);
     }
+    if (inputs.folderGiven)
+        sink.collectionRead(inputs.filesRead, inputs.filesFound);
     // What the user got: a file that lacks bytes in every image that gave it.
     return status | (job.bestCopyUsed && job.bestCopy.anyFailed() ? 1 : 0);
 }

@@ -5,13 +5,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/raw_2d_format.h"
 #include "job/job.h"
+
+Inputs::Inputs(Job& job, char** images, int imageCount) noexcept
+    : job(job), images(images), imageCount(imageCount), walk(job.folders)
+{
+}
 
 bool Inputs::next()
 {
     for (;;) {
         if (inArchive) {
             if (nextMember())
+                return true;
+            continue;
+        }
+        if (inFolder) {
+            if (nextInFolder())
                 return true;
             continue;
         }
@@ -23,10 +34,63 @@ bool Inputs::next()
     }
 }
 
+void Inputs::found()
+{
+    if (!fileFound)
+        ++filesFound;
+    fileFound = true;
+}
+
 bool Inputs::startArgument()
 {
     const char* path = images[argument];
-    name = ImageName{path, nullptr, ArchiveFormat::None};
+    if (openFile(path, false))
+        return true;
+    if (inArchive || kind != Kind::OpenFailed || error != EISDIR)
+        return false;
+    // A folder: every file below it, as if each were given; '#' in its path means nothing.
+    folderGiven = true;
+    inFolder = walk.start(path);
+    name.inFolder = true;
+    error = ENAMETOOLONG;
+    return !inFolder;
+}
+
+bool Inputs::nextInFolder()
+{
+    const FolderWalk::Step step = walk.next();
+    if (step == FolderWalk::Step::File)
+        return openFile(walk.path(), true);
+    name = ImageName{walk.path(), nullptr, ArchiveFormat::None, true};
+    error = walk.error();
+    reason = nullptr;
+    size = -1;
+    firstOfArchive = false;
+    archiveFailure = nullptr;
+    switch (step) {
+    case FolderWalk::Step::Failed:
+        kind = Kind::OpenFailed;
+        return true;
+    case FolderWalk::Step::Loop:
+        kind = Kind::FolderLoop;
+        return true;
+    case FolderWalk::Step::TooMany:
+        kind = Kind::FolderTooLarge;
+        return true;
+    case FolderWalk::Step::File:
+    case FolderWalk::Step::Ended:
+        break;
+    }
+    inFolder = false;
+    return false;
+}
+
+// Opens the file at `path` as the next image, or as an archive whose members follow. True when an
+// image or event is ready; false when the archive's members follow, or, for an argument that does
+// not open, when it was taken as ARCHIVE#MEMBER (or, with EISDIR in `error`, is a folder).
+bool Inputs::openFile(const char* path, bool fromFolder)
+{
+    name = ImageName{path, nullptr, ArchiveFormat::None, fromFolder};
     error = 0;
     reason = nullptr;
     size = -1;
@@ -34,15 +98,21 @@ bool Inputs::startArgument()
     archiveFailure = nullptr;
     archiveFailureMember = nullptr;
     archiveFailureFormat = ArchiveFormat::None;
+    fileFound = false;
     D88Image& image = job.image;
     if (!image.open(path)) {
         error = errno;
-        // No file of that whole name: perhaps ARCHIVE#MEMBER.
-        if ((error == ENOENT || error == ENOTDIR) && std::strchr(path, '#') != nullptr && openMemberArgument(path))
-            return false;
         kind = Kind::OpenFailed;
-        return true;
+        if (fromFolder)
+            return true;
+        if (error == EISDIR)
+            return false;
+        // No file of that whole name: perhaps ARCHIVE#MEMBER.
+        return !((error == ENOENT || error == ENOTDIR) && std::strchr(path, '#') != nullptr &&
+                 openMemberArgument(path));
     }
+    ++filesRead;
+    bytesRead += image.fileSize();
     const ArchiveFormat format = archiveFormatOf(image.leadingBytes(), image.leadingByteCount());
     if (format == ArchiveFormat::None) {
         kind = Kind::Image;
@@ -77,7 +147,9 @@ bool Inputs::openMemberArgument(const char* path)
         job.image.close();
         if (format == ArchiveFormat::None || !job.archive.open(job.inputsText.splitPath, format))
             continue;
-        name = ImageName{job.inputsText.splitPath, nullptr, format};
+        name = ImageName{job.inputsText.splitPath, nullptr, format, false};
+        ++filesRead;
+        bytesRead += job.archive.fileSize();
         inArchive = true;
         confirmed = false;
         only = hash + 1;
@@ -128,7 +200,18 @@ bool Inputs::nextMember()
         endArchive();
         return false;
     }
-    const ArchiveReader::Step step = reader.next(only);
+    ArchiveReader::Step step = reader.next(only, firstLook);
+    if (step == ArchiveReader::Step::Member && !reader.complete()) {
+        if (lookFirst()) {
+            firstOfArchive = !confirmed;
+            confirmed = true;
+            onlyFound = only != nullptr;
+            kind = Kind::PassedOver;
+            name.member = reader.name();
+            return true;
+        }
+        step = reader.readRest();
+    }
     name.format = reader.format();  // a gzip file's tarball is known by its first member
     name.member = nullptr;
     reason = nullptr;
@@ -190,4 +273,23 @@ bool Inputs::nextMember()
         return false;
     }
     return false;
+}
+
+// The first look at the member the reader holds in part: true when it is one disk alone, as its
+// stated size says, and that disk carries neither signature, so that nothing of it is extracted.
+// A raw 2D image, a chain of disks, or a first track past what was unpacked, is read whole.
+bool Inputs::lookFirst()
+{
+    const ArchiveReader& reader = job.archive;
+    const int64_t stated = reader.statedSize();
+    if (stated <= 0 || isRaw2DImage(reader.name(), stated))
+        return false;
+    D88Image& image = job.image;
+    image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
+    image.setSectorRange(kFirstSector, kLastSector);
+    bool bootSectorRead = false;
+    const bool nothing = image.diskCount() > 0 && image.selectDisk(0) && image.currentDiskSize() == stated &&
+                         recogniseDisk(image, job.staging, &bootSectorRead) == DiskKind::Neither && bootSectorRead;
+    image.close();
+    return nothing;
 }

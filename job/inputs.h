@@ -1,12 +1,14 @@
 // The images of a run's arguments, one after another: a file given on the command line is an image
 // (read in place), unless its first bytes carry an archive's signature and it reads as one; then
 // each regular-file member is an image, unpacked whole into memory. ARCHIVE#MEMBER, when no file
-// of that whole name exists, is that member alone. Extraction and the listing walk the same
-// sequence, and say each in their own words.
+// of that whole name exists, is that member alone. A folder gives every file below it, as if each
+// were given by name (job/folder_walk.h). Extraction and the listing walk the same sequence, and
+// say each in their own words.
 #pragma once
 
 #include <cstdint>
 
+#include "job/folder_walk.h"
 #include "job/image_name.h"
 
 struct Job;
@@ -22,22 +24,41 @@ struct InputsText {
 class Inputs {
 public:
     // cppcheck-suppress uninitMemberVar
-    Inputs(Job& job, char** images, int imageCount) noexcept : job(job), images(images), imageCount(imageCount) {}
+    Inputs(Job& job, char** images, int imageCount) noexcept;
     Inputs(const Inputs&) = delete;
     Inputs& operator=(const Inputs&) = delete;
 
     enum class Kind {
         Image,             // job.image holds it: a file, or a member in memory
-        OpenFailed,        // the file cannot be opened: `error` (0: not a regular file)
+        OpenFailed,        // the file (or a folder below one given) cannot be opened: `error` (0:
+                           // not a regular file)
         NoSuchMember,      // ARCHIVE#MEMBER names no member of the archive
         MemberFailed,      // a member cannot be read: `reason`
         MemberTooLarge,    // a member over 256 MiB: not read
         ArchiveBroken,     // the archive cannot be read past here: `reason`
         ArchiveExhausted,  // 1 GiB unpacked from the archive: the rest is not read
+        PassedOver,        // a member whose first look showed nothing to extract (see firstLook)
+        FolderLoop,        // a link, below a folder given, back to a folder above it: not followed
+        FolderTooLarge,    // a folder whose names do not fit beside those of the folders above it
     };
 
     // Moves to the next image or event; false after the last argument.
     bool next();
+
+    // With a first look (extraction sets it), each member of an archive that can pass over a
+    // member's rest without unpacking it is unpacked only as far as its first disk's first track
+    // goes; when the member is that one disk and the disk carries neither signature, the rest is
+    // not unpacked and the member is PassedOver. Any other member is unpacked and read as without.
+    bool firstLook = false;
+
+    // The files read so far (an archive is one), those in which a disk was recognised (see found()),
+    // and their bytes as stored; and whether any argument was a folder.
+    int64_t filesRead = 0;
+    int64_t filesFound = 0;
+    int64_t bytesRead = 0;
+    bool folderGiven = false;
+    // A disk of the file being read was recognised.
+    void found();
 
     Kind kind = Kind::Image;
     ImageName name;
@@ -55,6 +76,9 @@ public:
 
 private:
     bool startArgument();
+    bool openFile(const char* path, bool inFolder);
+    bool nextInFolder();
+    bool lookFirst();
     bool nextMember();
     bool openMemberArgument(const char* path);
     void readAsImage(const char* failedAt, const char* why);
@@ -68,4 +92,7 @@ private:
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;
     bool memberOpen = false;    // job.image holds a member: close it before the next is read
+    bool inFolder = false;      // walking a folder given
+    bool fileFound = false;     // found() since the file was opened
+    FolderWalk walk;
 };

@@ -25,8 +25,9 @@ struct Job {
     // The survey is left as it is: every use fills it before reading it.
     // cppcheck-suppress uninitMemberVar
     Job(D88Image& runImage, uint8_t* runStaging, ArchiveReader::Buffers& archiveBuffers, InputsText& runInputsText,
-        BestCopy& runBestCopy) noexcept
-        : image(runImage), staging(runStaging), inputsText(runInputsText), bestCopy(runBestCopy), archive(archiveBuffers)
+        BestCopy& runBestCopy, FolderStore& runFolders) noexcept
+        : image(runImage), staging(runStaging), inputsText(runInputsText), bestCopy(runBestCopy), folders(runFolders),
+          archive(archiveBuffers)
     {
     }
     Job(const Job&) = delete;
@@ -46,6 +47,8 @@ struct Job {
     // Each catalogue file as the images of the run so far give it: a later image that gives a file
     // again takes part in it sector by sector, or replaces it.
     BestCopy& bestCopy;
+    // The names of the folders being walked, for a run given a folder.
+    FolderStore& folders;
 
     // Where output files go: a directory path, or null for the current directory.
     const char* outputDirectory = nullptr;
@@ -93,6 +96,14 @@ struct WrittenFile {
     const BestCopy& best;       // the file as it stands: its sectors' copies, groups and images
 };
 
+// How far a run over a folder has come, as each file of it is read.
+struct Progress {
+    int64_t filesRead;
+    int64_t filesFound;  // files in which a disk was recognised
+    int64_t bytesRead;   // as the files are stored
+    const ImageName& current;
+};
+
 // The facts of an extraction, in the order they happen. Each does nothing here: a sink tells those
 // it has words for.
 class ExtractionSink {
@@ -101,10 +112,11 @@ public:
     virtual void directoryFailed(const char* /*directory*/, int /*error*/) {}
     // An image opened (a file, or an archive's member in memory), before its disks are walked.
     virtual void imageOpened(const ImageName& /*image*/) {}
-    // A file that cannot be opened (the reason is in errno, as open left it).
-    virtual void openFailed(const ImageName& /*image*/) {}
-    // An archive's member, or the rest of an archive, that was not read: `kind` says why (with the
-    // archive's `reason` for MemberFailed and ArchiveBroken).
+    // A file that cannot be opened, or a folder below one given that cannot be read (`error`, an
+    // errno value; 0: not a regular file).
+    virtual void openFailed(const ImageName& /*image*/, int /*error*/) {}
+    // An archive's member, or the rest of an archive, or a folder, that was not read: `kind` says
+    // why (with the archive's `reason` for MemberFailed and ArchiveBroken).
     virtual void notRead(const ImageName& /*image*/, Inputs::Kind /*kind*/, const char* /*reason*/) {}
     // A disk of the image being walked carries a signature.
     virtual void diskRecognised(DiskKind /*kind*/) {}
@@ -119,6 +131,9 @@ public:
     // A file with an archive's signature that did not read as one (failing at `failedAt`'s member,
     // if any) and in which no disk was recognised either.
     virtual void archiveFailed(const ImageName& /*failedAt*/, const char* /*reason*/) {}
+    // A run given a folder: after each file read, and once at its end.
+    virtual void progress(const Progress& /*progress*/) {}
+    virtual void collectionRead(int64_t /*filesRead*/, int64_t /*filesFound*/) {}
 
 protected:
     ExtractionSink() = default;
@@ -134,6 +149,9 @@ public:
     virtual void image(const ImageSurvey& /*survey*/) {}
     // After the last image: the files as the best copy would write them, and the run's status.
     virtual void end(const BestCopy& /*best*/, int /*status*/) {}
+    // A run given a folder: after each file read, and once after the last image.
+    virtual void progress(const Progress& /*progress*/) {}
+    virtual void collectionRead(int64_t /*filesRead*/, int64_t /*filesFound*/) {}
 
 protected:
     ListingSink() = default;
@@ -151,6 +169,10 @@ protected:
 // be written, or a file as the run leaves it lacks bytes (within one image, a short copy of an
 // earlier disk counts too); else 0.
 int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink);
+
+// The exit status an event of the inputs stands for: 1 for what could not be opened or read, 0 for
+// an image and for what was not read on purpose (for its size, a link back up, nothing to extract).
+int inputStatus(Inputs::Kind kind);
 
 // Surveys every image of `images` in turn, writing no file, and hands each survey to `sink`; then
 // the files as the run would write them. Returns the exit status extraction would give, apart from

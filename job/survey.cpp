@@ -124,11 +124,8 @@ void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char*
 
 int surveyStatus(const ImageSurvey& survey)
 {
-    // A member or the rest of an archive not read for its size is no failure.
-    if (survey.problem == Inputs::Kind::MemberTooLarge || survey.problem == Inputs::Kind::ArchiveExhausted)
-        return 0;
     if (survey.problem != Inputs::Kind::Image)
-        return 1;
+        return inputStatus(survey.problem);
     return survey.opened && survey.readError == 0 && survey.archiveFailure == nullptr ? 0 : 1;
 }
 
@@ -143,7 +140,7 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         ++job.imageNumber;  // the image's element in the JSON listing's "images", counted from 1
         switch (inputs.kind) {
         case Inputs::Kind::Image:
-            job.lookPastGaps = imageCount > 1 || name.member != nullptr;
+            job.lookPastGaps = imageCount > 1 || name.member != nullptr || name.inFolder;
             surveyImage(job, name, survey);
             surveyArchiveFailure(survey, inputs.archiveFailureFormat, inputs.archiveFailure,
                                  inputs.archiveFailureMember);
@@ -156,14 +153,23 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         case Inputs::Kind::MemberTooLarge:
         case Inputs::Kind::ArchiveBroken:
         case Inputs::Kind::ArchiveExhausted:
+        case Inputs::Kind::PassedOver:
+        case Inputs::Kind::FolderLoop:
+        case Inputs::Kind::FolderTooLarge:
             surveyProblem(name, inputs.kind, inputs.reason, inputs.size, survey);
             break;
         }
+        if (survey.recognised > 0)
+            inputs.found();
         status |= surveyStatus(survey);
         sink.image(survey);
+        if (inputs.folderGiven)
+            sink.progress(Progress{inputs.filesRead, inputs.filesFound, inputs.bytesRead, name});
     }
     // What the user would get: a file that lacks bytes in every image that gives it.
     status |= job.bestCopyUsed && job.bestCopy.anyFailed() ? 1 : 0;
     sink.end(job.bestCopy, status);
+    if (inputs.folderGiven)
+        sink.collectionRead(inputs.filesRead, inputs.filesFound);
     return status;
 }

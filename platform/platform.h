@@ -99,6 +99,28 @@ std::FILE* openRegularFile(const char* path, int64_t& size);
 // whose errno value is then in `error` (0 otherwise).
 int32_t readAt(std::FILE* file, int64_t offset, uint8_t* buffer, int32_t count, int& error);
 
+// What a path names, its links followed, as far as a walk over folders needs it: whether it is a
+// folder, and which file it is (device and inode; on Windows the volume and the file ID), so that a
+// link back to a folder above can be told. Returns 0 or the reason it cannot be looked at.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t file;
+    bool operator==(const FileIdentity& other) const { return device == other.device && file == other.file; }
+};
+int identify(const char* path, bool& isFolder, FileIdentity& identity);
+
+// The names in the folder `path` ("." and ".." left out), in the order the system keeps them, each
+// with its NUL, one after another into `names` (`capacity` bytes; UTF-8 on Windows); `count` gets
+// how many there are, `used` the bytes they take. Returns 0, the reason the folder cannot be read,
+// or ENOBUFS when its names do not fit.
+int listFolder(const char* path, char* names, size_t capacity, size_t& used, int32_t& count);
+
+// The width in columns of the terminal or console behind `stream`; 0 when it is none or unknown.
+int terminalWidth(std::FILE* stream);
+
+// Milliseconds from some fixed moment, never going back: for telling how long a run has taken.
+int64_t monotonicMilliseconds();
+
 // Tells whoever hosts the tool how far a run over a folder has come: the files read so far, those
 // that held a recognised disk, the bytes read, and the file being read (UTF-8 on Windows). The
 // browser page shows it; on POSIX systems and Windows, where the terminal's progress line is the

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -78,6 +81,63 @@ StreamKind streamKind(std::FILE* stream)
 {
     const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
     return descriptor >= 0 && ::isatty(descriptor) != 0 ? StreamKind::Terminal : StreamKind::Other;
+}
+
+int terminalWidth(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+    struct winsize size = {};
+    if (descriptor < 0 || ::ioctl(descriptor, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return int(size.ws_col);
+}
+
+int64_t monotonicMilliseconds()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + int64_t(now.tv_nsec / 1000000);
+}
+
+int identify(const char* path, bool& isFolder, FileIdentity& identity)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return errno;
+    isFolder = S_ISDIR(info.st_mode);
+    identity = FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return 0;
+}
+
+int listFolder(const char* path, char* names, size_t capacity, size_t& used, int32_t& count)
+{
+    used = 0;
+    count = 0;
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const size_t length = std::strlen(name) + 1;
+        if (length > capacity - used) {
+            error = ENOBUFS;
+            break;
+        }
+        std::memcpy(names + used, name, length);
+        used += length;
+        ++count;
+    }
+    ::closedir(folder);
+    return error;
 }
 
 const char* localeCharset()

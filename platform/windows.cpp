@@ -478,6 +478,76 @@ bool fullPath(const char* path, char* out, size_t capacity)
     return length > 0 && length < kMaxPath && narrow(full, out, capacity);
 }
 
+int identify(const char* path, bool& isFolder, FileIdentity& identity)
+{
+    wchar_t name[kMaxPath];
+    const int error = systemPath(path, name, kMaxPath);
+    if (error != 0)
+        return error;
+    // No access asked: the attributes and the file ID need none, and a folder opens only with
+    // backup semantics. A link or junction is followed to what it names.
+    HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return errnoFromWindows(GetLastError());
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    const DWORD reason = known ? 0 : GetLastError();
+    CloseHandle(handle);
+    if (!known)
+        return errnoFromWindows(reason);
+    isFolder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    identity = FileIdentity{uint64_t(information.dwVolumeSerialNumber),
+                            uint64_t(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+    return 0;
+}
+
+int listFolder(const char* path, char* names, size_t capacity, size_t& used, int32_t& count)
+{
+    used = 0;
+    count = 0;
+    wchar_t pattern[kMaxPath];
+    int error = systemPath(path, pattern, kMaxPath - 2);
+    if (error != 0)
+        return error;
+    const size_t length = wcslen(pattern);
+    wcscpy(pattern + length, length > 0 && isSeparator(pattern[length - 1]) ? L"*" : L"\\*");
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD reason = GetLastError();
+        return reason == ERROR_FILE_NOT_FOUND ? 0 : errnoFromWindows(reason);
+    }
+    do {
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
+            continue;
+        if (used >= capacity || !narrow(found.cFileName, names + used, capacity - used)) {
+            error = ENOBUFS;
+            break;
+        }
+        used += strlen(names + used) + 1;
+        ++count;
+    } while (FindNextFileW(search, &found) != 0);
+    if (error == 0 && GetLastError() != ERROR_NO_MORE_FILES)
+        error = errnoFromWindows(GetLastError());
+    FindClose(search);
+    return error;
+}
+
+int terminalWidth(std::FILE* stream)
+{
+    HANDLE handle = stream != nullptr ? handleOf(_fileno(stream)) : INVALID_HANDLE_VALUE;
+    CONSOLE_SCREEN_BUFFER_INFO information = {};
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(handle, &information) == 0)
+        return 0;
+    return int(information.srWindow.Right - information.srWindow.Left + 1);
+}
+
+int64_t monotonicMilliseconds()
+{
+    return int64_t(GetTickCount64());
+}
+
 std::FILE* openRegularFile(const char* path, int64_t& size)
 {
     wchar_t name[kMaxPath];

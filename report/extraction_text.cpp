@@ -86,7 +86,7 @@ void printMerge(TextOut& err, const WrittenFile& written)
 
 void ExtractionText::headImage(const ImageName& image)
 {
-    if (several && image.member == nullptr) {
+    if (several && image.member == nullptr && !image.inFolder) {
         out.path(image.path);
         out.text(kImageHeadingEnd);
     }
@@ -101,12 +101,17 @@ void ExtractionText::directoryFailed(const char* directory, int error)
 void ExtractionText::imageOpened(const ImageName& image)
 {
     headImage(image);
-    // A member is announced only once one of its disks is recognised.
-    pendingHeading = image.member != nullptr ? &image : nullptr;
+    // A member, or an image in a folder, is announced only once one of its disks is recognised.
+    pendingHeading = image.member != nullptr || image.inFolder ? &image : nullptr;
 }
 
-void ExtractionText::openFailed(const ImageName& image)
+void ExtractionText::openFailed(const ImageName& image, int error)
 {
+    // One of many in a folder is named, with the reason; an image given keeps the words it had.
+    if (image.inFolder) {
+        reportListOpenFailure(err, image, error);
+        return;
+    }
     headImage(image);
     err.text(kOpenFailedMessage);
 }

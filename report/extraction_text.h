@@ -3,17 +3,21 @@
 #pragma once
 
 #include "job/job.h"
+#include "report/progress.h"
 
 class TextOut;
 
 class ExtractionText final : public ExtractionSink {
 public:
     // `several`: the run was given several images, each file among them headed by its name.
-    ExtractionText(TextOut& out, TextOut& err, bool several) noexcept : out(out), err(err), several(several) {}
+    ExtractionText(TextOut& out, TextOut& err, bool several) noexcept
+        : out(out), err(err), several(several), progressLine(out, err)
+    {
+    }
 
     void directoryFailed(const char* directory, int error) override;
     void imageOpened(const ImageName& image) override;
-    void openFailed(const ImageName& image) override;
+    void openFailed(const ImageName& image, int error) override;
     void notRead(const ImageName& image, Inputs::Kind kind, const char* reason) override;
     void diskRecognised(DiskKind kind) override;
     void fileRead(const ExtractEntry& file, int32_t missingBytes) override;
@@ -21,6 +25,8 @@ public:
     void fileWritten(const WrittenFile& written) override;
     void readFailed(const ImageName& image, int error) override;
     void archiveFailed(const ImageName& failedAt, const char* reason) override;
+    void progress(const Progress& progress) override { progressLine.update(progress); }
+    void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
 
 private:
     void headImage(const ImageName& image);
@@ -28,7 +34,8 @@ private:
     TextOut& out;
     TextOut& err;
     bool several;
-    // An archive's member, whose "ARCHIVE#MEMBER:" line is written only once one of its disks is
-    // recognised; null otherwise.
+    // An archive's member, or an image found in a folder, whose "IMAGE:" line is written only once
+    // one of its disks is recognised; null otherwise.
     const ImageName* pendingHeading = nullptr;
+    ProgressLine progressLine;
 };

@@ -207,14 +207,20 @@ void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
 void TextListing::image(const ImageSurvey& survey)
 {
     const ImageName& name = survey.name;
+    // In a folder, an image that holds neither disk has no listing: what went wrong is still said.
+    if (name.inFolder && survey.recognised == 0) {
+        reportSurveyErrors(err, survey);
+        reportArchiveFallback(err, survey);
+        return;
+    }
     // Every member has its line; an archive's own problems are told on standard error alone.
     const bool archiveEvent =
         survey.problem == Inputs::Kind::ArchiveBroken || survey.problem == Inputs::Kind::ArchiveExhausted;
     if (name.member != nullptr && survey.problem != Inputs::Kind::NoSuchMember && !archiveEvent) {
         printImageName(out, name);
         out.text(kImageHeadingEnd);
-    } else if (!archiveEvent && several && name.member == nullptr) {
-        out.path(name.path);
+    } else if (!archiveEvent && (several || name.inFolder) && name.member == nullptr) {
+        printImageName(out, name);
         out.text(kImageHeadingEnd);
     }
     printListing(out, err, survey);

@@ -5,6 +5,7 @@
 
 #include "job/job.h"
 #include "report/json_writer.h"
+#include "report/progress.h"
 
 class TextOut;
 
@@ -13,15 +14,21 @@ class TextOut;
 class TextListing final : public ListingSink {
 public:
     // `several`: the run was given several images, each file among them headed by its name.
-    TextListing(TextOut& out, TextOut& err, bool several) noexcept : out(out), err(err), several(several) {}
+    TextListing(TextOut& out, TextOut& err, bool several) noexcept
+        : out(out), err(err), several(several), progressLine(out, err)
+    {
+    }
 
     void image(const ImageSurvey& survey) override;
     void end(const BestCopy& best, int status) override;
+    void progress(const Progress& progress) override { progressLine.update(progress); }
+    void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
 
 private:
     TextOut& out;
     TextOut& err;
     bool several;
+    ProgressLine progressLine;
 };
 
 // The JSON listing (format 1), written image by image: the opening, one element of "images" per
@@ -29,17 +36,20 @@ private:
 // said on standard error too, in the text listing's words.
 class JsonListing final : public ListingSink {
 public:
-    JsonListing(TextOut& out, TextOut& err) noexcept : json(out), err(err) {}
+    JsonListing(TextOut& out, TextOut& err) noexcept : json(out), err(err), progressLine(out, err) {}
 
     void begin() override;
     void image(const ImageSurvey& survey) override;
     void end(const BestCopy& best, int status) override;
+    void progress(const Progress& progress) override { progressLine.update(progress); }
+    void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
 
 private:
     void writeImage(const ImageSurvey& survey);
 
     JsonWriter json;
     TextOut& err;
+    ProgressLine progressLine;
 };
 
 // What went wrong with a surveyed image, on `err`: it cannot be opened, or was not read, or a read

@@ -63,6 +63,22 @@ constexpr char kArchiveExhaustedReason[] = "more than 1 GiB unpacked";
 // The reason for ARCHIVE#MEMBER naming no member of the archive (after ": cannot open: ").
 constexpr char kNoSuchMemberReason[] = "no such member";
 
+// After a folder's path, below a folder given: a link back to a folder above it is not followed
+// (not read, and no failure); a folder whose names do not fit beside those above it (cannot read).
+constexpr char kFolderLoopReason[] = "a link back to a folder above it";
+constexpr char kFolderTooLargeReason[] = "too many names in the folders open at once (262,144, or 4 MiB)";
+// A member the first look passed over: never said, but the JSON listing has a word for every kind.
+constexpr char kPassedOverReason[] = "nothing to extract";
+
+// Standard error, at the end of a run given a folder: the files read (an archive is one) and those
+// in which a disk was recognised; the counts and "file" or "files".
+constexpr char kCollectionReadMessage[] = "d88extract: %lld %s read, %lld with a recognised disk\n";
+
+// Standard error, a run given a folder on a terminal, once it has taken a second: the line that is
+// rewritten as each file is read: the files read, those with a recognised disk, the bytes; the
+// file being read follows.
+constexpr char kProgressLine[] = "%lld files read, %lld found, %lld MB: ";
+
 // Standard output, several images in one run, after the path of the image whose messages follow.
 constexpr char kImageHeadingEnd[] = ":\n";
 

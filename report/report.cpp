@@ -13,7 +13,11 @@
 
 void printImageName(TextOut& out, const ImageName& name)
 {
-    out.path(name.path);
+    if (name.inFolder) {
+        out.storedPath(name.path);
+    } else {
+        out.path(name.path);
+    }
     if (name.member != nullptr) {
         out.text("#");
         out.member(name.member);
@@ -46,10 +50,13 @@ const char* problemKindName(Inputs::Kind kind)
         return "open";
     case Inputs::Kind::MemberTooLarge:
     case Inputs::Kind::ArchiveExhausted:
+    case Inputs::Kind::PassedOver:
+    case Inputs::Kind::FolderLoop:
         return "notRead";
     case Inputs::Kind::Image:
     case Inputs::Kind::MemberFailed:
     case Inputs::Kind::ArchiveBroken:
+    case Inputs::Kind::FolderTooLarge:
         break;
     }
     return "read";
@@ -64,6 +71,12 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
         return kMemberTooLargeReason;
     case Inputs::Kind::ArchiveExhausted:
         return kArchiveExhaustedReason;
+    case Inputs::Kind::PassedOver:
+        return kPassedOverReason;
+    case Inputs::Kind::FolderLoop:
+        return kFolderLoopReason;
+    case Inputs::Kind::FolderTooLarge:
+        return kFolderTooLargeReason;
     case Inputs::Kind::Image:
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::MemberFailed:
@@ -84,11 +97,14 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
         break;
     case Inputs::Kind::MemberTooLarge:
     case Inputs::Kind::ArchiveExhausted:
+    case Inputs::Kind::PassedOver:
+    case Inputs::Kind::FolderLoop:
         format = kNotReadMessage;
         break;
     case Inputs::Kind::Image:
     case Inputs::Kind::MemberFailed:
     case Inputs::Kind::ArchiveBroken:
+    case Inputs::Kind::FolderTooLarge:
         break;
     }
     printImageName(err, image);

@@ -74,6 +74,7 @@ void TextOut::reset(std::FILE* stream, Encoding encoding)
 // A C variadic function, as printf is: the compiler checks each call's arguments against its format.
 void TextOut::print(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
 {
+    beforeWrite();
     va_list arguments;
     va_start(arguments, format);
     printList(format, arguments);
@@ -96,6 +97,7 @@ void TextOut::printList(const char* format, va_list arguments)
 
 void TextOut::text(const char* text)
 {
+    beforeWrite();
     if (how == Encoding::ShiftJis) {
         std::fputs(text, file);
     } else {
@@ -105,6 +107,7 @@ void TextOut::text(const char* text)
 
 void TextOut::path(const char* argument)
 {
+    beforeWrite();
     switch (how) {
     case Encoding::ShiftJis:
         std::fputs(platform::displayName(argument), file);
@@ -141,8 +144,107 @@ void TextOut::member(const char* name)
     path(shown);
 }
 
+void TextOut::storedPath(const char* path)
+{
+    char shown[4 * platform::kMaxPath + 1];
+    size_t used = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(path);
+    for (size_t at = 0; p[at] != '\0' && used + 5 < sizeof shown; ++at) {
+        const bool c1 = p[at] == 0xC2 && p[at + 1] >= 0x80 && p[at + 1] <= 0x9F;
+        if (p[at] < 0x20 || p[at] == 0x7F || c1) {
+            at += c1 ? 1 : 0;  // U+0080..U+009F is C2 80..C2 9F: shown by its code, as member() does
+            sjis::escapeByte(p[at], shown + used);
+            used += 4;
+        } else {
+            shown[used++] = char(p[at]);
+        }
+    }
+    shown[used] = '\0';
+    this->path(shown);
+}
+
+namespace {
+
+// The columns a UTF-8 character takes on a terminal: two for the wide scripts (CJK, kana, Hangul,
+// full-width forms), one for the rest; near enough for cutting a line to fit.
+int columnsOf(uint32_t code)
+{
+    return code >= 0x1100 && code != sjis::kNoCharacter ? 2 : 1;
+}
+
+}  // namespace
+
+void TextOut::status(const char* prefix, const char* name, int width)
+{
+    beforeWrite();
+    if (width < 2)
+        return;
+    const int room = width - 1;  // the last column would wrap the cursor on some terminals
+    int used = int(std::strlen(prefix));
+    if (used > room)
+        return;
+    // The tail of the name that fits, after "...".
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    const size_t length = std::strlen(name);
+    int nameColumns = 0;
+    for (size_t at = 0; at < length;) {
+        const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
+        const bool control = character.code < 0x20 || character.code == 0x7F ||
+                             (character.code >= 0x80 && character.code <= 0x9F);
+        nameColumns += control ? 4 : columnsOf(character.code);
+        at += size_t(character.length);
+    }
+    size_t from = 0;
+    bool cut = false;
+    while (used + nameColumns > room && from < length) {
+        const sjis::Character character = sjis::decodeUtf8(p + from, length - from);
+        const bool control = character.code < 0x20 || character.code == 0x7F ||
+                             (character.code >= 0x80 && character.code <= 0x9F);
+        nameColumns -= control ? 4 : columnsOf(character.code);
+        from += size_t(character.length);
+        if (!cut) {
+            cut = true;
+            nameColumns += 3;
+        }
+    }
+    const int previous = statusWidth;
+    statusWidth = 0;  // what follows is the status itself
+    TextOut* const erasing = statusStream;
+    statusStream = nullptr;
+    bytes("\r", 1);
+    text(prefix);
+    if (cut)
+        bytes("...", 3);
+    storedPath(name + from);
+    const int shown = used + nameColumns;
+    for (int k = shown; k < previous; ++k)
+        bytes(" ", 1);
+    bytes("\r", 1);
+    if (how == Encoding::Console)
+        flushLine();
+    std::fflush(file);
+    statusStream = erasing;
+    statusWidth = shown > 0 ? shown : 1;
+}
+
+void TextOut::eraseStatus()
+{
+    const int width = statusWidth;
+    statusWidth = 0;
+    if (width == 0)
+        return;
+    bytes("\r", 1);
+    for (int k = 0; k < width; ++k)
+        bytes(" ", 1);
+    bytes("\r", 1);
+    if (how == Encoding::Console)
+        flushLine();
+    std::fflush(file);
+}
+
 void TextOut::diskName(const char* name)
 {
+    beforeWrite();
     const auto* p = reinterpret_cast<const uint8_t*>(name);
     const size_t length = std::strlen(name);
     const auto escape = [this](const uint8_t* from, size_t count) {
@@ -202,6 +304,7 @@ void TextOut::diskName(const char* name)
 
 void TextOut::utf8(const char* text, size_t length)
 {
+    beforeWrite();
     if (how != Encoding::Console) {
         std::fwrite(text, 1, length, file);
         return;

@@ -65,6 +65,20 @@ public:
     // (C0, DEL, C1) shown as \xNN, so that no name can move the cursor or recolour a terminal.
     void member(const char* name);
 
+    // A path whose names were read from a folder, not given: written as a path is, with its
+    // control bytes (C0, DEL, and C1 where written as UTF-8) shown as \xNN; other bytes as stored.
+    void storedPath(const char* path);
+
+    // A status line on a terminal or console (the progress of a long run): `prefix` (the tool's
+    // text) and the tail of `name` (a stored path) that fits the terminal's width, written over
+    // the line the cursor is on, which it leaves there. Whatever is written next to this stream,
+    // or to one given statusOf (below), erases it first; eraseStatus() does so at once.
+    void status(const char* prefix, const char* name, int width);
+    void eraseStatus();
+    // The stream whose status line this one erases before it writes (itself, or the other stream
+    // on the same screen); null: none.
+    void eraseStatusOf(TextOut* stream) { statusStream = stream; }
+
     // A disk's name (Shift_JIS bytes) in double quotes, readable and unambiguous: `"` and `\` get a
     // backslash, and a byte that is not part of a character, or a character this stream cannot
     // show, is written as \xNN, control bytes included.
@@ -85,8 +99,15 @@ private:
     void unit(char16_t value);
     void writeCharacter(uint32_t code);
     void flushLine();
+    void beforeWrite()
+    {
+        if (statusStream != nullptr && statusStream->statusWidth > 0)
+            statusStream->eraseStatus();
+    }
 
     std::FILE* file;
+    TextOut* statusStream = nullptr;
+    int statusWidth = 0;  // columns the status line takes on the screen; 0: none shown
     Encoding how = Encoding::ShiftJis;
     int consoleError = 0;
     size_t lineLength = 0;

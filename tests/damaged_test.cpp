@@ -132,7 +132,15 @@ std::vector<Row> rows()
 {
     std::vector<Row> table;
     table.push_back(unopenableRow("the image does not exist", Input::Missing));
-    table.push_back(unopenableRow("the image is a directory", Input::Directory));
+    {
+        // A folder of images, with none in it: read, and counted.
+        Row row = unopenableRow("the image is a directory: an empty folder", Input::Directory);
+        row.status = 0;
+        char count[128];
+        std::snprintf(count, sizeof count, kCollectionReadMessage, 0LL, "files", 0LL);
+        row.err = count;
+        table.push_back(row);
+    }
     table.push_back(unopenableRow("the image is a FIFO with no writer (must not wait for one)", Input::Fifo));
     table.push_back(unopenableRow("the image is a device (/dev/null)", Input::Device));
     table.push_back(imageRow("an empty file", {}));

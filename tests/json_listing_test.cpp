@@ -340,7 +340,7 @@ Bytes shortRaw2D()
     return raw;
 }
 
-enum class Input { File, Missing, Directory, Real };
+enum class Input { File, Missing, Real };
 
 struct Row {
     const char* name;
@@ -371,7 +371,6 @@ std::vector<Row> rows()
          shortRaw2D(), "image.2d", ""},
         {"a D88 image named .d77", Input::File, sampleImage(), "image.d77", ""},
         {"a missing file", Input::Missing, {}, "missing.d88", ""},
-        {"a directory", Input::Directory, {}, "folder.d88", ""},
         {"a path in Japanese and Greek", Input::File, sampleImage(),
          "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF \xCE\xB1.d88", ""},
         {"a path that is not UTF-8", Input::File, sampleImage(), rawName, rawNameJson},
@@ -484,9 +483,6 @@ TEST(JsonListing, SaysWhatTheTextListingSays)
             size = int64_t(row.image.size());
             break;
         case Input::Missing:
-            break;
-        case Input::Directory:
-            fs::create_directory(fs::u8path(path));
             break;
         case Input::Real:
             if (realImagesDir().empty())

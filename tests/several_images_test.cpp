@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The images beside the working directory, by name. A name given to the tool that is not here is
-// missing; "folder.d88" is a directory.
+// missing.
 std::map<std::string, Bytes> inputs()
 {
     Disk sampleProgram = fixture::programDisk(1);
@@ -190,7 +190,7 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
           {"MUS100F", differs("MUS100F", 8)}, {"MUS101F", differs("MUS101F", 4)}, {"MUS102F", differs("MUS102F", 4)},
           {"MUS103F", differs("MUS103F", 1)}, {"MUS104F", differs("MUS104F", 7)}}},
         {"images that cannot be opened or hold no disk between good ones", {},
-         {"program.d88", "missing.d88", "folder.d88", "empty.d88", "data.d88"}, "", 0},
+         {"program.d88", "missing.d88", "empty.d88", "data.d88"}, "", 0},
         // MUS104F, which the damaged disk lacks whole, is taken from the good one; OP stays short.
         {"a damaged program disk after a good one", {}, {"program.d88", "damaged.d88", "data.d88"}, "", 0,
          damagedAndGood("OP: 3584 of 8192 bytes could not be read; written as zeros\n",
@@ -232,7 +232,6 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
     ScratchDir dir;
     for (const auto& input : inputs())
         fixture::writeFile(dir.aside(input.first), input.second);
-    fs::create_directory(fs::u8path(dir.aside("folder.d88")));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

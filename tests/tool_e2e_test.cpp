@@ -128,10 +128,9 @@ TEST(CommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
 
 TEST(CommandLine, ImageThatCannotBeOpened)
 {
+    // A directory is a folder of images (FolderAsImage).
     ScratchDir dir;
-    std::filesystem::create_directory(dir.aside("a-directory.d88"));
-    for (const std::string& path :
-         {dir.aside("missing.d88"), dir.aside("no such image.d88"), dir.aside("a-directory.d88")}) {
+    for (const std::string& path : {dir.aside("missing.d88"), dir.aside("no such image.d88")}) {
         SCOPED_TRACE(path);
         expectRun(runToolOn(path, dir), 1, "", kOpenFailed);
         EXPECT_TRUE(dir.entries().empty());

@@ -1,0 +1,51 @@
+// The progress line of a run over a folder, and its closing count.
+#include "report/progress.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "report/messages.h"
+#include "report/text_out.h"
+
+namespace {
+
+// How long a run goes before the line appears, and how often it is redrawn.
+constexpr int64_t kQuietMilliseconds = 1000;
+constexpr int64_t kRedrawMilliseconds = 100;
+
+}  // namespace
+
+void ProgressLine::update(const Progress& progress)
+{
+    platform::noteProgress(progress.filesRead, progress.filesFound, progress.bytesRead, progress.current.path);
+    const int64_t now = started || platform::streamKind(err.stream()) != platform::StreamKind::Other
+                            ? platform::monotonicMilliseconds()
+                            : 0;
+    if (!started) {
+        started = true;
+        onScreen = platform::streamKind(err.stream()) != platform::StreamKind::Other;
+        startedAt = now;
+        if (onScreen) {
+            out.eraseStatusOf(&err);
+            err.eraseStatusOf(&err);
+        }
+    }
+    if (!onScreen || now - startedAt < kQuietMilliseconds || now - drawnAt < kRedrawMilliseconds)
+        return;
+    drawnAt = now;
+    char prefix[128];
+    std::snprintf(prefix, sizeof prefix, kProgressLine, static_cast<long long>(progress.filesRead),
+                  static_cast<long long>(progress.filesFound), static_cast<long long>(progress.bytesRead / 1000000));
+    // What standard output holds of its line goes out first, or it would land after the status.
+    std::fflush(out.stream());
+    err.status(prefix, progress.current.path, platform::terminalWidth(err.stream()));
+}
+
+void ProgressLine::finish(int64_t filesRead, int64_t filesFound)
+{
+    err.eraseStatus();
+    out.eraseStatusOf(nullptr);
+    err.eraseStatusOf(nullptr);
+    err.print(kCollectionReadMessage, static_cast<long long>(filesRead), filesRead == 1 ? "file" : "files",
+              static_cast<long long>(filesFound));
+}
