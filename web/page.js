@@ -286,7 +286,8 @@
         return;
       page['progress-section'].hidden = true;
       clearPrevious();
-      showSummary(failure || capitalised(request.described) + ' could not be read: ' + error.message, true);
+      showSummary(failure || (request.paths ? capitalised(request.described) : request.described) +
+                  ' could not be read: ' + error.message, true);
       finish(run, started, []);
     });
   }
@@ -314,7 +315,7 @@
     page['progress-text'].textContent = !note ? 'Starting on ' + plural(total, 'file', 'files') + '\u2026'
       : (note.run === 'list' ? 'Looking through the files: ' : 'Extracting: ') + note.filesRead + ' of ' +
         plural(total, 'file', 'files') + ' read, ' + note.filesFound + ' with a disk recognised' +
-        (note.name ? '; now ' + note.name : '') + '.';
+        (note.name ? '; just read ' + note.name : '') + '.';
     page['progress-section'].hidden = false;
   }
 
@@ -327,10 +328,14 @@
     results.run = String(run);
   }
 
-  // Each image's messages: what the tool printed for it, and apart, its warnings.
-  function showMessages(names, extraction) {
+  // Each image's messages: what the tool printed for it, and apart, its warnings; of the images in
+  // a folder, only those the tool said something of (it is quiet about the rest, which may be
+  // many). Then what it said of the run as a whole: a folder's count of the files read.
+  function showMessages(names, extraction, inFolder, roots) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
+      if (inFolder[i] && part.out === '' && part.err === '')
+        return;
       var section = element('section', undefined, 'image');
       section.dataset.image = name;
       section.appendChild(element('h3', name));
@@ -343,6 +348,12 @@
       }
       page['messages'].appendChild(section);
     });
+    if (extraction && extraction.closing) {
+      var run = element('section', undefined, 'run');
+      run.appendChild(element('h3', listed(roots)));
+      run.appendChild(element('pre', extraction.closing, 'messages'));
+      page['messages'].appendChild(run);
+    }
   }
 
   // The name of the ZIP of the results and of the JSON listing, without its extension: the file's
@@ -361,9 +372,10 @@
     clearPrevious();
     // One name per image: a plain file's, or an archive's member's, ARCHIVE#MEMBER.
     var names = reply.names;
+    var inFolder = reply.inFolder;
     var doc = reply.listing.document;
     var extraction = reply.extraction;
-    showMessages(names, extraction);
+    showMessages(names, extraction, inFolder, reply.images);
     page['results'].hidden = false;
     if (!doc) {
       page['list-section'].hidden = true;
@@ -421,7 +433,12 @@
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
-    showSummary(summary(names, doc, shown, members, extraction), problem);
+    var text = summary(names, inFolder, doc, shown, members, extraction);
+    if (request.missed && request.missed.length > 0) {
+      text += ' The browser would not give ' + listed(request.missed) + ', so ' +
+              (request.missed.length === 1 ? 'it was' : 'they were') + ' not read.';
+    }
+    showSummary(text, problem || (request.missed && request.missed.length > 0));
   }
 
   // What an image that gave nothing holds, in a sentence of its own.
@@ -438,20 +455,46 @@
            'D88 image at all reads this way too.';
   }
 
-  function summary(names, doc, shown, members, extraction) {
+  // Each disk found, where it was found, in order: "the program disk (disk 0 of a.d88)"; a kind
+  // found more than three times (a folder may hold many dumps) is counted, with the first place.
+  function foundPhrases(found) {
+    var counts = {};
+    found.forEach(function (entry) { counts[entry.kind] = (counts[entry.kind] || 0) + 1; });
+    var said = {};
+    return found.filter(function (entry) {
+      var first = !said[entry.kind];
+      said[entry.kind] = true;
+      return first || counts[entry.kind] <= 3;
+    }).map(function (entry) {
+      var count = counts[entry.kind];
+      return 'the ' + entry.kind + ' disk ' + (count <= 3 ? '(' + entry.where + ')'
+        : countWord(count) + ' times (first as ' + entry.where + ')');
+    });
+  }
+
+  function summary(names, inFolder, doc, shown, members, extraction) {
     var several = names.length > 1;
     var found = [];
     var nothing = [];
+    var quiet = 0;   // images in a folder read well that hold neither disk: counted, not named
     doc.images.forEach(function (image, i) {
-      if (image.recognised === 0 || image.error !== null)
+      if (inFolder[i] && image.error === null && image.recognised === 0)
+        quiet++;
+      else if (image.recognised === 0 || image.error !== null)
         nothing.push(nothingFrom(names[i], image));
       image.disks.forEach(function (disk) {
         if (disk.recognisedAs)
-          found.push('the ' + disk.recognisedAs + ' disk (disk ' + disk.index + (several ? ' of ' + names[i] : '') + ')');
+          found.push({kind: disk.recognisedAs, where: 'disk ' + disk.index + (several ? ' of ' + names[i] : '')});
       });
     });
+    found = foundPhrases(found);
+    if (quiet > 0) {
+      nothing.push(capitalised(countWord(quiet)) + (found.length > 0 ? ' other' : '') +
+                   (quiet === 1 ? ' file in the folder holds' : ' files in the folder hold') +
+                   ' neither the program disk nor the data disk.');
+    }
     if (found.length === 0)
-      return nothing.join(' ') + ' Nothing was extracted.';
+      return (nothing.length > 0 ? nothing.join(' ') : 'The folder holds no files.') + ' Nothing was extracted.';
 
     var text = 'Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '. ';
     if (nothing.length > 0)
@@ -464,7 +507,8 @@
     var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
       return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
     });
-    var warnings = extraction && extraction.err !== '';
+    // A folder's count of the files read is no warning.
+    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
     if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
       return text + ', all complete.';
     if (short.length > 0) {
@@ -639,7 +683,8 @@
   // ---- Start-up -----------------------------------------------------------------------------------
 
   function start() {
-    ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
+    ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
+     'messages', 'list-section', 'disks-section', 'disk-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });

@@ -21,8 +21,10 @@
 //   {id, images: [the files' names under /in, as the tool saw them],
 //    names: [each image's name as the tool prints it, one per part: the listing's images, or the
 //            files when there is no listing],
+//    inFolder: [for each name, whether the image is below a folder given],
 //    listing: {status, json, err, document (the parsed JSON, or null)},
-//    extraction: null | {status, out, err, parts: [{out, err} per name]},
+//    extraction: null | {status, out, err, closing (a folder's count of files read, or ''),
+//                        parts: [{out, err} per name]},
 //    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
 // or {id, error} when the worker itself failed. The extraction's messages are split per image at
 // the lines "IMAGE:" the tool prints before an image's messages: before each plain file's when it
@@ -122,6 +124,8 @@
 
   var utf8 = new TextDecoder('utf-8', {fatal: true});
   var encoder = new TextEncoder();
+  // How the tool's lines about the run as a whole begin.
+  var TOOL_PREFIX = encoder.encode(Module.thisProgram + ': ');
 
   // The tool's messages: UTF-8 whole, its Japanese words included, as --encoding=utf-8 writes them
   // (the tool's streams are terminals here, so its own choice would not be the page's).
@@ -514,7 +518,15 @@
     var current = captured.parts[captured.current];
     append(current.out, captured.line);
     append(current.err, captured.errLine);
-    return {status: status, out: captured.out, err: captured.err, parts: captured.parts};
+    // A run given a folder ends with its count of the files read, on a line of standard error of
+    // the tool's own: it is the run's, not the last image's.
+    var closing = [];
+    if (progressId !== null) {
+      var last = current.err.lastIndexOf(10, current.err.length - 2) + 1;
+      if (startsWith(current.err.slice(last), TOOL_PREFIX))
+        closing = current.err.splice(last, current.err.length - last);
+    }
+    return {status: status, out: captured.out, err: captured.err, parts: captured.parts, closing: closing};
   }
 
   // A member's name as the tool prints it: each control character as \xNN.
@@ -536,12 +548,16 @@
         var archive = image.archive;
         // An archive's own element (one that ends the rest of it) names no member.
         var member = archive && archive.member !== null ? '#' + shownMember(archive.member) : '';
-        return {name: archive ? archive.path + member : image.path, archive: archive, listed: image};
+        return {name: archive ? archive.path + member : image.path, archive: archive, listed: image,
+                // The arguments' names hold no '/': a path with one is below a folder given.
+                inFolder: (archive ? archive.path : image.path).indexOf('/') >= 0};
       });
     return names.map(function (entry) {
-      var headed = entry.archive ? entry.listed.error === null && entry.listed.recognised > 0 : several;
-      return {name: entry.name, heading: headed ? encoder.encode(entry.name + ':\n') : null,
-              prefix: encoder.encode(entry.name + ': ')};
+      // A member, and an image in a folder, is announced once a disk in it is recognised.
+      var headed = entry.archive || entry.inFolder ? entry.listed.error === null && entry.listed.recognised > 0
+        : several;
+      return {name: entry.name, inFolder: !!entry.inFolder,
+              heading: headed ? encoder.encode(entry.name + ':\n') : null, prefix: encoder.encode(entry.name + ': ')};
     });
   }
 
@@ -571,7 +587,7 @@
 
   function extract(names) {
     var run = runTool(['-o', OUT_DIR, '--'], names, 'extract');
-    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err),
+    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err), closing: decodeLines(run.closing),
             parts: run.parts.map(function (part) { return {out: decodeLines(part.out), err: decodeLines(part.err)}; })};
   }
 
@@ -591,7 +607,7 @@
 
   function handle(message) {
     var started = performance.now();
-    var reply = {id: message.id, names: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
+    var reply = {id: message.id, names: [], inFolder: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
                  listMs: 0, extractMs: 0};
     progressId = message.paths ? message.id : null;
     return mount(message.files, message.paths, message.roots).then(function () {
@@ -602,6 +618,7 @@
         reply.listMs = performance.now() - at;
         var names = imagesOf(reply.listing.document);
         reply.names = names.map(function (entry) { return entry.name; });
+        reply.inFolder = names.map(function (entry) { return entry.inFolder; });
         if (needsExtraction(reply.listing.document)) {
           at = performance.now();
           reply.extraction = extract(names);
@@ -633,6 +650,8 @@
       FS.filesystems.WORKERFS.stream_ops.read = cachedRead;
       // Standard output and error count as a terminal, as on a console: the tool then flushes its
       // standard output at each line, so what it prints on standard error stays in order with it.
+      // Such a terminal is 0 columns wide (Emscripten's TIOCGWINSZ writes no size), so
+      // the tool draws no progress line of its own over a folder: the page shows d88Progress's.
       [1, 2].forEach(function (fd) {
         var stream = FS.getStream(fd);
         if (stream && !stream.tty)
