@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make bench: builds d88extract and the yardsticks in release, then measures a run of the tool against
 # the floor of its job (floor.c) and a Python script (extract.py) on two images from the fixture
-# builder. Usage: bench/run.sh [BUILD_DIR]. ROUNDS (default 300) sets the alternating rounds,
-# PYTHON_ROUNDS (default 15) those with the Python script; WERROR=ON|OFF makes warnings errors or not
-# (ON when CI is set).
+# builder, then over collections of zipped images (collection.sh). Usage: bench/run.sh [BUILD_DIR].
+# ROUNDS (default 300) sets the alternating rounds, PYTHON_ROUNDS (default 15) those with the Python
+# script, COLLECTION_ROUNDS those of each collection; WERROR=ON|OFF makes warnings errors or not (ON
+# when CI is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build-bench}" && cd "${1:-$root/build-bench}" && pwd)
@@ -265,6 +266,8 @@ done
 section "Google Benchmark: open of the 64-disk image, readSectors over two tracks, an in-process run on the two-disk image"
 mkdir -p "$work/micro"
 "$bin/d88bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$two" "$many" "$work/micro"
+
+"$root/bench/collection.sh" "$build"
 
 section "Load at the end"
 load

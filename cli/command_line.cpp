@@ -68,6 +68,10 @@ constexpr char kHelpIntroduction[] =
     "image of its own, named ARCHIVE#MEMBER, which also picks that one member alone.\n"
     "A member over 256 MiB, or needing more memory than such a member may, and an\n"
     "archive's members past 1 GiB unpacked in all, are not read.\n"
+    "\n"
+    "An IMAGE may be a folder: every file below it is read as if given (files, then\n"
+    "subfolders, in the byte order of their names), and an image in it that holds\n"
+    "neither disk prints nothing. The last line says how many files were read.\n"
     "\n";
 
 constexpr char kHelpEndOfOptions[] =

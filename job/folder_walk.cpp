@@ -54,7 +54,7 @@ bool FolderWalk::enter(Step& failure)
     // Each name's kind: a folder (a link to one included), or a file to read, or an entry that
     // cannot be looked at, which is told among the files.
     const char* names = store.names + namesStart;
-    char path[platform::kMaxPath];
+    char entryPath[platform::kMaxPath];
     size_t at = 0;
     for (int32_t k = 0; k < count; ++k) {
         FolderStore::Entry& entry = store.entries[first + k];
@@ -63,10 +63,10 @@ bool FolderWalk::enter(Step& failure)
         entry.kind = kFile;
         bool entryIsFolder = false;
         platform::FileIdentity entryIdentity{};
-        if (!platform::joinPath(store.path, names + at, path, sizeof path)) {
+        if (!platform::joinPath(store.path, names + at, entryPath, sizeof entryPath)) {
             entry.error = ENAMETOOLONG;
         } else {
-            entry.error = platform::identify(path, entryIsFolder, entryIdentity);
+            entry.error = platform::identify(entryPath, entryIsFolder, entryIdentity);
         }
         entry.kind = entry.error != 0 ? kFailed : entryIsFolder ? kFolder : kFile;
         at += std::strlen(names + at) + 1;

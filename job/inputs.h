@@ -76,7 +76,7 @@ public:
 
 private:
     bool startArgument();
-    bool openFile(const char* path, bool inFolder);
+    bool openFile(const char* path, bool fromFolder);
     bool nextInFolder();
     bool lookFirst();
     bool nextMember();

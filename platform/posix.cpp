@@ -119,6 +119,8 @@ int listFolder(const char* path, char* names, size_t capacity, size_t& used, int
     int error = 0;
     for (;;) {
         errno = 0;
+        // readdir_r is deprecated: readdir is safe on a stream of its own, and the tool has one thread.
+        // cppcheck-suppress readdirCalled
         const struct dirent* entry = ::readdir(folder);
         if (entry == nullptr) {
             error = errno;

@@ -216,10 +216,9 @@ void TextListing::image(const ImageSurvey& survey)
     // Every member has its line; an archive's own problems are told on standard error alone.
     const bool archiveEvent =
         survey.problem == Inputs::Kind::ArchiveBroken || survey.problem == Inputs::Kind::ArchiveExhausted;
-    if (name.member != nullptr && survey.problem != Inputs::Kind::NoSuchMember && !archiveEvent) {
-        printImageName(out, name);
-        out.text(kImageHeadingEnd);
-    } else if (!archiveEvent && (several || name.inFolder) && name.member == nullptr) {
+    const bool headed = name.member != nullptr ? survey.problem != Inputs::Kind::NoSuchMember
+                                               : several || name.inFolder;
+    if (headed && !archiveEvent) {
         printImageName(out, name);
         out.text(kImageHeadingEnd);
     }

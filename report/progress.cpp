@@ -38,7 +38,9 @@ void ProgressLine::update(const Progress& progress)
                   static_cast<long long>(progress.filesFound), static_cast<long long>(progress.bytesRead / 1000000));
     // What standard output holds of its line goes out first, or it would land after the status.
     std::fflush(out.stream());
-    err.status(prefix, progress.current.path, platform::terminalWidth(err.stream()));
+    // A terminal that does not say its width is taken as the usual 80 columns.
+    const int width = platform::terminalWidth(err.stream());
+    err.status(prefix, progress.current.path, width > 0 ? width : 80);
 }
 
 void ProgressLine::finish(int64_t filesRead, int64_t filesFound)

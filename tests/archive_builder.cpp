@@ -168,7 +168,7 @@ Bytes zipArchive(const std::vector<ZipMember>& members)
         const bool prepacked = !member.packed.empty();
         const Bytes packed = prepacked ? member.packed : member.deflate ? deflateStored(member.data) : member.data;
         const uint64_t size = prepacked ? member.claimedSize : member.data.size();
-        const uint32_t crc = (prepacked ? 0 : crc32(member.data)) ^ member.crcXor;
+        const uint32_t crc = (prepacked ? member.claimedCrc : crc32(member.data)) ^ member.crcXor;
         const uint16_t flags = uint16_t((member.encrypted ? 1 : 0) | (member.utf8Flag ? 0x800 : 0));
         const uint16_t method = member.methodNumber != 0 ? member.methodNumber : member.deflate || prepacked ? 8 : 0;
         const uint32_t offset = uint32_t(out.size());

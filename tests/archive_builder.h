@@ -33,8 +33,15 @@ struct ZipMember {
     ZipMember& utf8() { utf8Flag = true; return *this; }
     ZipMember& encrypt() { encrypted = true; return *this; }
     ZipMember& badCrc() { crcXor = 1; return *this; }
-    // The stored data (already deflated) and the size it claims, in place of `data`.
-    ZipMember& claiming(Bytes deflated, uint64_t size) { packed = std::move(deflated); claimedSize = size; return *this; }
+    // The stored data (already deflated), the size it claims and its CRC-32 (0 unless given), in
+    // place of `data`.
+    ZipMember& claiming(Bytes deflated, uint64_t size, uint32_t crc = 0)
+    {
+        packed = std::move(deflated);
+        claimedSize = size;
+        claimedCrc = crc;
+        return *this;
+    }
     // With `packed` (claiming), stored under another method: 14 is LZMA.
     ZipMember& method(uint16_t number) { methodNumber = number; return *this; }
 
@@ -46,6 +53,7 @@ struct ZipMember {
     uint32_t crcXor = 0;     // flips bits of the stored CRC-32: a member whose check fails
     Bytes packed;
     uint64_t claimedSize = 0;
+    uint32_t claimedCrc = 0;
     uint16_t methodNumber = 0;  // 0: 8 or 0, as `deflate` says
 };
 // A ZIP LZMA member's data (method 14): the LZMA SDK's version, the properties (lc 3, lp 0, pb 2, a

@@ -322,6 +322,19 @@ TEST(StartedFromExplorer, DroppedImages)
         EXPECT_EQ(left.size(), 12u);  // beside the image rather than nowhere
     }
     {
+        SCOPED_TRACE("a folder: its files go beside it, into the folder that holds it");
+        const std::string holder = shownFolder(dir.file("Collections"));
+        const std::string folder = shownFolder(holder + "/Games");
+        writeBothDisks(folder + "/Game/game.d88");
+        fixture::writeFile(shownFolder(folder + "/other.d88"), fixture::Image{}.add(fixture::Disk::standard2D(4)).bytes());
+        const StartedRun run = runStarted(explorer, {folder}, dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, textLines(shownFolder(folder + "/Game/game.d88") + ":\n" + bothDisksOutput() +
+                                     "\nThe files are in " + holder + ".\n" + kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: 2 files read, 1 with a recognised disk\n"));
+        expectAllFilesIn(holder);
+    }
+    {
         SCOPED_TRACE("no disk of the game");
         const std::string folder = dir.file("Other");
         fs::create_directories(fs::u8path(folder));

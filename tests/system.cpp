@@ -333,6 +333,11 @@ bool isSuperuser()
     return false;
 }
 
+bool giveToUser(const std::string&, unsigned)
+{
+    return false;
+}
+
 SharedCopies::SharedCopies()
 {
     throw std::logic_error("SharedCopies: POSIX systems only");
@@ -446,6 +451,11 @@ bool directoryPermissionsApply()
 bool isSuperuser()
 {
     return ::geteuid() == 0;
+}
+
+bool giveToUser(const std::string& path, unsigned user)
+{
+    return ::chown(path.c_str(), uid_t(user), gid_t(user)) == 0;
 }
 
 long processId()

@@ -106,6 +106,9 @@ bool directoryPermissionsApply();
 
 // Whether this process runs as the superuser (and so may run programs as another user).
 bool isSuperuser();
+// Makes `user` (and the group of that number) own `path`; false where that cannot be done (not
+// the superuser, or Windows).
+bool giveToUser(const std::string& path, unsigned user);
 
 // Copies of files in a fresh directory below /tmp that every user may pass through (mode 0711),
 // for a program run as another user (Launch::user) who may not reach the originals: the checkout
