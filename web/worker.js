@@ -128,7 +128,7 @@
   var TOOL_PREFIX = encoder.encode(Module.thisProgram + ': ');
 
   // The tool's messages: UTF-8 whole, its Japanese words included, as --encoding=utf-8 writes them
-  // (the tool's streams are terminals here, so its own choice would not be the page's).
+  // (standard output is a terminal here, so the tool's own choice would not be the page's).
   var messages = new TextDecoder('utf-8');
   function decodeLines(bytes) {
     return messages.decode(new Uint8Array(bytes));
@@ -648,11 +648,11 @@
     Module.onRuntimeInitialized = function () {
       var FS = Module.FS;
       FS.filesystems.WORKERFS.stream_ops.read = cachedRead;
-      // Standard output and error count as a terminal, as on a console: the tool then flushes its
-      // standard output at each line, so what it prints on standard error stays in order with it.
-      // Such a terminal is 0 columns wide (Emscripten's TIOCGWINSZ writes no size), so
-      // the tool draws no progress line of its own over a folder: the page shows d88Progress's.
-      [1, 2].forEach(function (fd) {
+      // Standard output counts as a terminal, as on a console: the tool then flushes it at each
+      // line, so what it prints on standard error (unbuffered) stays in order with it. Standard
+      // error stays a pipe, as the native tool's is in the browser test: on a terminal the tool
+      // would draw its own progress line there over a folder, where the page shows d88Progress's.
+      [1].forEach(function (fd) {
         var stream = FS.getStream(fd);
         if (stream && !stream.tty)
           stream.tty = {ops: {}};
