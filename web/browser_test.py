@@ -24,6 +24,14 @@ nothing was extracted, and no extraction run), a ZIP of the program disk, the da
 readme, an LHA archive of the two disks under Shift_JIS names, and the 64-disk image, which the page
 must not read whole: it reports the bytes of the images it read. No request may leave 127.0.0.1.
 
+A folder (disks/, with images at its top and below, an archive, an empty file, a text and an empty
+folder) is compared with the native `d88extract disks` in the same way: dropped as made-up entries
+and as made-up handles, in both browsers (Page.drop_folder), and chosen on disk through the folder
+picker in Chromium. Beyond the checks of every set: the images the tool is quiet about have no part,
+the folder's count of the files read closes the messages, the ZIP is named after the folder, and the
+page's last note of the tool's progress holds the counts the native run ends with, its bar full, and
+is hidden once the run is over.
+
 Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
 timings are reported, never asserted.
@@ -116,13 +124,17 @@ def decode_lines(data):
 
 def listed_images(listing, given):
     """Each image of a JSON listing as the tool names it in its messages (a member as ARCHIVE#MEMBER,
-    a control character in its name as \\xNN) and the `IMAGE:` line the extraction prints before
-    its messages: a plain file's when several files are given, a member's once a disk in it is
-    recognised; None for an image that has none."""
-    names, headings = [], []
+    a control character in its name as \\xNN), the `IMAGE:` line the extraction prints before
+    its messages: a plain file's when several files are given, a member's or the image's below a
+    folder given once a disk in it is recognised; None for an image that has none; and whether each
+    is below a folder given (its file's path has a '/', which no name given here has)."""
+    names, headings, in_folder = [], [], []
     for image in listing['images']:
         archive = image['archive']
-        if archive is None:
+        in_folder.append('/' in (archive or image)['path'])
+        if in_folder[-1] and archive is None:
+            name, headed = image['path'], image['error'] is None and image['recognised'] > 0
+        elif archive is None:
             name, headed = image['path'], len(given) > 1
         else:
             name = archive['path']
@@ -132,7 +144,7 @@ def listed_images(listing, given):
             headed = image['error'] is None and image['recognised'] > 0
         names.append(name)
         headings.append(name.encode() + b':\n' if headed else None)
-    return names, headings
+    return names, headings, in_folder
 
 
 def split_images(stdout, headings):
@@ -150,15 +162,15 @@ def split_images(stdout, headings):
 
 
 class NativeRun:
-    """The native tool over a set of files (in the directory `folder`, named as given), in a
-    scratch directory of its own: the JSON listing of the set, one extraction over all of them, and
-    each image alone (an archive's member given as ARCHIVE#MEMBER)."""
+    """The native tool over a set of files or folders (in the directory `folder`, named as given),
+    in a scratch directory of its own: the JSON listing of the set, one extraction over all of them,
+    and each image alone (an archive's member given as ARCHIVE#MEMBER)."""
 
     def __init__(self, tool, folder, given, work):
         listing = subprocess.run([tool, '--list', '--json', '--'] + given, cwd=folder, capture_output=True)
         self.json = listing.stdout
         self.listing = json.loads(listing.stdout)
-        self.names, headings = listed_images(self.listing, given)
+        self.names, headings, self.in_folder = listed_images(self.listing, given)
         out_dir = tempfile.mkdtemp(prefix='native-', dir=work)
         run = subprocess.run([tool, '-o', out_dir, '--'] + given, cwd=folder, capture_output=True)
         self.status = run.returncode
@@ -353,6 +365,77 @@ class Page:
                 [[base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path)] for path in paths])
         return self.wait_for_run()
 
+    def choose_folder(self, path):
+        """Chooses the folder at `path` in the folder picker (ChromeDriver gives a webkitdirectory
+        input the files below a directory) and waits for the page to finish with it."""
+        self.js('document.getElementById("folder").value = ""')
+        self.driver.find_element(By.ID, 'folder').send_keys(path)
+        return self.wait_for_run()
+
+    def drop_folder(self, path, walk):
+        """Drops the folder at `path` on the drop zone as made-up pairs of paths and files: a drop
+        event whose one item gives the folder as a FileSystemEntry (walk='entries', handing out a
+        folder's entries two at a time, then none, as readEntries does) or a FileSystemHandle
+        (walk='handles', through its values()), built in the page from the files below `path`."""
+        tree = []
+        for folder, folders, files in os.walk(path):
+            folders.sort()
+            below = os.path.relpath(folder, os.path.dirname(path))
+            tree.append([below, None])
+            for name in sorted(files):
+                with open(os.path.join(folder, name), 'rb') as f:
+                    tree.append([os.path.join(below, name), base64.b64encode(f.read()).decode()])
+        self.js('''var nodes = {};
+                   arguments[0].forEach(function (given) {
+                     var parts = given[0].split("/");
+                     var node = {name: parts[parts.length - 1], children: []};
+                     if (given[1] !== null) {
+                       var bytes = Uint8Array.from(atob(given[1]), function (c) { return c.charCodeAt(0); });
+                       node.file = new File([bytes], node.name);
+                     }
+                     nodes[given[0]] = node;
+                     if (parts.length > 1)
+                       nodes[parts.slice(0, -1).join("/")].children.push(node);
+                   });
+                   function later(value) {
+                     return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
+                   }
+                   function entry(node) {
+                     if (node.file) {
+                       return {isFile: true, isDirectory: false, name: node.name,
+                               file: function (done) { later(node.file).then(done); }};
+                     }
+                     return {isFile: false, isDirectory: true, name: node.name, createReader: function () {
+                       var at = 0;
+                       return {readEntries: function (done) {
+                         var batch = node.children.slice(at, at + 2).map(entry);
+                         at += batch.length;
+                         later(batch).then(done);
+                       }};
+                     }};
+                   }
+                   function handle(node) {
+                     if (node.file)
+                       return {kind: "file", name: node.name, getFile: function () { return later(node.file); }};
+                     return {kind: "directory", name: node.name, values: function () {
+                       var at = 0;
+                       return {next: function () {
+                         return later(at < node.children.length ? {done: false, value: handle(node.children[at++])}
+                                                                : {done: true, value: undefined});
+                       }};
+                     }};
+                   }
+                   var root = nodes[arguments[0][0][0]];
+                   var item = arguments[1] === "entries"
+                     ? {kind: "file", webkitGetAsEntry: function () { return entry(root); },
+                        getAsFile: function () { return null; }}
+                     : {kind: "file", getAsFileSystemHandle: function () { return later(handle(root)); },
+                        getAsFile: function () { return null; }};
+                   var drop = new Event("drop", {bubbles: true, cancelable: true});
+                   Object.defineProperty(drop, "dataTransfer", {value: {items: [item], files: []}});
+                   document.getElementById("drop").dispatchEvent(drop);''', tree, walk)
+        return self.wait_for_run()
+
     def wait_for_run(self):
         self.runs += 1
         run = str(self.runs)
@@ -384,6 +467,11 @@ class Page:
                        '  var warnings = s.querySelector(".warnings pre");'
                        '  return [s.dataset.image, s.querySelector("pre.messages").textContent,'
                        '          warnings ? warnings.textContent : ""]; })')
+
+    def closing(self):
+        """What the tool says of the run as a whole after the images: a folder's count."""
+        return self.js('var run = document.querySelector("#messages section.run pre");'
+                       'return run ? run.textContent : ""')
 
     def state_titles(self):
         """File name -> the title of its state cell (the marked sectors)."""
@@ -426,14 +514,19 @@ def check_common(page, native, label):
     """What every set of images shows: the messages and warnings per image, the disk and file
     tables, and the JSON listing."""
     images = page.images()
-    check_equal([image for image, _, _ in images], native.names, f'{label}: one part of the messages per image')
-    check_equal([messages for _, messages, _ in images], [m or '(none)' for m in native.messages],
+    # Of the images below a folder, those the tool says nothing of have no part.
+    parts = [k for k, name in enumerate(native.names) if not native.in_folder[k] or native.messages[k]]
+    check_equal([image for image, _, _ in images], [native.names[k] for k in parts],
+                f'{label}: one part of the messages per image')
+    check_equal([messages for _, messages, _ in images], [native.messages[k] or '(none)' for k in parts],
                 f'{label}: messages per image')
-    check_equal(''.join(warnings for _, _, warnings in images), native.stderr, f'{label}: warnings, in order')
+    # A folder's count of the files read closes standard error: the run's, apart from the images.
+    check_equal(''.join(warnings for _, _, warnings in images) + page.closing(), native.stderr,
+                f'{label}: warnings, in order')
     if len(native.names) > 1:
         # Each image's warnings are its own (as when it is extracted alone) and the lines saying
         # which of its files replace an earlier image's.
-        for (image, _, warnings), alone in zip(images, native.alone):
+        for (image, _, warnings), alone in zip(images, [native.alone[k] for k in parts]):
             lines = warnings.splitlines(keepends=True)
             replaced = [line for line in lines if REPLACED.fullmatch(line)]
             again = {AGAIN.fullmatch(line).group(1) for line in lines if AGAIN.fullmatch(line)}
@@ -627,13 +720,17 @@ class Row:
     and no ZIP; `summary` a sentence the summary must hold; `members` an archive's members, named as
     images, with `zip_name` the name of the ZIP of the results; `read_part` that the page must read
     under a tenth of the image; `in_sight` that the summary offers the ZIP, in sight without
-    scrolling. `give` is how the files reach the page: 'choose' (the file picker) or 'drop'."""
+    scrolling. `give` is how the files reach the page: 'choose' (the file picker), 'drop', or for
+    the one folder of the set 'choose-folder' (the folder picker), 'drop-entries' or 'drop-handles'
+    (Page.drop_folder); a folder's row is also checked for its ZIP's name (`zip_name`) and the
+    tool's progress through it (check_folder)."""
 
     def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
                  in_sight=False, give='choose'):
         self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
         self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
             members, zip_name, read_part, in_sight, give
+        self.folder = give in ('choose-folder', 'drop-entries', 'drop-handles')
 
 
 # The archives: the files and the members the page must name, in order, and the name of the ZIP of
@@ -649,7 +746,11 @@ SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked
         'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'raw': ['program.2d'],
-        'many': ['many.d88']}
+        'many': ['many.d88'], 'folder': ['disks']}
+
+# The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
+# neither (main writes it).
+FOLDER_SUMMARY = 'Two other files in the folder hold neither the program disk nor the data disk.'
 
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
@@ -662,6 +763,8 @@ SINGLE_FILE_ROWS = [
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
+    *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
+          zip_name='disks.zip', give=f'drop-{walk}') for walk in ('entries', 'handles')],
 ]
 
 
@@ -670,13 +773,18 @@ def check_row(page, native, row, image, sets, label):
     a line saying how that went."""
     before, checked = len(failures), checks
     paths = [image(name) for name in sets[row.key]]
-    ms = (page.drop if row.give == 'drop' else page.choose)(*paths)
+    if row.folder:
+        ms = page.choose_folder(paths[0]) if row.give == 'choose-folder' else page.drop_folder(paths[0], row.give[5:])
+    else:
+        ms = (page.drop if row.give == 'drop' else page.choose)(*paths)
     check_row_result(page, native, row, paths, label)
     print(f'{label}: {checks - checked - (len(failures) - before)} of {checks - checked} checks passed '
           f'({ms:.0f} ms from giving the files to the results)', flush=True)
 
 
 def check_row_result(page, native, row, paths, label):
+    if row.folder:
+        check_folder(page, native, row, paths[0], label)
     if row.members:
         check_archive(page, native, label, row.members, row.zip_name)
         return
@@ -699,6 +807,24 @@ def check_row_result(page, native, row, paths, label):
         size = sum(os.path.getsize(path) for path in paths)
         check(0 < page.bytes_read < size // 10,
               f'{label}: a small part of the image is read: {page.bytes_read} of {size} bytes')
+
+
+def check_folder(page, native, row, path, label):
+    """A folder given: its ZIP's name, and the tool's progress through it as the page heard it: the
+    bar hidden once the run is over, and the last note, the extraction's after its last file, with
+    the files read and found that the tool counts at the end, out of the files chosen."""
+    check_equal(page.js('return document.getElementById("zip").download'), row.zip_name, f'{label}: ZIP name')
+    check(page.hidden('progress-section'), f'{label}: the progress is hidden once the run is over')
+    count = re.fullmatch(r'(?s).*d88extract: (\d+) files? read, (\d+) with a recognised disk\n', native.stderr)
+    files = sum(len(names) for _, _, names in os.walk(path))
+    last = json.loads(page.dataset('progress') or 'null')
+    if check(count and last and int(page.dataset('progressNotes')) >= 1,
+             f'{label}: the native count and the page\'s notes of progress: {last!r}'):
+        listed = native.listing['images'][-1]
+        check_equal((last['run'], last['filesRead'], last['filesFound'], last['value'], last['max'], last['name']),
+                    ('extract', int(count.group(1)), int(count.group(2)), files, files,
+                     (listed['archive'] or listed)['path']),
+                    f'{label}: the last note: the files read and found, a full bar, the last file read')
 
 
 # What the page itself is, and what it hands out, is not a request: file: (the page), blob: (its
@@ -811,6 +937,9 @@ def check_served(args, work, image, sets, native, single_ready_ms):
               'the focused file picker shows an outline')
         check_equal(page.js('return document.getElementById("summary").getAttribute("role")'), 'status',
                     'the summary is a live region')
+        check_equal(page.js('var folder = document.getElementById("folder");'
+                            'return [folder.labels[0].textContent, folder.webkitdirectory, folder.disabled]'),
+                    ['Choose a folder', True, False], 'the folder picker, labelled, beside the file picker')
 
         times, phases, reads = {}, {}, {}
 
@@ -908,6 +1037,12 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check_common(page, native['sample'], 'sample, dropped')
         check_downloads(page, native['sample'], 'sample, dropped', 11)
 
+        # A real folder, through the folder picker: what the browser makes of it, webkitRelativePath
+        # and all, is what the tool makes of the folder on disk.
+        check_row(page, native['folder'], Row('a folder chosen', 'folder', downloads=11, summary=FOLDER_SUMMARY,
+                                               zip_name='disks.zip', give='choose-folder'),
+                  image, sets, 'a folder chosen')
+
         if 'many' in sets:
             timed('many')
             check_common(page, native['many'], '64-disk')
@@ -996,6 +1131,18 @@ def main():
                         image('game.rar'), image('program.2d')], check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
+        # A folder as the tool walks one: images at its top and below it (under a Japanese name), an
+        # archive, an empty file and a text in it, and a folder that holds nothing.
+        for name, source in [('program.d88', 'program.d88'), ('empty.d88', 'empty.d88'),
+                             ('archives/game.rar', 'game.rar'), ('ディスク/data.d88', 'data.d88'),
+                             ('ディスク/more/notes.txt', None), ('nothing here/', None)]:
+            target = image(os.path.join('disks', name))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            if source:
+                shutil.copyfile(image(source), target)
+            elif not name.endswith('/'):
+                with open(target, 'w', encoding='utf-8') as f:
+                    f.write('Notes on the disks.\n')
         sets = dict(SETS)
         if args.bench_images:
             subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)

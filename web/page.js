@@ -4,6 +4,8 @@
 // --list --json and, when a disk was recognised, extracts them all in one run into its in-memory
 // /out. The page shows what the tool said, per image, and offers what it wrote. An archive chosen
 // is its members to the tool, each an image named ARCHIVE#MEMBER: the page shows them as images.
+// A folder, chosen or dropped, is its files with their paths below it: the worker lays them out
+// as the folder was, and the tool walks it as it walks a folder on the command line.
 //
 // The page comes in two forms built from the same files (web/CMakeLists.txt): five files served
 // together (index.html, style.css, this script, d88extract.js, d88extract.wasm), where the worker
@@ -25,18 +27,23 @@
   var generation = 0;  // the files being handled; a newer choice abandons an older one
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
+  var progress = {};   // id -> the function taking its notes of progress (a folder's runs)
 
-  // Asks the worker to list the files and extract what they hold, in one trip.
-  function runTool(files) {
+  // Asks the worker to list the files and extract what they hold, in one trip. request: {files},
+  // or for folders {files, paths, roots} (see handleFolders); noted hears how far the tool is.
+  function runTool(request, noted) {
     return new Promise(function (resolve, reject) {
       var id = ++requests;
       pending[id] = function (reply) {
+        delete progress[id];
         if (reply.error !== undefined)
           reject(new Error(reply.error));
         else
           resolve(reply);
       };
-      worker.postMessage({id: id, files: files});
+      if (noted)
+        progress[id] = noted;
+      worker.postMessage({id: id, files: request.files, paths: request.paths, roots: request.roots});
     });
   }
 
@@ -222,23 +229,41 @@
 
   // The files chosen or dropped: all of them, in place of the set before.
   function handleFiles(fileList) {
-    if (failure) {
-      showSummary(failure, true);
-      return;
-    }
-    if (!ready) {
-      showSummary('d88extract is still starting: try again in a moment.', true);
-      return;
-    }
     var files = Array.prototype.slice.call(fileList);
+    handleRequest({files: files, described: shownNames(files)});
+  }
+
+  // What the tool is given, in place of the set before: request.files, and for folders their paths
+  // and the roots (see handleFolders); request.described names them in a sentence.
+  function handleRequest(request) {
+    if (!usable())
+      return;
     var run = ++generation;
     var started = performance.now();
     var results = page['results'].dataset;
     results.state = 'working';
-    showSummary('Reading ' + shownNames(files) + '\u2026', false);
-    runTool(files).then(function (reply) {
+    delete results.progress;
+    showSummary('Reading ' + request.described + '\u2026', false);
+    var noted = null;
+    if (request.paths) {
+      results.progressNotes = '0';
+      showProgress(null, request.files.length);
+      noted = function (note) {
+        if (run !== generation)
+          return;
+        showProgress(note, request.files.length);
+        results.progressNotes = String(Number(results.progressNotes) + 1);
+        results.progress = JSON.stringify({run: note.run, filesRead: note.filesRead, filesFound: note.filesFound,
+                                           bytesRead: note.bytesRead, name: note.name,
+                                           max: page['progress'].max, value: page['progress'].value});
+      };
+    } else {
+      page['progress-section'].hidden = true;
+    }
+    runTool(request, noted).then(function (reply) {
       if (run !== generation)
         return;
+      page['progress-section'].hidden = true;
       var phases = ['worker ' + reply.runMs.toFixed(1) + ' ms (reading ahead ' + reply.aheadMs.toFixed(1) +
                     ' ms, list ' + reply.listMs.toFixed(1) + ' ms, extract ' + reply.extractMs.toFixed(1) +
                     ' ms, reads the tool waited for ' + reply.readMs.toFixed(1) + ' ms in ' + reply.reads +
@@ -246,7 +271,7 @@
       var at = performance.now();
       phases.unshift('to the worker and back ' + (at - started - reply.runMs).toFixed(1) + ' ms');
       try {
-        show(reply);
+        show(reply, request);
       } catch (error) {
         clearPrevious();
         showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.', true);
@@ -259,10 +284,39 @@
     }).catch(function (error) {
       if (run !== generation)
         return;
+      page['progress-section'].hidden = true;
       clearPrevious();
-      showSummary(failure || shownNames(files) + ' could not be read: ' + error.message, true);
+      showSummary(failure || (request.paths ? capitalised(request.described) : request.described) +
+                  ' could not be read: ' + error.message, true);
       finish(run, started, []);
     });
+  }
+
+  // Whether the tool can take files now; if not, the summary says why.
+  function usable() {
+    if (failure) {
+      showSummary(failure, true);
+      return false;
+    }
+    if (!ready) {
+      showSummary('d88extract is still starting: try again in a moment.', true);
+      return false;
+    }
+    return true;
+  }
+
+  // How far the tool has come through the folder's files: a bar of the files read out of those
+  // chosen, and a line saying so. note: {run ('list' or 'extract'), filesRead, filesFound,
+  // bytesRead, name}, or null before the first.
+  function showProgress(note, total) {
+    var bar = page['progress'];
+    bar.max = Math.max(total, 1);
+    bar.value = note ? Math.min(note.filesRead, total) : 0;
+    page['progress-text'].textContent = !note ? 'Starting on ' + plural(total, 'file', 'files') + '\u2026'
+      : (note.run === 'list' ? 'Looking through the files: ' : 'Extracting: ') + note.filesRead + ' of ' +
+        plural(total, 'file', 'files') + ' read, ' + note.filesFound + ' with a disk recognised' +
+        (note.name ? '; just read ' + note.name : '') + '.';
+    page['progress-section'].hidden = false;
   }
 
   // Tells the browser test that the files chosen are handled, and how long it took.
@@ -274,10 +328,14 @@
     results.run = String(run);
   }
 
-  // Each image's messages: what the tool printed for it, and apart, its warnings.
-  function showMessages(names, extraction) {
+  // Each image's messages: what the tool printed for it, and apart, its warnings; of the images in
+  // a folder, only those the tool said something of (it is quiet about the rest, which may be
+  // many). Then what it said of the run as a whole: a folder's count of the files read.
+  function showMessages(names, extraction, inFolder, roots) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
+      if (inFolder[i] && part.out === '' && part.err === '')
+        return;
       var section = element('section', undefined, 'image');
       section.dataset.image = name;
       section.appendChild(element('h3', name));
@@ -290,24 +348,34 @@
       }
       page['messages'].appendChild(section);
     });
+    if (extraction && extraction.closing) {
+      var run = element('section', undefined, 'run');
+      run.appendChild(element('h3', listed(roots)));
+      run.appendChild(element('pre', extraction.closing, 'messages'));
+      page['messages'].appendChild(run);
+    }
   }
 
   // The name of the ZIP of the results and of the JSON listing, without its extension: the file's
-  // own when one was chosen (not the same as that file when it is a ZIP itself), else d88extract.
-  function downloadBase(files) {
+  // or folder's own when one was chosen (not the same as that file when it is a ZIP itself), else
+  // d88extract.
+  function downloadBase(files, folder) {
+    if (folder)
+      return folder;
     if (files.length !== 1)
       return 'd88extract';
     var base = files[0].replace(/\.[^.]*$/, '') || 'd88extract';
     return (base + '.zip').toLowerCase() === files[0].toLowerCase() ? base + '-extracted' : base;
   }
 
-  function show(reply) {
+  function show(reply, request) {
     clearPrevious();
     // One name per image: a plain file's, or an archive's member's, ARCHIVE#MEMBER.
     var names = reply.names;
+    var inFolder = reply.inFolder;
     var doc = reply.listing.document;
     var extraction = reply.extraction;
-    showMessages(names, extraction);
+    showMessages(names, extraction, inFolder, reply.images);
     page['results'].hidden = false;
     if (!doc) {
       page['list-section'].hidden = true;
@@ -351,7 +419,7 @@
                                                           state, download]));
     });
 
-    var base = downloadBase(reply.images);
+    var base = downloadBase(reply.images, request.folder && reply.images[0]);
     page['zip-section'].hidden = members.length === 0;
     if (members.length > 0) {
       page['zip'].href = downloadUrl(d88Zip.storedZip(members), 'application/zip');
@@ -365,7 +433,12 @@
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
-    showSummary(summary(names, doc, shown, members, extraction), problem);
+    var text = summary(names, inFolder, doc, shown, members, extraction);
+    if (request.missed && request.missed.length > 0) {
+      text += ' The browser would not give ' + listed(request.missed) + ', so ' +
+              (request.missed.length === 1 ? 'it was' : 'they were') + ' not read.';
+    }
+    showSummary(text, problem || (request.missed && request.missed.length > 0));
   }
 
   // What an image that gave nothing holds, in a sentence of its own.
@@ -382,20 +455,46 @@
            'D88 image at all reads this way too.';
   }
 
-  function summary(names, doc, shown, members, extraction) {
+  // Each disk found, where it was found, in order: "the program disk (disk 0 of a.d88)"; a kind
+  // found more than three times (a folder may hold many dumps) is counted, with the first place.
+  function foundPhrases(found) {
+    var counts = {};
+    found.forEach(function (entry) { counts[entry.kind] = (counts[entry.kind] || 0) + 1; });
+    var said = {};
+    return found.filter(function (entry) {
+      var first = !said[entry.kind];
+      said[entry.kind] = true;
+      return first || counts[entry.kind] <= 3;
+    }).map(function (entry) {
+      var count = counts[entry.kind];
+      return 'the ' + entry.kind + ' disk ' + (count <= 3 ? '(' + entry.where + ')'
+        : countWord(count) + ' times (first as ' + entry.where + ')');
+    });
+  }
+
+  function summary(names, inFolder, doc, shown, members, extraction) {
     var several = names.length > 1;
     var found = [];
     var nothing = [];
+    var quiet = 0;   // images in a folder read well that hold neither disk: counted, not named
     doc.images.forEach(function (image, i) {
-      if (image.recognised === 0 || image.error !== null)
+      if (inFolder[i] && image.error === null && image.recognised === 0)
+        quiet++;
+      else if (image.recognised === 0 || image.error !== null)
         nothing.push(nothingFrom(names[i], image));
       image.disks.forEach(function (disk) {
         if (disk.recognisedAs)
-          found.push('the ' + disk.recognisedAs + ' disk (disk ' + disk.index + (several ? ' of ' + names[i] : '') + ')');
+          found.push({kind: disk.recognisedAs, where: 'disk ' + disk.index + (several ? ' of ' + names[i] : '')});
       });
     });
+    found = foundPhrases(found);
+    if (quiet > 0) {
+      nothing.push(capitalised(countWord(quiet)) + (found.length > 0 ? ' other' : '') +
+                   (quiet === 1 ? ' file in the folder holds' : ' files in the folder hold') +
+                   ' neither the program disk nor the data disk.');
+    }
     if (found.length === 0)
-      return nothing.join(' ') + ' Nothing was extracted.';
+      return (nothing.length > 0 ? nothing.join(' ') : 'The folder holds no files.') + ' Nothing was extracted.';
 
     var text = 'Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '. ';
     if (nothing.length > 0)
@@ -408,7 +507,8 @@
     var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
       return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
     });
-    var warnings = extraction && extraction.err !== '';
+    // A folder's count of the files read is no warning.
+    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
     if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
       return text + ', all complete.';
     if (short.length > 0) {
@@ -427,10 +527,164 @@
     return text;
   }
 
+  // ---- Folders ------------------------------------------------------------------------------------
+  // A folder reaches the tool as its files, each with its path from the folder's own name, '/'
+  // between folders ("disks/sub/game.d88"), as File.webkitRelativePath gives it from the folder
+  // picker. Dropped, a folder is walked here: through its FileSystemEntry (webkitGetAsEntry, which
+  // current browsers have), else its FileSystemHandle (getAsFileSystemHandle).
+
+  // The files below an entry (a FileSystemDirectoryEntry, or a FileSystemFileEntry's one file) as
+  // {path, file} pairs, into pairs; what the browser would not give, by path, into missed.
+  function walkEntry(entry, path, pairs, missed) {
+    if (entry.isFile) {
+      return new Promise(function (resolve, reject) { entry.file(resolve, reject); }).then(function (file) {
+        pairs.push({path: path, file: file});
+      }, function () { missed.push(path); });
+    }
+    if (!entry.isDirectory)
+      return Promise.resolve();
+    // readEntries gives a folder's entries a batch at a time (a hundred in Chromium), then none.
+    var reader = entry.createReader();
+    var children = [];
+    function more() {
+      return new Promise(function (resolve, reject) { reader.readEntries(resolve, reject); }).then(function (batch) {
+        if (batch.length === 0)
+          return undefined;
+        Array.prototype.push.apply(children, batch);
+        return more();
+      });
+    }
+    return more().then(function () {
+      return Promise.all(children.map(function (child) {
+        return walkEntry(child, path + '/' + child.name, pairs, missed);
+      }));
+    }, function () { missed.push(path); });
+  }
+
+  // The same through a FileSystemHandle: a folder's handles come from its values(), an async
+  // iterator, read here with next() until done.
+  function walkHandle(handle, path, pairs, missed) {
+    if (handle.kind === 'file') {
+      return handle.getFile().then(function (file) {
+        pairs.push({path: path, file: file});
+      }, function () { missed.push(path); });
+    }
+    var entries = handle.values();
+    var children = [];
+    function more() {
+      return entries.next().then(function (step) {
+        if (step.done)
+          return undefined;
+        children.push(step.value);
+        return more();
+      });
+    }
+    return more().then(function () {
+      return Promise.all(children.map(function (child) {
+        return walkHandle(child, path + '/' + child.name, pairs, missed);
+      }));
+    }, function () { missed.push(path); });
+  }
+
+  // What was dropped, taken while the drop event lasts (its items are gone after it): each item's
+  // entry, or the promise of its handle, and its File (which for a folder is no use).
+  function droppedItems(transfer) {
+    var items = Array.prototype.filter.call(transfer.items || [], function (item) { return item.kind === 'file'; });
+    if (items.length === 0) {
+      return Array.prototype.map.call(transfer.files || [], function (file) {
+        return {entry: null, handle: null, file: file};
+      });
+    }
+    return items.map(function (item) {
+      var entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+      var handle = !entry && item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
+      return {entry: entry, handle: handle, file: item.getAsFile()};
+    });
+  }
+
+  // The dropped items walked: each a root {name, folder, pairs}, a file's pairs itself alone; and
+  // the paths the browser would not give.
+  function walkDropped(dropped) {
+    var missed = [];
+    return Promise.all(dropped.map(function (item) {
+      var pairs = [];
+      function plain(file) {
+        if (file)
+          pairs.push({path: file.name, file: file});
+        return {name: file ? file.name : '', folder: false, pairs: pairs};
+      }
+      if (item.entry && item.entry.isDirectory) {
+        return walkEntry(item.entry, item.entry.name, pairs, missed).then(function () {
+          return {name: item.entry.name, folder: true, pairs: pairs};
+        });
+      }
+      if (item.handle) {
+        return item.handle.then(function (handle) {
+          if (!handle || handle.kind !== 'directory')
+            return plain(item.file);
+          return walkHandle(handle, handle.name, pairs, missed).then(function () {
+            return {name: handle.name, folder: true, pairs: pairs};
+          });
+        }, function () { return plain(item.file); });
+      }
+      if (!item.file && item.entry && item.entry.isFile) {
+        return walkEntry(item.entry, item.entry.name, pairs, missed).then(function () {
+          return {name: item.entry.name, folder: false, pairs: pairs};
+        });
+      }
+      return Promise.resolve(plain(item.file));
+    })).then(function (roots) {
+      return {roots: roots.filter(function (root) { return root.folder || root.pairs.length > 0; }), missed: missed};
+    });
+  }
+
+  // The folder picker's files: one folder, each file's path from webkitRelativePath. A folder that
+  // holds no file gives no file at all, nor its name.
+  function chosenFolder(fileList) {
+    var files = Array.prototype.slice.call(fileList);
+    if (files.length === 0) {
+      if (usable())
+        showSummary('The folder chosen holds no files: there is nothing in it to read.', true);
+      return;
+    }
+    var pairs = files.map(function (file) { return {path: file.webkitRelativePath || file.name, file: file}; });
+    handleFolders([{name: pairs[0].path.split('/')[0], folder: true, pairs: pairs}], []);
+  }
+
+  // Folders, and files beside them, for the tool: each root one of its arguments, a folder walked
+  // by the tool itself as on the command line, so that its messages name each image
+  // FOLDER/sub/file. Roots of the same name (from two places) are told apart as the worker tells
+  // files apart. A drop of files alone is handled as files chosen are.
+  function handleFolders(roots, missed) {
+    if (!roots.some(function (root) { return root.folder; })) {
+      handleFiles(roots.map(function (root) { return root.pairs[0].file; }));
+      return;
+    }
+    var taken = {};
+    var files = [];
+    var paths = [];
+    var names = roots.map(function (root) {
+      var name = root.name;
+      for (var n = 2; taken[name]; n++)
+        name = root.folder ? root.name + ' (' + n + ')' : root.name.replace(/(\.[^.]*)?$/, ' (' + n + ')$1');
+      taken[name] = true;
+      root.pairs.forEach(function (pair) {
+        files.push(pair.file);
+        paths.push(name + pair.path.slice(root.name.length));
+      });
+      return name;
+    });
+    handleRequest({files: files, paths: paths, roots: names, missed: missed,
+                   folder: roots.length === 1 ? names[0] : null,
+                   described: (roots.length === 1 ? 'the folder ' : '') + listed(names) + ' (' +
+                              plural(files.length, 'file', 'files') + ')'});
+  }
+
   // ---- Start-up -----------------------------------------------------------------------------------
 
   function start() {
-    ['image', 'drop', 'outcome', 'summary', 'results', 'messages', 'list-section', 'disks-section', 'disk-rows',
+    ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
+     'messages', 'list-section', 'disks-section', 'disk-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
@@ -438,6 +692,9 @@
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
         handleFiles(page['image'].files);
+    });
+    page['folder'].addEventListener('change', function () {
+      chosenFolder(page['folder'].files);
     });
 
     var drop = page['drop'];
@@ -452,8 +709,15 @@
     });
     drop.addEventListener('drop', function (event) {
       event.preventDefault();
-      if (event.dataTransfer.files.length > 0)
-        handleFiles(event.dataTransfer.files);
+      var dropped = droppedItems(event.dataTransfer);
+      if (dropped.length === 0 || !usable())
+        return;
+      // Files chosen while the folder is walked take its place.
+      var before = generation;
+      walkDropped(dropped).then(function (walked) {
+        if (walked.roots.length > 0 && generation === before)
+          handleFolders(walked.roots, walked.missed);
+      });
     });
     // A file dropped beside the zone would otherwise replace the page with itself.
     window.addEventListener('dragover', function (event) { event.preventDefault(); });
@@ -510,11 +774,15 @@
         if (url)
           URL.revokeObjectURL(url);
         page['image'].disabled = false;
-        showSummary('Ready: choose one image or several, or an archive of them.', false);
+        page['folder'].disabled = false;
+        showSummary('Ready: choose one image or several, an archive of them, or a folder.', false);
         document.body.dataset.readyMs = performance.now().toFixed(1);
         document.body.dataset.state = 'ready';
       } else if (message.abort !== undefined) {
         stopped(message.abort);
+      } else if (message.progress) {
+        if (progress[message.id])
+          progress[message.id](message.progress);
       } else if (pending[message.id]) {
         var answer = pending[message.id];
         delete pending[message.id];
@@ -542,6 +810,7 @@
     failure = sentence;
     ready = false;
     page['image'].disabled = true;
+    page['folder'].disabled = true;
     showSummary(sentence, true);
     document.body.dataset.state = 'failed';
   }

@@ -12,13 +12,19 @@
 // are mounted under /in (in place of the set before), the tool lists them (--list --json), and
 // when the listing recognised a disk, or could not be read, the tool runs once more over all of
 // them to extract. A file that is an archive is read by the tool as its members, each an image of
-// its own named ARCHIVE#MEMBER; the listing has one element per image, members included. The
-// answer:
+// its own named ARCHIVE#MEMBER; the listing has one element per image, members included. Folders
+// come as {id, files, paths: [each file's path, "FOLDER/sub/file"], roots: [the folders, and files
+// beside them, in order]}: the files are mounted at their paths, the roots are the tool's
+// arguments, and the tool walks each folder as it does on the command line; while it runs, its
+// progress goes to the page as {id, progress: {run ('list' or 'extract'), filesRead, filesFound,
+// bytesRead, name}}. The answer:
 //   {id, images: [the files' names under /in, as the tool saw them],
 //    names: [each image's name as the tool prints it, one per part: the listing's images, or the
 //            files when there is no listing],
+//    inFolder: [for each name, whether the image is below a folder given],
 //    listing: {status, json, err, document (the parsed JSON, or null)},
-//    extraction: null | {status, out, err, parts: [{out, err} per name]},
+//    extraction: null | {status, out, err, closing (a folder's count of files read, or ''),
+//                        parts: [{out, err} per name]},
 //    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
 // or {id, error} when the worker itself failed. The extraction's messages are split per image at
 // the lines "IMAGE:" the tool prints before an image's messages: before each plain file's when it
@@ -37,6 +43,12 @@
   var BLOCK_SIZE = 16 * 1024;
   var MIN_READ = 8;
   var MAX_READ = 64;
+  // A folder may hold far more than memory does: what is cached of a set stays under CACHE_BYTES,
+  // the blocks of the file read longest ago dropped first (the tool's second run reads them again),
+  // and at most AHEAD_BYTES of files are read whole ahead of the tool, AHEAD_FILES at a time.
+  var CACHE_BYTES = 256 * 1024 * 1024;
+  var AHEAD_BYTES = 64 * 1024 * 1024;
+  var AHEAD_FILES = 16;
 
   // The program name the tool sees as argv[0]; its usage lines print it.
   Module.thisProgram = 'd88extract';
@@ -112,9 +124,11 @@
 
   var utf8 = new TextDecoder('utf-8', {fatal: true});
   var encoder = new TextEncoder();
+  // How the tool's lines about the run as a whole begin.
+  var TOOL_PREFIX = encoder.encode(Module.thisProgram + ': ');
 
   // The tool's messages: UTF-8 whole, its Japanese words included, as --encoding=utf-8 writes them
-  // (the tool's streams are terminals here, so its own choice would not be the page's).
+  // (standard output is a terminal here, so the tool's own choice would not be the page's).
   var messages = new TextDecoder('utf-8');
   function decodeLines(bytes) {
     return messages.decode(new Uint8Array(bytes));
@@ -123,15 +137,36 @@
   var images = [];          // their names under /in, in the order given
   var reader = null;        // a FileReaderSync, made on the first read
   var stats = {bytes: 0, reads: 0, ms: 0, aheadMs: 0}; // reads of the set mounted
+  var caches = new Map();   // the set's files' caches holding blocks, the one read longest ago first
+  var cachedBytes = 0;      // what they hold
 
-  // The blocks of one mounted file read so far, for as long as it is mounted.
+  // The blocks of one mounted file read so far, for as long as it is mounted (and they fit).
   function BlockCache(file) {
     this.file = file;
     this.size = file.size;
     this.blocks = new Map();    // block index -> Uint8Array (the last block may be shorter)
+    this.bytes = 0;             // what blocks holds
     this.next = -1;             // the block after the last one read
     this.ahead = MIN_READ;      // blocks to read at the next miss
   }
+
+  // This file is the one read last: the last whose blocks are dropped.
+  BlockCache.prototype.used = function () {
+    caches.delete(this);
+    caches.set(this, true);
+  };
+
+  // Drops the blocks of the files read longest ago, this one's last, until the set's fit.
+  BlockCache.prototype.makeRoom = function () {
+    var keys = caches.keys();
+    for (var step = keys.next(); !step.done && cachedBytes > CACHE_BYTES && step.value !== this; step = keys.next()) {
+      var older = step.value;
+      cachedBytes -= older.bytes;
+      older.bytes = 0;
+      older.blocks.clear();
+      caches.delete(older);
+    }
+  };
 
   BlockCache.prototype.lastBlock = function () {
     return Math.floor((this.size - 1) / BLOCK_SIZE);
@@ -153,8 +188,15 @@
     stats.bytes += bytes.length;
     if (started !== null)
       stats.ms += performance.now() - started;
-    for (var b = 0; b * BLOCK_SIZE < bytes.length; b++)
-      this.blocks.set(first + b, bytes.subarray(b * BLOCK_SIZE, Math.min((b + 1) * BLOCK_SIZE, bytes.length)));
+    for (var b = 0; b * BLOCK_SIZE < bytes.length; b++) {
+      var block = bytes.subarray(b * BLOCK_SIZE, Math.min((b + 1) * BLOCK_SIZE, bytes.length));
+      var had = this.blocks.get(first + b);
+      this.bytes += block.length - (had ? had.length : 0);
+      cachedBytes += block.length - (had ? had.length : 0);
+      this.blocks.set(first + b, block);
+    }
+    this.used();
+    this.makeRoom();
   };
 
   // Reads the missing blocks from first on, at least to last, in one slice, synchronously: the
@@ -252,6 +294,7 @@
     var cache = stream.node.d88Cache;
     if (position >= cache.size)
       return 0;
+    cache.used();
     length = Math.min(length, cache.size - position);
     var done = 0;
     while (done < length) {
@@ -344,34 +387,117 @@
     return unique;
   }
 
-  // Mounts the files under /in, in place of the set mounted before, and reads ahead in them.
-  function mount(files) {
+  // Folders' files at their paths under /in, as they were: WORKERFS makes the folders of a name
+  // with '/' in it. Each part of a path is named as imageName names a file, told apart from the
+  // other names in its folder; roots are the tool's arguments, named the same way.
+  function folderBlobs(files, paths, roots) {
+    var folders = new Map();    // a folder's path under /in -> Map of its parts as given -> as named
+    function part(parent, given) {
+      var names = folders.get(parent);
+      if (!names) {
+        names = new Map();
+        names.taken = {};
+        folders.set(parent, names);
+      }
+      if (!names.has(given))
+        names.set(given, imageName(given, names.taken));
+      return names.get(given);
+    }
+    var blobs = Array.prototype.map.call(files, function (file, i) {
+      var path = '';
+      paths[i].split('/').forEach(function (given) {
+        path += (path ? '/' : '') + part(path, given);
+      });
+      return {name: path, data: file};
+    });
+    return {blobs: blobs, roots: roots.map(function (root) { return part('', root); })};
+  }
+
+  // At most `limit` of fn(item) at a time, over items in order.
+  function eachAtMost(items, limit, fn) {
+    var next = 0;
+    function more() {
+      return next < items.length ? fn(items[next++]).then(more) : Promise.resolve();
+    }
+    var runs = [];
+    for (var k = 0; k < Math.min(limit, items.length); k++)
+      runs.push(more());
+    return Promise.all(runs);
+  }
+
+  // Mounts the files under /in, in place of the set mounted before, and reads ahead in them. With
+  // paths, the files are folders' (folderBlobs), and a root that holds no file is an empty folder.
+  function mount(files, paths, roots) {
     var FS = Module.FS;
+    var WORKERFS = FS.filesystems.WORKERFS;
     if (mounted)
       FS.unmount(IN_DIR);
     mounted = false;
     images = [];
     stats = {bytes: 0, reads: 0, ms: 0, aheadMs: 0};
-    var taken = {};
-    var blobs = Array.prototype.map.call(files, function (file) {
-      return {name: imageName(file.name, taken), data: file};
-    });
-    FS.mount(FS.filesystems.WORKERFS, {blobs: blobs}, IN_DIR);
+    caches = new Map();
+    cachedBytes = 0;
+    var blobs;
+    if (paths) {
+      var laid = folderBlobs(files, paths, roots);
+      blobs = laid.blobs;
+      images = laid.roots;
+    } else {
+      var taken = {};
+      blobs = Array.prototype.map.call(files, function (file) {
+        return {name: imageName(file.name, taken), data: file};
+      });
+      images = blobs.map(function (blob) { return blob.name; });
+    }
+    FS.mount(WORKERFS, {blobs: blobs}, IN_DIR);
     mounted = true;
-    images = blobs.map(function (blob) { return blob.name; });
+    var top = FS.lookupPath(IN_DIR).node;
+    images.forEach(function (name) {
+      if (!Object.prototype.hasOwnProperty.call(top.contents, name))
+        WORKERFS.createNode(top, name, WORKERFS.DIR_MODE, 0);
+    });
     var started = performance.now();
-    return Promise.all(blobs.map(function (blob) {
+    var ahead = AHEAD_BYTES;
+    return eachAtMost(blobs, AHEAD_FILES, function (blob) {
       var cache = new BlockCache(blob.data);
       FS.lookupPath(IN_DIR + '/' + blob.name).node.d88Cache = cache;
+      if (cache.size <= WHOLE_READ) {
+        if (cache.size > ahead)
+          return Promise.resolve();
+        ahead -= cache.size;
+      }
       return readAhead(cache);
-    })).then(function () {
+    }).then(function () {
       stats.aheadMs = performance.now() - started;
     });
   }
 
+  // The tool's progress through a folder (platform/progress_web.cpp calls this for each file), for
+  // the page: a note at most every PROGRESS_MS, and the run's last one when it ends, so that a
+  // folder of many small files costs the page a few dozen updates a second, not one a file.
+  var PROGRESS_MS = 50;
+  var noting = null;        // while the tool runs for a folder: {id, run, last, posted, at}
+  Module.d88Progress = function (filesRead, filesFound, bytesRead, name) {
+    if (!noting)
+      return;
+    noting.last = {run: noting.run, filesRead: filesRead, filesFound: filesFound, bytesRead: bytesRead, name: name};
+    noting.posted = false;
+    if (performance.now() - noting.at >= PROGRESS_MS)
+      postProgress();
+  };
+
+  function postProgress() {
+    self.postMessage({id: noting.id, progress: noting.last});
+    noting.posted = true;
+    noting.at = performance.now();
+  }
+
+  var progressId = null;    // the request whose progress the page hears, when it is folders'
+
   // Runs the tool with args, then the files' names under /in. Returns its status, what it
-  // printed, and its messages split per image of `names` (one part when there is none).
-  function runTool(args, names) {
+  // printed, and its messages split per image of `names` (one part when there is none). run
+  // names the run in the notes of progress.
+  function runTool(args, names, run) {
     names = names || [];
     capture = {out: [], err: [], line: [], errLine: [], current: 0, next: 0, headings: names,
                parts: names.map(function () { return {out: [], err: []}; })};
@@ -379,16 +505,28 @@
       capture.parts.push({out: [], err: []});
     var status;
     var captured;
+    noting = progressId === null ? null : {id: progressId, run: run, last: null, posted: true, at: -Infinity};
     try {
       status = Module.callMain(['--encoding=utf-8'].concat(args, images));
     } finally {
       captured = capture;
       capture = null;
+      if (noting && !noting.posted)
+        postProgress();
+      noting = null;
     }
     var current = captured.parts[captured.current];
     append(current.out, captured.line);
     append(current.err, captured.errLine);
-    return {status: status, out: captured.out, err: captured.err, parts: captured.parts};
+    // A run given a folder ends with its count of the files read, on a line of standard error of
+    // the tool's own: it is the run's, not the last image's.
+    var closing = [];
+    if (progressId !== null) {
+      var last = current.err.lastIndexOf(10, current.err.length - 2) + 1;
+      if (startsWith(current.err.slice(last), TOOL_PREFIX))
+        closing = current.err.splice(last, current.err.length - last);
+    }
+    return {status: status, out: captured.out, err: captured.err, parts: captured.parts, closing: closing};
   }
 
   // A member's name as the tool prints it: each control character as \xNN.
@@ -410,18 +548,22 @@
         var archive = image.archive;
         // An archive's own element (one that ends the rest of it) names no member.
         var member = archive && archive.member !== null ? '#' + shownMember(archive.member) : '';
-        return {name: archive ? archive.path + member : image.path, archive: archive, listed: image};
+        return {name: archive ? archive.path + member : image.path, archive: archive, listed: image,
+                // The arguments' names hold no '/': a path with one is below a folder given.
+                inFolder: (archive ? archive.path : image.path).indexOf('/') >= 0};
       });
     return names.map(function (entry) {
-      var headed = entry.archive ? entry.listed.error === null && entry.listed.recognised > 0 : several;
-      return {name: entry.name, heading: headed ? encoder.encode(entry.name + ':\n') : null,
-              prefix: encoder.encode(entry.name + ': ')};
+      // A member, and an image in a folder, is announced once a disk in it is recognised.
+      var headed = entry.archive || entry.inFolder ? entry.listed.error === null && entry.listed.recognised > 0
+        : several;
+      return {name: entry.name, inFolder: !!entry.inFolder,
+              heading: headed ? encoder.encode(entry.name + ':\n') : null, prefix: encoder.encode(entry.name + ': ')};
     });
   }
 
   // The listing of the set, as JSON; null if it is not a whole document.
   function list() {
-    var run = runTool(['--list', '--json', '--']);
+    var run = runTool(['--list', '--json', '--'], [], 'list');
     var json = '';
     var document = null;
     try {
@@ -444,8 +586,8 @@
   }
 
   function extract(names) {
-    var run = runTool(['-o', OUT_DIR, '--'], names);
-    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err),
+    var run = runTool(['-o', OUT_DIR, '--'], names, 'extract');
+    return {status: run.status, out: decodeLines(run.out), err: decodeLines(run.err), closing: decodeLines(run.closing),
             parts: run.parts.map(function (part) { return {out: decodeLines(part.out), err: decodeLines(part.err)}; })};
   }
 
@@ -465,9 +607,10 @@
 
   function handle(message) {
     var started = performance.now();
-    var reply = {id: message.id, names: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
+    var reply = {id: message.id, names: [], inFolder: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
                  listMs: 0, extractMs: 0};
-    return mount(message.files).then(function () {
+    progressId = message.paths ? message.id : null;
+    return mount(message.files, message.paths, message.roots).then(function () {
       try {
         var at = performance.now();
         reply.listing = list();
@@ -475,6 +618,7 @@
         reply.listMs = performance.now() - at;
         var names = imagesOf(reply.listing.document);
         reply.names = names.map(function (entry) { return entry.name; });
+        reply.inFolder = names.map(function (entry) { return entry.inFolder; });
         if (needsExtraction(reply.listing.document)) {
           at = performance.now();
           reply.extraction = extract(names);
@@ -504,9 +648,11 @@
     Module.onRuntimeInitialized = function () {
       var FS = Module.FS;
       FS.filesystems.WORKERFS.stream_ops.read = cachedRead;
-      // Standard output and error count as a terminal, as on a console: the tool then flushes its
-      // standard output at each line, so what it prints on standard error stays in order with it.
-      [1, 2].forEach(function (fd) {
+      // Standard output counts as a terminal, as on a console: the tool then flushes it at each
+      // line, so what it prints on standard error (unbuffered) stays in order with it. Standard
+      // error stays a pipe, as the native tool's is in the browser test: on a terminal the tool
+      // would draw its own progress line there over a folder, where the page shows d88Progress's.
+      [1].forEach(function (fd) {
         var stream = FS.getStream(fd);
         if (stream && !stream.tty)
           stream.tty = {ops: {}};
