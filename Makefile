@@ -157,7 +157,8 @@ lint:
 # against the native build in $(BUILD_DIR) (chromium, chromium-driver, python3-selenium), and the one
 # file in Firefox ESR (firefox-esr, driven by puppeteer-core under Debian's nodejs: the build runs
 # npm ci into $(BUILD_DIR)/web/firefox); `make web-bench` prints their sizes and times; `make
-# web-screenshot` redraws docs/web-page.png from d88extract.html opened from disk (also wants
+# web-screenshot` redraws docs/web-page.png (and docs/web-page-folder.png, a folder chosen) from
+# d88extract.html opened from disk (also wants
 # fonts-ipafont-gothic, python3-pil).
 WEB_DIR ?= build-web
 WEB_PAGE = $(abspath $(WEB_DIR))/d88extract.html
@@ -198,4 +199,5 @@ web-bench: web-native
 	    --rounds $(WEB_ROUNDS)
 
 web-screenshot: web-native
-	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --rounds 1 --screenshot docs/web-page.png
+	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --rounds 1 --screenshot docs/web-page.png \
+	    --folder-screenshot docs/web-page-folder.png

@@ -1,6 +1,7 @@
 /* The statically linked tool on Linux: the code and constants that a run over one plain image never
  * uses (the archive libraries, the allocator that counts for them, text/'s Shift_JIS table and
- * decoder, the raw 2D reader, the best copy of several dumps, the listing) are placed after
+ * decoder, the raw 2D reader, the best copy of several dumps, the listing, the walk over folders and its
+ * progress) are placed after
  * everything else, so that such a run finds the tool and the C library's start-up code together
  * in as few pages as before the libraries came. Added to the default linker script (INSERT), not a
  * replacement for it. */
@@ -20,6 +21,9 @@ SECTIONS
     *libd88report.a:listing.cpp.o(.text .text.*)
     *libd88report.a:json_listing.cpp.o(.text .text.*)
     *libd88report.a:json_writer.cpp.o(.text .text.*)
+    *libd88report.a:progress.cpp.o(.text .text.*)
+    *libd88report.a:text_out_status.cpp.o(.text .text.*)
+    *libd88job.a:folder_walk.cpp.o(.text .text.*)
   }
 }
 INSERT AFTER .fini;
@@ -39,6 +43,9 @@ SECTIONS
     *libd88report.a:listing.cpp.o(.rodata .rodata.*)
     *libd88report.a:json_listing.cpp.o(.rodata .rodata.*)
     *libd88report.a:json_writer.cpp.o(.rodata .rodata.*)
+    *libd88report.a:progress.cpp.o(.rodata .rodata.*)
+    *libd88report.a:text_out_status.cpp.o(.rodata .rodata.*)
+    *libd88job.a:folder_walk.cpp.o(.rodata .rodata.*)
   }
 }
 INSERT AFTER .gcc_except_table;

@@ -72,21 +72,34 @@ const ExtractEntry& catalogueFile(int32_t index)
     return index < kProgramFileCount ? kProgramFiles[index] : kDataFiles[index - kProgramFileCount];
 }
 
-DiskKind recogniseDisk(D88Image& image, uint8_t* staging, bool* bootSectorRead)
+namespace {
+
+// The disk whose signature a boot sector read in full carries. Both signatures are compared before
+// anything else is read; the program disk wins a tie, which two different 17-byte signatures cannot
+// produce.
+inline DiskKind signatureOf(const uint8_t* boot)
 {
-    const int32_t bootBytes = image.readSector(0, 0, 0, kFirstSector, kSectorSizeCode, staging, kBootSectorSize);
-    const bool read = bootBytes >= 1 + kSignatureLength && image.readError() == 0;
-    if (bootSectorRead != nullptr)
-        *bootSectorRead = read;
-    if (!read)
-        return DiskKind::Neither;
-    // Both signatures are compared before anything else is read; the program disk wins a tie,
-    // which two different 17-byte signatures cannot produce.
-    if (std::memcmp(staging + 1, kProgramSignature, kSignatureLength) == 0)
+    if (std::memcmp(boot + 1, kProgramSignature, kSignatureLength) == 0)
         return DiskKind::Program;
-    if (std::memcmp(staging + 1, kDataSignature, kSignatureLength) == 0)
+    if (std::memcmp(boot + 1, kDataSignature, kSignatureLength) == 0)
         return DiskKind::Data;
     return DiskKind::Neither;
+}
+
+}  // namespace
+
+DiskKind recogniseDisk(D88Image& image, uint8_t* staging)
+{
+    const int32_t bootBytes = image.readSector(0, 0, 0, kFirstSector, kSectorSizeCode, staging, kBootSectorSize);
+    if (bootBytes < 1 + kSignatureLength || image.readError() != 0)
+        return DiskKind::Neither;
+    return signatureOf(staging);
+}
+
+bool carriesNeitherSignature(D88Image& image, uint8_t* staging)
+{
+    const int32_t bootBytes = image.readSector(0, 0, 0, kFirstSector, kSectorSizeCode, staging, kBootSectorSize);
+    return bootBytes >= 1 + kSignatureLength && image.readError() == 0 && signatureOf(staging) == DiskKind::Neither;
 }
 
 int32_t readCatalogueFile(D88Image& image, uint8_t* staging, const ExtractEntry& file, RunMarks* marks)

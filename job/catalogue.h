@@ -58,9 +58,11 @@ const ExtractEntry& catalogueFile(int32_t index);
 
 // Reads the current disk's boot sector into `staging` (at least kBootSectorSize bytes) and says
 // which disk it is. A boot sector that cannot be read, holds fewer than 18 bytes, or whose read met a
-// read error makes it neither: bytes of an earlier read must not decide anything. With
-// `bootSectorRead`, whether the signatures could be compared at all.
-DiskKind recogniseDisk(D88Image& image, uint8_t* staging, bool* bootSectorRead = nullptr);
+// read error makes it neither: bytes of an earlier read must not decide anything.
+DiskKind recogniseDisk(D88Image& image, uint8_t* staging);
+// Whether the current disk is known to be neither: its boot sector read as recogniseDisk reads it,
+// and carrying neither signature (not a boot sector that could not be read).
+bool carriesNeitherSignature(D88Image& image, uint8_t* staging);
 
 // Reads `file`'s run of sectors from the current disk into `staging` (at least `file.length`
 // bytes) and returns how many of its bytes could not be read (a missing or short sector ends a

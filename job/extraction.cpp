@@ -88,20 +88,22 @@ bool cutFile(Job& job, const ExtractEntry& file, const ImageName& image, int32_t
     return true;
 }
 
-// The current disk: recognised, then cut. Returns false when some file was not read or written in
-// full; a read error stops it before any file its bytes would go into.
-bool extractDisk(Job& job, const ImageName& image, int32_t disk, bool& recognised, ExtractionSink& sink)
+// The current disk of `image` (job.image, as the walk holds it): recognised, then cut. Returns
+// false when some file was not read or written in full; a read error stops it before any file its
+// bytes would go into.
+bool extractDisk(Job& job, D88Image& image, uint8_t* staging, const ImageName& name, int32_t disk, bool& recognised,
+                 ExtractionSink& sink)
 {
-    const DiskKind kind = recogniseDisk(job.image, job.staging);
+    const DiskKind kind = recogniseDisk(image, staging);
     if (kind == DiskKind::Neither)
-        return job.image.readError() == 0;
+        return image.readError() == 0;
     recognised = true;
     sink.diskRecognised(kind);
     bool complete = true;
     for (const ExtractEntry& file : filesOf(kind)) {
-        complete &= job.lookPastGaps ? cutFile(job, file, image, disk, sink) : cutAlone(job, file, image, sink);
+        complete &= job.lookPastGaps ? cutFile(job, file, name, disk, sink) : cutAlone(job, file, name, sink);
         // Past a read error nothing the image delivers can be trusted: no further file is cut.
-        if (job.image.readError() != 0)
+        if (image.readError() != 0)
             return false;
     }
     return complete;
@@ -114,6 +116,7 @@ bool extractDisk(Job& job, const ImageName& image, int32_t disk, bool& recognise
 int walkImage(Job& job, const ImageName& name, bool& recognised, ExtractionSink& sink)
 {
     D88Image& image = job.image;
+    uint8_t* const staging = job.staging;
     ++job.imageNumber;
     recognised = false;
     // A read error ends the walk: nothing read after it could be trusted, and no file is written
@@ -124,7 +127,7 @@ int walkImage(Job& job, const ImageName& name, bool& recognised, ExtractionSink&
     for (int32_t i = 0; i < count && image.readError() == 0; ++i) {
         image.selectDisk(i);
         if (image.readError() == 0)
-            complete &= extractDisk(job, name, i, recognised, sink);
+            complete &= extractDisk(job, image, staging, name, i, recognised, sink);
     }
     if (image.readError() != 0) {
         sink.readFailed(name, image.readError());

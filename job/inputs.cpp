@@ -34,13 +34,6 @@ bool Inputs::next()
     }
 }
 
-void Inputs::found()
-{
-    if (!fileFound)
-        ++filesFound;
-    fileFound = true;
-}
-
 bool Inputs::startArgument()
 {
     const char* path = images[argument];
@@ -54,35 +47,6 @@ bool Inputs::startArgument()
     name.inFolder = true;
     error = ENAMETOOLONG;
     return !inFolder;
-}
-
-bool Inputs::nextInFolder()
-{
-    const FolderWalk::Step step = walk.next();
-    if (step == FolderWalk::Step::File)
-        return openFile(walk.path(), true);
-    name = ImageName{walk.path(), nullptr, ArchiveFormat::None, true};
-    error = walk.error();
-    reason = nullptr;
-    size = -1;
-    firstOfArchive = false;
-    archiveFailure = nullptr;
-    switch (step) {
-    case FolderWalk::Step::Failed:
-        kind = Kind::OpenFailed;
-        return true;
-    case FolderWalk::Step::Loop:
-        kind = Kind::FolderLoop;
-        return true;
-    case FolderWalk::Step::TooMany:
-        kind = Kind::FolderTooLarge;
-        return true;
-    case FolderWalk::Step::File:
-    case FolderWalk::Step::Ended:
-        break;
-    }
-    inFolder = false;
-    return false;
 }
 
 // Opens the file at `path` as the next image, or as an archive whose members follow. True when an
@@ -289,9 +253,44 @@ bool Inputs::lookFirst()
     D88Image& image = job.image;
     image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
     image.setSectorRange(kFirstSector, kLastSector);
-    bool bootSectorRead = false;
     const bool nothing = image.diskCount() > 0 && image.selectDisk(0) && image.currentDiskSize() == stated &&
-                         recogniseDisk(image, job.staging, &bootSectorRead) == DiskKind::Neither && bootSectorRead;
+                         carriesNeitherSignature(image, job.staging);
     image.close();
     return nothing;
+}
+
+void Inputs::found()
+{
+    if (!fileFound)
+        ++filesFound;
+    fileFound = true;
+}
+
+bool Inputs::nextInFolder()
+{
+    const FolderWalk::Step step = walk.next();
+    if (step == FolderWalk::Step::File)
+        return openFile(walk.path(), true);
+    name = ImageName{walk.path(), nullptr, ArchiveFormat::None, true};
+    error = walk.error();
+    reason = nullptr;
+    size = -1;
+    firstOfArchive = false;
+    archiveFailure = nullptr;
+    switch (step) {
+    case FolderWalk::Step::Failed:
+        kind = Kind::OpenFailed;
+        return true;
+    case FolderWalk::Step::Loop:
+        kind = Kind::FolderLoop;
+        return true;
+    case FolderWalk::Step::TooMany:
+        kind = Kind::FolderTooLarge;
+        return true;
+    case FolderWalk::Step::File:
+    case FolderWalk::Step::Ended:
+        break;
+    }
+    inFolder = false;
+    return false;
 }

@@ -83,65 +83,6 @@ StreamKind streamKind(std::FILE* stream)
     return descriptor >= 0 && ::isatty(descriptor) != 0 ? StreamKind::Terminal : StreamKind::Other;
 }
 
-int terminalWidth(std::FILE* stream)
-{
-    const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
-    struct winsize size = {};
-    if (descriptor < 0 || ::ioctl(descriptor, TIOCGWINSZ, &size) != 0)
-        return 0;
-    return int(size.ws_col);
-}
-
-int64_t monotonicMilliseconds()
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + int64_t(now.tv_nsec / 1000000);
-}
-
-int identify(const char* path, bool& isFolder, FileIdentity& identity)
-{
-    struct stat info;
-    if (::stat(path, &info) != 0)
-        return errno;
-    isFolder = S_ISDIR(info.st_mode);
-    identity = FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino)};
-    return 0;
-}
-
-int listFolder(const char* path, char* names, size_t capacity, size_t& used, int32_t& count)
-{
-    used = 0;
-    count = 0;
-    DIR* folder = ::opendir(path);
-    if (folder == nullptr)
-        return errno;
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        // readdir_r is deprecated: readdir is safe on a stream of its own, and the tool has one thread.
-        // cppcheck-suppress readdirCalled
-        const struct dirent* entry = ::readdir(folder);
-        if (entry == nullptr) {
-            error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        const size_t length = std::strlen(name) + 1;
-        if (length > capacity - used) {
-            error = ENOBUFS;
-            break;
-        }
-        std::memcpy(names + used, name, length);
-        used += length;
-        ++count;
-    }
-    ::closedir(folder);
-    return error;
-}
-
 const char* localeCharset()
 {
     // Read once: the user's locale for a moment, then back to the C locale, in which nothing the
@@ -352,6 +293,67 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
         ::unlink(output.temporaryPath);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     output.temporaryActive = 0;
+    return error;
+}
+
+// What only a run over folders asks: apart from the rest, after it.
+
+int terminalWidth(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+    struct winsize size = {};
+    if (descriptor < 0 || ::ioctl(descriptor, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return int(size.ws_col);
+}
+
+int64_t monotonicMilliseconds()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + int64_t(now.tv_nsec / 1000000);
+}
+
+int identify(const char* path, bool& isFolder, FileIdentity& identity)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return errno;
+    isFolder = S_ISDIR(info.st_mode);
+    identity = FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return 0;
+}
+
+int listFolder(const char* path, char* names, size_t capacity, size_t& used, int32_t& count)
+{
+    used = 0;
+    count = 0;
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        // readdir_r is deprecated: readdir is safe on a stream of its own, and the tool has one thread.
+        // cppcheck-suppress readdirCalled
+        const struct dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const size_t length = std::strlen(name) + 1;
+        if (length > capacity - used) {
+            error = ENOBUFS;
+            break;
+        }
+        std::memcpy(names + used, name, length);
+        used += length;
+        ++count;
+    }
+    ::closedir(folder);
     return error;
 }
 

@@ -65,7 +65,8 @@ for item in "$@"; do
         {
             start = $2 == "T" ? ts : rs
             end = $2 == "T" ? te : re
-            rare = $3 >= start && $3 < end
+            # As text, not numbers: an address such as 0000000000502e10 reads as 502 x 10^10.
+            rare = ("x" $3) >= ("x" start) && ("x" $3) < ("x" end)
             ++checked
             if (rare != (mode == "rare")) {
                 ++wrong

@@ -1042,6 +1042,9 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check_row(page, native['folder'], Row('a folder chosen', 'folder', downloads=11, summary=FOLDER_SUMMARY,
                                                zip_name='disks.zip', give='choose-folder'),
                   image, sets, 'a folder chosen')
+        if args.folder_screenshot:
+            page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
+            save_screenshot(page.driver, args.folder_screenshot)
 
         if 'many' in sets:
             timed('many')
@@ -1105,6 +1108,7 @@ def main():
     parser.add_argument('--bench-images', help='the benchmark image writer (d88bench_images): adds the 64-disk image')
     parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
     parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
+    parser.add_argument('--folder-screenshot', help='write a PNG of the page after a folder chosen here')
     parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium',
                         help='chromium: every check; firefox: d88extract.html opened from disk (SINGLE_FILE_ROWS)')
     parser.add_argument('--node', default='/usr/bin/node', help='the Node that runs the Firefox driver')
@@ -1114,7 +1118,7 @@ def main():
     args = parser.parse_args()
     if args.browser == 'firefox' and not args.node_modules:
         parser.error('--browser firefox needs --node-modules')
-    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'node_modules'):
+    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'folder_screenshot', 'node_modules'):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
