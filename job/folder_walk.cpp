@@ -59,8 +59,6 @@ bool FolderWalk::enter(Step& failure)
     for (int32_t k = 0; k < count; ++k) {
         FolderStore::Entry& entry = store.entries[first + k];
         entry.nameAt = int32_t(namesStart + at);
-        entry.error = 0;
-        entry.kind = kFile;
         bool entryIsFolder = false;
         platform::FileIdentity entryIdentity{};
         if (!platform::joinPath(store.path, names + at, entryPath, sizeof entryPath)) {

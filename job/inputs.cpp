@@ -43,10 +43,12 @@ bool Inputs::startArgument()
         return false;
     // A folder: every file below it, as if each were given; '#' in its path means nothing.
     folderGiven = true;
-    inFolder = walk.start(path);
     name.inFolder = true;
-    error = ENAMETOOLONG;
-    return !inFolder;
+    inFolder = walk.start(path);
+    if (inFolder)
+        return false;
+    error = ENAMETOOLONG;  // too long to walk below: an open failure of the folder
+    return true;
 }
 
 // Opens the file at `path` as the next image, or as an archive whose members follow. True when an

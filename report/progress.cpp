@@ -18,19 +18,19 @@ constexpr int64_t kRedrawMilliseconds = 100;
 void ProgressLine::update(const Progress& progress)
 {
     platform::noteProgress(progress.filesRead, progress.filesFound, progress.bytesRead, progress.current.path);
-    const int64_t now = started || platform::streamKind(err.stream()) != platform::StreamKind::Other
-                            ? platform::monotonicMilliseconds()
-                            : 0;
     if (!started) {
         started = true;
         onScreen = platform::streamKind(err.stream()) != platform::StreamKind::Other;
-        startedAt = now;
+        startedAt = onScreen ? platform::monotonicMilliseconds() : 0;
         if (onScreen) {
             out.eraseStatusOf(&err);
             err.eraseStatusOf(&err);
         }
     }
-    if (!onScreen || now - startedAt < kQuietMilliseconds || now - drawnAt < kRedrawMilliseconds)
+    if (!onScreen)
+        return;
+    const int64_t now = platform::monotonicMilliseconds();
+    if (now - startedAt < kQuietMilliseconds || now - drawnAt < kRedrawMilliseconds)
         return;
     drawnAt = now;
     char prefix[128];

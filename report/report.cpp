@@ -42,24 +42,38 @@ void reportReadError(TextOut& err, const ImageName& image, int error)
     err.print(kReadFailedMessage, platform::errorText(error));
 }
 
-const char* problemKindName(Inputs::Kind kind)
+namespace {
+
+// What is said of an event of the inputs: that it cannot be opened, cannot be read, or was not read
+// on purpose. The text lines and the JSON listing's kinds say the same three.
+enum class ProblemWords { CannotOpen, CannotRead, NotRead };
+
+ProblemWords wordsOf(Inputs::Kind kind)
 {
     switch (kind) {
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::NoSuchMember:
-        return "open";
+        return ProblemWords::CannotOpen;
     case Inputs::Kind::MemberTooLarge:
     case Inputs::Kind::ArchiveExhausted:
     case Inputs::Kind::PassedOver:
     case Inputs::Kind::FolderLoop:
-        return "notRead";
+        return ProblemWords::NotRead;
     case Inputs::Kind::Image:
     case Inputs::Kind::MemberFailed:
     case Inputs::Kind::ArchiveBroken:
     case Inputs::Kind::FolderTooLarge:
         break;
     }
-    return "read";
+    return ProblemWords::CannotRead;
+}
+
+}  // namespace
+
+const char* problemKindName(Inputs::Kind kind)
+{
+    const ProblemWords words = wordsOf(kind);
+    return words == ProblemWords::CannotOpen ? "open" : words == ProblemWords::NotRead ? "notRead" : "read";
 }
 
 const char* problemReason(Inputs::Kind kind, const char* reason)
@@ -88,25 +102,10 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
 
 void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason)
 {
-    // The same three kinds as the JSON listing's.
-    const char* format = kReadFailedMessage;
-    switch (kind) {
-    case Inputs::Kind::OpenFailed:
-    case Inputs::Kind::NoSuchMember:
-        format = kListOpenFailedMessage;
-        break;
-    case Inputs::Kind::MemberTooLarge:
-    case Inputs::Kind::ArchiveExhausted:
-    case Inputs::Kind::PassedOver:
-    case Inputs::Kind::FolderLoop:
-        format = kNotReadMessage;
-        break;
-    case Inputs::Kind::Image:
-    case Inputs::Kind::MemberFailed:
-    case Inputs::Kind::ArchiveBroken:
-    case Inputs::Kind::FolderTooLarge:
-        break;
-    }
+    const ProblemWords words = wordsOf(kind);
+    const char* format = words == ProblemWords::CannotOpen ? kListOpenFailedMessage
+                         : words == ProblemWords::NotRead  ? kNotReadMessage
+                                                           : kReadFailedMessage;
     printImageName(err, image);
     err.print(format, problemReason(kind, reason));
 }

@@ -29,10 +29,13 @@ void TextOut::storedPath(const char* path)
 
 namespace {
 
-// The columns a UTF-8 character takes on a terminal: two for the wide scripts (CJK, kana, Hangul,
-// full-width forms), one for the rest; near enough for cutting a line to fit.
+// The columns a UTF-8 character takes on a terminal, as storedPath writes it: four for a control
+// character (\xNN), two for the wide scripts (CJK, kana, Hangul, full-width forms), one for the
+// rest; near enough for cutting a line to fit.
 int columnsOf(uint32_t code)
 {
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F))
+        return 4;
     return code >= 0x1100 && code != sjis::kNoCharacter ? 2 : 1;
 }
 
@@ -53,18 +56,14 @@ void TextOut::status(const char* prefix, const char* name, int width)
     int nameColumns = 0;
     for (size_t at = 0; at < length;) {
         const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
-        const bool control = character.code < 0x20 || character.code == 0x7F ||
-                             (character.code >= 0x80 && character.code <= 0x9F);
-        nameColumns += control ? 4 : columnsOf(character.code);
+        nameColumns += columnsOf(character.code);
         at += size_t(character.length);
     }
     size_t from = 0;
     bool cut = false;
     while (used + nameColumns > room && from < length) {
         const sjis::Character character = sjis::decodeUtf8(p + from, length - from);
-        const bool control = character.code < 0x20 || character.code == 0x7F ||
-                             (character.code >= 0x80 && character.code <= 0x9F);
-        nameColumns -= control ? 4 : columnsOf(character.code);
+        nameColumns -= columnsOf(character.code);
         from += size_t(character.length);
         if (!cut) {
             cut = true;
