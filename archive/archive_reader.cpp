@@ -57,6 +57,25 @@ bool isTarHeader(const uint8_t* header, int32_t count)
     return stated == sum || stated == signedSum;
 }
 
+// The first bytes are an LHA header as libarchive's reader bids on one: a header's size (0 ends an
+// archive), its checksum, then a method "-lh?-" (0 to 7, or a folder's d) at level 0, or at levels
+// 1 to 3 with the attribute byte a plain file's 0x20; or LArc's "-lzs-", "-lz4-", "-lz5-" at level 0.
+bool isLzhHeader(const uint8_t* header, int32_t count)
+{
+    constexpr int32_t kMethod = 2;
+    constexpr int32_t kAttribute = 19;
+    constexpr int32_t kLevel = 20;
+    if (count < kLzhHeaderSize || header[0] == 0 || header[kMethod] != '-' || header[kMethod + 1] != 'l' ||
+        header[kMethod + 4] != '-')
+        return false;
+    const uint8_t kind = header[kMethod + 2];
+    const uint8_t method = header[kMethod + 3];
+    if (kind == 'h')
+        return ((method >= '0' && method <= '7') || method == 'd') &&
+               (header[kLevel] == 0 || (header[kLevel] <= 3 && header[kAttribute] == 0x20));
+    return kind == 'z' && header[kLevel] == 0 && (method == 's' || method == '4' || method == '5');
+}
+
 // The last part of `path` without its ".gz" (any case), as gzip names what it unpacks.
 void gzipMemberName(const char* path, char* out, size_t capacity)
 {
@@ -74,10 +93,22 @@ void gzipMemberName(const char* path, char* out, size_t capacity)
     out[length] = '\0';
 }
 
-// libarchive's callbacks over ArchiveReader::Source.
+// libarchive's callbacks over ArchiveReader::Source. A member in memory is handed over in place, up
+// to the end of the chunk that holds the position.
 la_ssize_t readSource(struct archive* handle, void* data, const void** buffer)
 {
     auto& source = *static_cast<ArchiveReader::Source*>(data);
+    if (source.chunks != nullptr) {
+        if (source.position >= source.size)
+            return 0;
+        const int64_t offset = source.position % ArchiveReader::kChunkSize;
+        const int64_t inChunk = ArchiveReader::kChunkSize - offset;
+        const int64_t left = source.size - source.position;
+        *buffer = source.chunks[source.position / ArchiveReader::kChunkSize] + offset;
+        const int64_t got = inChunk < left ? inChunk : left;
+        source.position += got;
+        return la_ssize_t(got);
+    }
     int error = 0;
     const int32_t got = platform::readAt(source.file, source.position, source.buffer, ArchiveReader::Source::kBufferSize, error);
     if (error != 0) {
@@ -89,6 +120,19 @@ la_ssize_t readSource(struct archive* handle, void* data, const void** buffer)
     source.position += got;
     *buffer = source.buffer;
     return la_ssize_t(got);
+}
+
+// The first bytes of the source, up to `capacity`: how many were read.
+int32_t readHead(const ArchiveReader::Source& source, uint8_t* head, int32_t capacity)
+{
+    if (source.chunks != nullptr) {
+        const int64_t count = source.size < capacity ? source.size : capacity;
+        std::memcpy(head, source.chunks[0], size_t(count));
+        return int32_t(count);
+    }
+    int error = 0;
+    const int32_t got = platform::readAt(source.file, 0, head, capacity, error);
+    return error != 0 ? 0 : got;
 }
 
 la_int64_t skipSource(struct archive*, void* data, la_int64_t request)
@@ -105,12 +149,11 @@ la_int64_t skipSource(struct archive*, void* data, la_int64_t request)
 // marker, CRC, type 73 and flags (08: solid). RAR 5: after the 8-byte marker, CRC-32, then vints:
 // the header's size, type 1, its flags (01: an extra area, whose size follows), the archive's
 // flags (04: solid).
-bool isSolidRar(ArchiveReader::Source& source)
+bool isSolidRar(const ArchiveReader::Source& source)
 {
     uint8_t head[48];
-    int error = 0;
-    const int32_t got = platform::readAt(source.file, 0, head, int32_t(sizeof head), error);
-    if (error != 0 || got < 12)
+    const int32_t got = readHead(source, head, int32_t(sizeof head));
+    if (got < 12)
         return false;
     if (head[6] == 0)
         return head[9] == 0x73 && (head[10] & 0x08) != 0;
@@ -158,9 +201,7 @@ ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count)
         return ArchiveFormat::Gzip;
     if (startsWith(bytes, count, "Rar!\x1A\x07\x00", 7) || startsWith(bytes, count, "Rar!\x1A\x07\x01\x00", 8))
         return ArchiveFormat::Rar;
-    // LHA: the header's size and checksum, then the method "-lh0-", "-lh5-", "-lh6-" or "-lh7-".
-    if (count >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h' && bytes[6] == '-' &&
-        (bytes[5] == '0' || bytes[5] == '5' || bytes[5] == '6' || bytes[5] == '7'))
+    if (isLzhHeader(bytes, count))
         return ArchiveFormat::Lzh;
     if (isTarHeader(bytes, count))
         return ArchiveFormat::Tar;
@@ -202,8 +243,12 @@ void ArchiveReader::close()
     if (source.file != nullptr)
         std::fclose(source.file);
     source.file = nullptr;
+    source.chunks = nullptr;
     archiveFormat = ArchiveFormat::None;
     headers = 0;
+    headersRead = 0;
+    entry = nullptr;
+    pending = Pending::None;
     broken = false;
     solidRar = false;
     compressedStream = false;
@@ -236,6 +281,21 @@ bool ArchiveReader::open(const char* path, ArchiveFormat format)
     archiveFormat = format;
     if (format == ArchiveFormat::Gzip)
         gzipMemberName(path, b.gzipName, sizeof b.gzipName);
+    if (format == ArchiveFormat::Rar)
+        solidRar = isSolidRar(source);
+    return start(format == ArchiveFormat::Gzip);
+}
+
+bool ArchiveReader::openMember(const ArchiveReader& outer, ArchiveFormat format)
+{
+    close();
+    unpacked = outer.unpacked;
+    archive_memory::forget();
+    source.chunks = outer.chunks();
+    source.size = outer.size();
+    archiveFormat = format;
+    if (format == ArchiveFormat::Gzip)
+        gzipMemberName(outer.name(), b.gzipName, sizeof b.gzipName);
     if (format == ArchiveFormat::Rar)
         solidRar = isSolidRar(source);
     return start(format == ArchiveFormat::Gzip);
@@ -304,6 +364,59 @@ void ArchiveReader::releaseMember()
     memberSize = 0;
 }
 
+namespace {
+
+// What an answer of libarchive means to the reader, for a header and a member's data alike.
+enum class Meaning {
+    Done,     // ARCHIVE_OK, or ARCHIVE_EOF: go on
+    Warning,  // ARCHIVE_WARN: said; a header read with it stands, data read with it is lost
+    Damage,   // ARCHIVE_RETRY: a damaged stretch; the next call reads on past it
+    Failure,  // ARCHIVE_FAILED: this member cannot be read; the next can
+    Fatal,    // ARCHIVE_FATAL, or anything else: the archive cannot be read past here
+};
+
+Meaning meaningOf(int status)
+{
+    switch (status) {
+    case ARCHIVE_OK:
+    case ARCHIVE_EOF:
+        return Meaning::Done;
+    case ARCHIVE_WARN:
+        return Meaning::Warning;
+    case ARCHIVE_RETRY:
+        return Meaning::Damage;
+    case ARCHIVE_FAILED:
+        return Meaning::Failure;
+    default:
+        return Meaning::Fatal;
+    }
+}
+
+// What the tool says of an entry that is no regular file: null for a folder, which is structure
+// and passed over without a word.
+const char* notFileWords(struct archive_entry* entry)
+{
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+        return nullptr;
+    case AE_IFLNK:
+        return "a symbolic link";
+    case AE_IFCHR:
+    case AE_IFBLK:
+        return "a device";
+    case AE_IFIFO:
+        return "a FIFO";
+    default:
+        return "not a regular file";
+    }
+}
+
+// TEMPORARY until the libarchive patch lands.
+constexpr int ARCHIVE_ENTRY_PIECE_BEFORE = 1;
+int volumePiece(struct archive_entry*) { return 0; }
+
+}  // namespace
+
 ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
 {
     releaseMember();
@@ -311,69 +424,177 @@ ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
     named = false;
     whole = true;
     stated = -1;
-    if (handle == nullptr || broken)
-        return Step::Broken;
-    if (unpacked >= kMaxUnpackedSize)
-        return Step::Exhausted;
+    targeted = false;
+    pieceLost = false;
     // gzip holds one file: nothing is unpacked past it (skipping it would unpack all of it).
     if (archiveFormat == ArchiveFormat::Gzip && headers > 0)
         return Step::Ended;
-    ++headers;
-    struct archive_entry* entry = nullptr;
-    int status = archive_read_next_header(handle, &entry);
-    // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is
-    // one file, read again from its start as such.
-    if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
-        if (!start(false)) {
-            broken = true;
-            return Step::Broken;
-        }
-        status = archive_read_next_header(handle, &entry);
-    }
-    if (status == ARCHIVE_EOF)
-        return Step::Ended;
-    if (status < ARCHIVE_WARN) {
-        broken = true;
-        setReason(archive_error_string(handle));
+    if (handle == nullptr || broken)
         return Step::Broken;
+    switch (pending) {
+    case Pending::Entry:
+        pending = Pending::None;
+        return takeEntry(only, firstLook);
+    case Pending::End:
+        pending = Pending::None;
+        return Step::Ended;
+    case Pending::Break:
+        pending = Pending::None;
+        broken = true;
+        return Step::Broken;
+    case Pending::None:
+        break;
     }
-    // A gzip file that holds a tarball gives the tarball's members.
-    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
-        archiveFormat = ArchiveFormat::Tar;
-        compressedStream = true;
+    if (unpacked >= kMaxUnpackedSize)
+        return Step::Exhausted;
+    const Step step = readHeader();
+    return step == Step::Member ? takeEntry(only, firstLook) : step;
+}
+
+// The next header, read through any damaged stretch before it: Member when `entry` holds it (and
+// its name), or what came instead. A damaged stretch is said once, before what ends it.
+ArchiveReader::Step ArchiveReader::readHeader()
+{
+    int64_t damagedFrom = -1;
+    int64_t lastPosition = -1;
+    for (;;) {
+        ++headers;
+        entry = nullptr;
+        int status = archive_read_next_header(handle, &entry);
+        // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is
+        // one file, read again from its start as such.
+        if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
+            if (!start(false)) {
+                broken = true;
+                return Step::Broken;
+            }
+            status = archive_read_next_header(handle, &entry);
+        }
+        if (meaningOf(status) == Meaning::Damage) {
+            const int64_t position = archive_read_header_position(handle);
+            // A reader that asks to be called again without moving on would be asked for ever.
+            if (position <= lastPosition) {
+                status = ARCHIVE_FATAL;
+            } else {
+                lastPosition = position;
+                if (damagedFrom < 0) {
+                    damagedFrom = position;
+                    setReason(archive_error_string(handle));
+                }
+                continue;
+            }
+        }
+        const Meaning meaning = meaningOf(status);
+        Pending after = Pending::None;
+        Step step = Step::Member;
+        if (status == ARCHIVE_EOF) {
+            after = Pending::End;
+            step = Step::Ended;
+        } else if (meaning == Meaning::Fatal) {
+            after = Pending::Break;
+            step = Step::Broken;
+        } else {
+            ++headersRead;
+            after = Pending::Entry;
+            // A gzip file that holds a tarball gives the tarball's members.
+            if (archiveFormat == ArchiveFormat::Gzip &&
+                (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
+                archiveFormat = ArchiveFormat::Tar;
+                compressedStream = true;
+            }
+            if (archiveFormat == ArchiveFormat::Gzip) {
+                std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
+            } else {
+                decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
+            }
+            named = true;
+            if (meaning == Meaning::Failure) {
+                setReason(archive_error_string(handle));
+                step = Step::Failed;
+                after = Pending::None;
+            } else if (meaning == Meaning::Warning && damagedFrom < 0) {
+                setReason(archive_error_string(handle));
+                step = Step::Warned;
+            }
+        }
+        if (damagedFrom >= 0) {
+            // Said only of an archive: before any header is read, the file is no archive at all.
+            if (headersRead == 0) {
+                broken = true;
+                return Step::Broken;
+            }
+            const int64_t end = archive_read_header_position(handle);
+            const size_t used = std::strlen(reasonText);
+            std::snprintf(reasonText + used, sizeof reasonText - used, ": %lld bytes passed over",
+                          static_cast<long long>(end - damagedFrom));
+            pending = after;
+            return Step::Damaged;
+        }
+        if (step == Step::Broken) {
+            broken = true;
+            setReason(archive_error_string(handle));
+        }
+        if (step == Step::Warned)
+            pending = Pending::Entry;
+        return step;
     }
-    if (archiveFormat == ArchiveFormat::Gzip) {
-        std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
-    } else {
-        decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
-    }
+}
+
+// The member whose header was read: passed over, named as not read, or read.
+ArchiveReader::Step ArchiveReader::takeEntry(const char* only, bool firstLook)
+{
     named = true;
     stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
     const bool file = archive_entry_filetype(entry) == AE_IFREG;
+    const bool wanted = only == nullptr || std::strcmp(b.memberName, only) == 0;
     // libarchive unpacks what an encrypted RAR member holds as if it were not: refused by the flag
     // its readers set (RAR 4's file flag, RAR 5's encryption record) before any data is read.
     const bool encrypted = (archive_format(handle) == ARCHIVE_FORMAT_RAR || archive_format(handle) == ARCHIVE_FORMAT_RAR_V5) &&
                            archive_entry_is_data_encrypted(entry) != 0;
-    if (!file || (only != nullptr && std::strcmp(b.memberName, only) != 0)) {
-        // A 7z member in a solid block is unpacked to be passed over.
-        if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)
-            unpacked += stated;
-        if (solidRar && file && !encrypted)
-            return discardMember();
-        return Step::Skipped;
+    if (!wanted)
+        return passOver(file, encrypted);
+    // A tar's hard link names a member read in its own right; a piece of a member split across
+    // volumes is not an image, and its other pieces are not at hand.
+    const char* hardLink = archive_entry_hardlink(entry);
+    const char* words = hardLink != nullptr ? "a hard link" : file ? nullptr : notFileWords(entry);
+    const int piece = volumePiece(entry);
+    if (words == nullptr && piece != 0) {
+        pieceLost = true;
+        words = (piece & ARCHIVE_ENTRY_PIECE_BEFORE) != 0 ? "begun in an earlier volume" : "continued in a later volume";
     }
+    if (words == nullptr)
+        return file ? readWanted(firstLook, encrypted) : passOver(file, encrypted);
+    setReason(words);
+    const char* linked = hardLink != nullptr ? hardLink : archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : nullptr;
+    if (linked != nullptr) {
+        decodeNameBytes(linked, std::strlen(linked), b.linkTarget, sizeof b.linkTarget);
+        targeted = true;
+    }
+    const Step passed = passOver(file, encrypted);
+    return passed == Step::Skipped ? Step::NotRead : passed;
+}
+
+// A member that is not read: Skipped, or what ended the archive where passing over it unpacks it.
+ArchiveReader::Step ArchiveReader::passOver(bool file, bool encrypted)
+{
+    // A 7z member in a solid block is unpacked to be passed over.
+    if (archiveFormat == ArchiveFormat::SevenZip && stated > 0)
+        unpacked += stated;
+    if (solidRar && file && !encrypted)
+        return discardMember();
+    return Step::Skipped;
+}
+
+// The member asked for, a regular file: read whole, or its first look.
+ArchiveReader::Step ArchiveReader::readWanted(bool firstLook, bool encrypted)
+{
     if (encrypted) {
         setReason("encrypted");
         return Step::Failed;
     }
     if (stated > kMaxMemberSize) {
-        if (archiveFormat == ArchiveFormat::SevenZip)
-            unpacked += stated;
-        if (solidRar) {
-            const Step passed = discardMember();
-            return passed == Step::Skipped ? Step::TooLarge : passed;
-        }
-        return Step::TooLarge;
+        const Step passed = passOver(true, encrypted);
+        return passed == Step::Skipped ? Step::TooLarge : passed;
     }
     // Passing over the rest of a member must leave it packed: not in a solid archive or a
     // compressed stream, whose next member is unpacked from the end of this one.

@@ -14,10 +14,13 @@ struct archive;
 enum class ArchiveFormat { None, Zip, Lzh, SevenZip, Gzip, Rar, Tar };
 
 // The format whose signature `bytes` (the first `count` bytes of a file) begin with, or None: ZIP
-// ("PK" 03 04, or the end record of an empty one), LHA ("-lh?-" at byte 2), 7z, gzip (1F 8B 08),
-// RAR 4 ("Rar!" 1A 07 00) and RAR 5 ("Rar!" 1A 07 01 00), tar (its first header: "ustar" at byte
-// 257, or a header checksum that holds over the first 512 bytes; kTarHeaderSize bytes are needed).
+// ("PK" 03 04, or the end record of an empty one), LHA (a first header as libarchive's reader takes
+// one: any of its methods, "-lh0-" to "-lh7-", a folder's "-lhd-", "-lzs-", "-lz4-", "-lz5-";
+// kLzhHeaderSize bytes are needed), 7z, gzip (1F 8B 08), RAR 4 ("Rar!" 1A 07 00) and RAR 5 ("Rar!"
+// 1A 07 01 00), tar (its first header: "ustar" at byte 257, or a header checksum that holds over the
+// first 512 bytes; kTarHeaderSize bytes are needed).
 ArchiveFormat archiveFormatOf(const uint8_t* bytes, int32_t count);
+constexpr int32_t kLzhHeaderSize = 22;
 constexpr int32_t kTarHeaderSize = 512;
 // "zip", "lzh", "7z", "gzip", "rar", "tar".
 const char* archiveFormatName(ArchiveFormat format);
@@ -47,11 +50,20 @@ public:
     // file's one member is named after `path`'s last part without ".gz". False with reason() when
     // it cannot be opened at all or is no such archive.
     bool open(const char* path, ArchiveFormat format);
+    // Opens the member that `outer` holds whole (its bytes stay where they are, in outer's chunks,
+    // until outer's next call) as an archive of `format`: an archive inside an archive. Its bytes
+    // unpacked count on from outer's, toward the one kMaxUnpackedSize; a gzip member's one member is
+    // named after outer's member.
+    bool openMember(const ArchiveReader& outer, ArchiveFormat format);
     void close();
 
     enum class Step {
         Member,    // a regular file, read whole and checked: name(), data(), size()
-        Skipped,   // a member that was not asked for (see next()), or one that is no file
+        Skipped,   // a member that was not asked for (see next()), or a folder: nothing to say of it
+        NotRead,   // a member the tool does not read: name(), reason(), target() for a link;
+                   // lost() when part of what may be an image is in another volume
+        Warned,    // libarchive's warning about the member named: reason(); the member follows
+        Damaged,   // a damaged stretch of the archive passed over, up to the next header: reason()
         TooLarge,  // a member over kMaxMemberSize, stated or reached: name(); read no further
         Failed,    // a member that cannot be read: name(), reason(); Broken follows when it ended the archive
         Ended,     // no more members
@@ -70,6 +82,9 @@ public:
     // moves on to the next member, which leaves the rest unpacked. Any other member is read whole.
     static constexpr int64_t kFirstLookBytes = 65536;
     Step next(const char* only = nullptr, bool firstLook = false);
+    // Whether a member's header has been read: the file is the archive its signature named. Before
+    // that, a file that breaks was no archive after all.
+    bool headerRead() const { return headersRead > 0; }
     // Whether the member given by next() is whole (and checked), or its first look alone.
     bool complete() const { return whole; }
     // The rest of a member given in part: Member once it is whole and checked, or what ended it, as
@@ -81,6 +96,12 @@ public:
     // the next open()).
     int64_t fileSize() const { return source.size; }
     int64_t unpackedBytes() const { return unpacked; }
+    // Takes on what an archive inside this one (opened by openMember) unpacked, counted on from here.
+    void adoptUnpacked(const ArchiveReader& inner)
+    {
+        if (inner.unpacked > unpacked)
+            unpacked = inner.unpacked;
+    }
     // What holds the members: the format open() was given, or Tar once a gzip file has shown that
     // it holds a tarball (known after the first next()).
     ArchiveFormat format() const { return archiveFormat; }
@@ -94,23 +115,33 @@ public:
     static constexpr int64_t kChunkSize = int64_t(1) << 20;
     const uint8_t* const* chunks() const { return b.chunk; }
     int64_t size() const { return memberSize; }
-    // Why the last step failed, in words.
+    // Why the last step failed, or what libarchive warned of, in words.
     const char* reason() const { return reasonText; }
+    // With NotRead: what a link points to (decoded as name() is), or null; whether part of the
+    // member lies in another volume, so that what may be an image is not read.
+    const char* target() const { return targeted ? b.linkTarget : nullptr; }
+    bool lost() const { return pieceLost; }
 
 private:
     bool start(bool tarInGzip);
+    Step readHeader();
+    Step takeEntry(const char* only, bool firstLook);
+    Step passOver(bool file, bool encrypted);
+    Step readWanted(bool firstLook, bool encrypted);
     Step readMember(int64_t limit);
     Step endMember(Step step);
     Step discardMember();
     void releaseMember();
     void setReason(const char* text);
 
-
 public:
     // The archive file as libarchive's callbacks read it: in place, through the platform's
     // positioned reads.
+    // The archive's bytes as libarchive's callbacks read them: a file read in place, through the
+    // platform's positioned reads, or a member of another archive in its chunks.
     struct Source {
         std::FILE* file = nullptr;
+        const uint8_t* const* chunks = nullptr;  // in memory: kChunkSize bytes a chunk
         int64_t size = 0;
         int64_t position = 0;  // of the next read
         int error = 0;         // errno of the first read that failed, which libarchive's words would hide
@@ -128,12 +159,19 @@ private:
     int64_t memberSize = 0;
     int64_t stated = -1;
     int64_t unpacked = 0;
-    int32_t headers = 0;  // member headers read
+    int32_t headers = 0;  // member headers asked for
+    int32_t headersRead = 0;  // member headers read
+    struct archive_entry* entry = nullptr;  // the header read, until the next
+    // What the next call hands out before it reads on: the member whose header was read after a
+    // damaged stretch or with a warning, or the end or break that followed a damaged stretch.
+    enum class Pending : uint8_t { None, Entry, End, Break } pending = Pending::None;
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
     bool named = false;  // b.memberName holds the member's name
     bool whole = true;   // the member is unpacked to its end (not its first look alone)
     bool compressedStream = false;  // a tarball inside gzip: passing over a member unpacks it
+    bool targeted = false;  // b.linkTarget holds a link's target
+    bool pieceLost = false;
     char reasonText[256];  // written before it is read
     Buffers& b;
 
@@ -142,6 +180,7 @@ public:
     struct Buffers {
         char memberName[kMaxMemberName];
         char gzipName[1024];
+        char linkTarget[kMaxMemberName];
         uint8_t* chunk[kMaxMemberSize / kChunkSize + 1];  // the first chunkCount are allocated
         uint8_t source[Source::kBufferSize];
     };

@@ -32,6 +32,8 @@ bool append(char* out, size_t capacity, size_t& used, const void* bytes, size_t 
     return true;
 }
 
+}  // namespace
+
 // `length` raw bytes of a name, UTF-8 or Shift_JIS, decoded as decodeMemberName says.
 void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity)
 {
@@ -65,8 +67,6 @@ void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity
     }
     out[used] = '\0';
 }
-
-}  // namespace
 
 void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity)
 {

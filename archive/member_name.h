@@ -11,3 +11,6 @@ struct archive_entry;
 // character is written as the text \xNN. '\' becomes '/' once the name is decoded (the Shift_JIS
 // character 83 5C holds a 5C byte).
 void decodeMemberName(struct archive_entry* entry, bool utf16Names, char* out, size_t capacity);
+
+// `length` raw bytes of a name (a link's target), decoded as decodeMemberName decodes a name.
+void decodeNameBytes(const char* text, size_t length, char* out, size_t capacity);

@@ -19,7 +19,7 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     // process's run, in static storage, starts zeroed anyway.
     // cppcheck-suppress uninitMemberVar
     Run(std::FILE* outStream, std::FILE* errStream) noexcept
-        : out(outStream), err(errStream), job(image, staging, archiveBuffers, inputsText, bestCopy, folders)
+        : out(outStream), err(errStream), job(image, staging, archiveBuffers, innerArchiveBuffers, inputsText, bestCopy, folders)
     {
     }
     Run(const Run&) = delete;
@@ -70,6 +70,8 @@ struct Run {  // NOLINT(clang-analyzer-optin.performance.Padding)
     InputsText inputsText;
 
     BestCopy bestCopy;  // cleared by restart() once a run has used it
+    // The buffers of the reader of an archive inside an archive, touched only by a run that meets one.
+    ArchiveReader::Buffers innerArchiveBuffers;
 
     // The temporary and Desktop folders, looked up only for a start from Explorer (startup points
     // into them); after the buffers, as a run in a console never touches them.

@@ -99,16 +99,24 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     taken.image = copy.image;
     char* text = names[free];
     const char* member = copy.name->member;
+    const char* inner = member == nullptr ? nullptr : copy.name->inner;
     const size_t memberLength = member == nullptr ? 0 : lengthWithin(member, kMaxMemberName - 1);
-    const size_t pathLength =
-        lengthWithin(copy.name->path, kNameText - 1 - (member == nullptr ? 0 : memberLength + 1));
+    const size_t innerLength = inner == nullptr ? 0 : lengthWithin(inner, kMaxMemberName - 1);
+    const size_t pathLength = lengthWithin(copy.name->path, kNameText - 1 - (member == nullptr ? 0 : memberLength + 1) -
+                                                                (inner == nullptr ? 0 : innerLength + 1));
     std::memcpy(text, copy.name->path, pathLength);
     text[pathLength] = '\0';
     taken.memberAt = -1;
+    taken.innerAt = -1;
     if (member != nullptr) {
         taken.memberAt = int32_t(pathLength + 1);
         std::memcpy(text + taken.memberAt, member, memberLength);
         text[taken.memberAt + int32_t(memberLength)] = '\0';
+    }
+    if (inner != nullptr) {
+        taken.innerAt = taken.memberAt + int32_t(memberLength + 1);
+        std::memcpy(text + taken.innerAt, inner, innerLength);
+        text[taken.innerAt + int32_t(innerLength)] = '\0';
     }
     return free;
 }

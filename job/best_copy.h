@@ -86,7 +86,8 @@ public:
         int32_t image;
         const char* path;
         const char* member;  // null: a file
-        ImageName name() const { return ImageName{path, member, ArchiveFormat::None}; }
+        const char* inner;   // a member of the archive `member` is, or null
+        ImageName name() const { return ImageName{path, member, ArchiveFormat::None, false, inner}; }
     };
 
     // One sector of a file as it stands: the best copy so far.
@@ -140,21 +141,25 @@ public:
     Source source(int32_t slot) const
     {
         const SourceSlot& taken = sources[slot];
-        return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt};
+        return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt,
+                      taken.innerAt < 0 ? nullptr : names[slot] + taken.innerAt};
     }
 
 private:
     static constexpr int32_t kSourceSlots = kCatalogueSectors + 1;
-    // A slot's name: the path, its NUL, then the member's name and its NUL. The names are copied:
-    // a member's lasts only while its archive is read, and the path of an ARCHIVE#MEMBER argument
-    // only until the next such argument is split. Room for the longest member name the archive
-    // reader keeps (4,095 bytes) and a path of at least the platform's 4,095 (what the member leaves).
-    static constexpr size_t kNameText = platform::kMaxPath + kMaxMemberName;
+    // A slot's name: the path, its NUL, then the member's name and its NUL, then the inner member's
+    // and its NUL. The names are copied: a member's lasts only while its archive is read, and the
+    // path of an ARCHIVE#MEMBER argument only until the next such argument is split. Room for the
+    // longest member names the archive readers keep (4,095 bytes each) and a path of at least the
+    // platform's 4,095 (what the members leave).
+    static constexpr size_t kNameText = platform::kMaxPath + 2 * kMaxMemberName;
 
-    // A slot: its image (0: free) and where the member's name starts in its text (-1: a file).
+    // A slot: its image (0: free) and where the member's and the inner member's names start in its
+    // text (-1: none).
     struct SourceSlot {
         int32_t image;
         int32_t memberAt;
+        int32_t innerAt;
     };
 
     struct FileState {

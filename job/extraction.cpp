@@ -158,11 +158,16 @@ int inputStatus(Inputs::Kind kind)
     case Inputs::Kind::ArchiveExhausted:
     case Inputs::Kind::PassedOver:
     case Inputs::Kind::FolderLoop:
+    case Inputs::Kind::MemberNotFile:
+    case Inputs::Kind::MemberWarned:
         return 0;
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::NoSuchMember:
     case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::MemberPiece:
+    case Inputs::Kind::ArchiveDamaged:
     case Inputs::Kind::ArchiveBroken:
+    case Inputs::Kind::TooDeep:
     case Inputs::Kind::FolderTooLarge:
         break;
     }
@@ -175,7 +180,7 @@ namespace {
 void tellProgress(const Inputs& inputs, ExtractionSink& sink)
 {
     if (inputs.folderGiven)
-        sink.progress(Progress{inputs.filesRead, inputs.filesFound, inputs.bytesRead, inputs.name});
+        sink.progress(Progress{inputs.filesRead, inputs.filesFound, inputs.bytesRead, inputs.event.name});
 }
 
 }  // namespace
@@ -224,22 +229,22 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
     Inputs inputs(job, images, imageCount);
     inputs.firstLook = true;
     while (inputs.next()) {
-        const ImageName& name = inputs.name;
-        if (inputs.kind == Inputs::Kind::OpenFailed) {
-            sink.openFailed(name, inputs.error);
+        const ImageName& name = inputs.event.name;
+        if (inputs.event.kind == Inputs::Kind::OpenFailed) {
+            sink.openFailed(name, inputs.event.error);
             status = 1;
             tellProgress(inputs, sink);
             continue;
         }
-        if (!directoryMade && (inputs.kind == Inputs::Kind::Image || inputs.firstOfArchive)) {
+        if (!directoryMade && (inputs.event.kind == Inputs::Kind::Image || inputs.event.firstOfArchive)) {
             if (!makeOutputDirectory(job, sink))
                 return 1;
             directoryMade = true;
         }
-        if (inputs.kind != Inputs::Kind::Image) {
-            if (inputs.kind != Inputs::Kind::PassedOver)
-                sink.notRead(name, inputs.kind, inputs.reason);
-            status |= inputStatus(inputs.kind);
+        if (inputs.event.kind != Inputs::Kind::Image) {
+            if (inputs.event.kind != Inputs::Kind::PassedOver)
+                sink.notRead(name, inputs.event.kind, inputs.event.reason, inputs.event.target);
+            status |= inputStatus(inputs.event.kind);
             tellProgress(inputs, sink);
             continue;
         }
@@ -250,12 +255,11 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
         status |= walkImage(job, name, recognised, sink);
         if (recognised)
             inputs.found();
-        // A file that carries an archive's signature but did not read as one was read as a D88
-        // image; when no disk of it was recognised either, what failed in the archive is what the
-        // user needs to hear.
-        if (inputs.archiveFailure != nullptr && !recognised) {
-            sink.archiveFailed(ImageName{name.path, inputs.archiveFailureMember, ArchiveFormat::None, name.inFolder},
-                               inputs.archiveFailure);
+        // A file (or a member) that carries an archive's signature but did not read as one was read
+        // as a D88 image; when no disk of it was recognised either, what failed in the archive is
+        // what the user needs to hear.
+        if (inputs.event.archiveFailure != nullptr && !recognised) {
+            sink.archiveFailed(name, inputs.event.archiveFailure);
             status = 1;
         }
         tellProgress(inputs, sink);
@@ -269,6 +273,7 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
 void Job::restart()
 {
     image.close();
+    innerArchive.close();
     archive.close();
     outputDirectory = nullptr;
     imageNumber = 0;

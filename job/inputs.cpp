@@ -1,4 +1,4 @@
-// The images of the run's arguments: files, archives and their members.
+// The images of the run's arguments: files, archives and their members, and archives among those.
 #include "job/inputs.h"
 
 #include <cerrno>
@@ -8,6 +8,19 @@
 #include "image/raw_2d_format.h"
 #include "job/job.h"
 
+namespace {
+
+// The format of the archive that the member `reader` holds carries the signature of, or None.
+ArchiveFormat memberArchiveFormat(const ArchiveReader& reader)
+{
+    if (reader.size() <= 0)
+        return ArchiveFormat::None;
+    const int64_t first = reader.size() < ArchiveReader::kChunkSize ? reader.size() : ArchiveReader::kChunkSize;
+    return archiveFormatOf(reader.chunks()[0], int32_t(first < kTarHeaderSize ? first : kTarHeaderSize));
+}
+
+}  // namespace
+
 Inputs::Inputs(Job& job, char** images, int imageCount) noexcept
     : job(job), images(images), imageCount(imageCount), walk(job.folders)
 {
@@ -16,6 +29,12 @@ Inputs::Inputs(Job& job, char** images, int imageCount) noexcept
 bool Inputs::next()
 {
     for (;;) {
+        event = Event{};
+        if (inInner) {
+            if (nextInnerMember())
+                return true;
+            continue;
+        }
         if (inArchive) {
             if (nextMember())
                 return true;
@@ -39,15 +58,15 @@ bool Inputs::startArgument()
     const char* path = images[argument];
     if (openFile(path, false))
         return true;
-    if (inArchive || kind != Kind::OpenFailed || error != EISDIR)
+    if (inArchive || event.kind != Kind::OpenFailed || event.error != EISDIR)
         return false;
     // A folder: every file below it, as if each were given; '#' in its path means nothing.
     folderGiven = true;
-    name.inFolder = true;
+    event.name.inFolder = true;
     inFolder = walk.start(path);
     if (inFolder)
         return false;
-    error = ENAMETOOLONG;  // too long to walk below: an open failure of the folder
+    event.error = ENAMETOOLONG;  // too long to walk below: an open failure of the folder
     return true;
 }
 
@@ -56,41 +75,32 @@ bool Inputs::startArgument()
 // not open, when it was taken as ARCHIVE#MEMBER (or, with EISDIR in `error`, is a folder).
 bool Inputs::openFile(const char* path, bool fromFolder)
 {
-    name = ImageName{path, nullptr, ArchiveFormat::None, fromFolder};
-    error = 0;
-    reason = nullptr;
-    size = -1;
-    firstOfArchive = false;
-    archiveFailure = nullptr;
-    archiveFailureMember = nullptr;
-    archiveFailureFormat = ArchiveFormat::None;
+    event.name = ImageName{path, nullptr, ArchiveFormat::None, fromFolder};
     fileFound = false;
     D88Image& image = job.image;
     if (!image.open(path)) {
-        error = errno;
-        kind = Kind::OpenFailed;
+        event.error = errno;
+        event.kind = Kind::OpenFailed;
         if (fromFolder)
             return true;
-        if (error == EISDIR)
+        if (event.error == EISDIR)
             return false;
         // No file of that whole name: perhaps ARCHIVE#MEMBER.
-        return !((error == ENOENT || error == ENOTDIR) && std::strchr(path, '#') != nullptr &&
+        return !((event.error == ENOENT || event.error == ENOTDIR) && std::strchr(path, '#') != nullptr &&
                  openMemberArgument(path));
     }
     ++filesRead;
     bytesRead += image.fileSize();
     const ArchiveFormat format = archiveFormatOf(image.leadingBytes(), image.leadingByteCount());
-    if (format == ArchiveFormat::None) {
-        kind = Kind::Image;
+    if (format == ArchiveFormat::None)
         return true;
-    }
-    // The reader keeps the file open as a D88 image until the archive has given its first member.
+    // The image stays open as a D88 image until the archive has read a header: a file whose first
+    // header cannot be read is read as the image it was opened as.
+    archiveName = ImageName{path, nullptr, format, fromFolder};
     if (!job.archive.open(path, format)) {
-        name.format = format;
-        readAsImage(nullptr, job.archive.reason());
+        readAsImage(nullptr, job.archive.reason(), format);
         return true;
     }
-    name.format = format;
     inArchive = true;
     confirmed = false;
     only = nullptr;
@@ -113,7 +123,7 @@ bool Inputs::openMemberArgument(const char* path)
         job.image.close();
         if (format == ArchiveFormat::None || !job.archive.open(job.inputsText.splitPath, format))
             continue;
-        name = ImageName{job.inputsText.splitPath, nullptr, format, false};
+        archiveName = ImageName{job.inputsText.splitPath, nullptr, format, false};
         ++filesRead;
         bytesRead += job.archive.fileSize();
         inArchive = true;
@@ -125,32 +135,60 @@ bool Inputs::openMemberArgument(const char* path)
     return false;
 }
 
-// The file did not read as the archive its signature named: it is read as a D88 image, as any
-// other file (job.image still holds it).
-void Inputs::readAsImage(const char* failedAt, const char* why)
+// What carries an archive's signature did not read as one (no header of it could be read): it is
+// read as a D88 image, as any other file or member. The file given is open as the image still;
+// a member is opened from the outer archive's chunks, which hold it until its next step.
+void Inputs::readAsImage(const char* failedAt, const char* why, ArchiveFormat format)
 {
     std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", why);
-    archiveFailure = job.inputsText.failedReason;
-    archiveFailureMember = nullptr;
-    archiveFailureFormat = name.format;
+    event.kind = Kind::Image;
+    event.name = archiveName;
+    event.name.format = ArchiveFormat::None;
+    event.archiveFailure = job.inputsText.failedReason;
+    event.archiveFailureFormat = format;
     if (failedAt != nullptr) {
         std::snprintf(job.inputsText.failedMember, sizeof job.inputsText.failedMember, "%s", failedAt);
-        archiveFailureMember = job.inputsText.failedMember;
+        event.archiveFailureMember = job.inputsText.failedMember;
     }
-    name.member = nullptr;
-    name.format = ArchiveFormat::None;
-    kind = Kind::Image;
+    if (inInner) {
+        const ArchiveReader& outer = job.archive;
+        event.name = archiveName;
+        event.name.member = outer.name();
+        event.size = outer.size();
+        job.image.open(outer.chunks(), ArchiveReader::kChunkSize, outer.size(), outer.name());
+        memberOpen = true;
+        inInner = false;
+        job.innerArchive.close();
+        return;
+    }
     inArchive = false;
     job.archive.close();
 }
 
-void Inputs::endArchive()
+void Inputs::closeMember()
 {
     // The image must not outlive the member it reads.
     if (memberOpen) {
         job.image.close();
         memberOpen = false;
     }
+}
+
+// The archive inside an archive has ended: the outer one reads on, its bound counting what the
+// inner one unpacked.
+void Inputs::endInner()
+{
+    closeMember();
+    job.archive.adoptUnpacked(job.innerArchive);
+    job.innerArchive.close();
+    inInner = false;
+}
+
+void Inputs::endArchive()
+{
+    if (inInner)
+        endInner();
+    closeMember();
     inArchive = false;
     job.archive.close();
 }
@@ -158,76 +196,130 @@ void Inputs::endArchive()
 bool Inputs::nextMember()
 {
     ArchiveReader& reader = job.archive;
-    if (memberOpen) {
-        job.image.close();
-        memberOpen = false;
-    }
+    closeMember();
     if (only != nullptr && onlyFound) {
         endArchive();
         return false;
     }
-    ArchiveReader::Step step = reader.next(only, firstLook);
-    name.format = reader.format();  // a gzip file's tarball is known by its first member
-    name.member = nullptr;
-    reason = nullptr;
-    size = -1;
-    error = 0;
-    firstOfArchive = false;
-    if (step == ArchiveReader::Step::Member && !reader.complete()) {
-        if (lookFirst()) {
+    return memberEvent(reader, reader.next(only, firstLook), false);
+}
+
+bool Inputs::nextInnerMember()
+{
+    ArchiveReader& reader = job.innerArchive;
+    closeMember();
+    return memberEvent(reader, reader.next(nullptr, firstLook), true);
+}
+
+// The event of a step of `reader`: the archive given (outer), or the archive that is its member
+// (inner). True when an image or event is ready; false when the walk reads on.
+bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool inner)
+{
+    using Step = ArchiveReader::Step;
+    if (!inner)
+        archiveName.format = reader.format();  // a gzip file's tarball is known by its first member
+    event.name = archiveName;
+    if (inner) {
+        event.name.member = job.archive.name();
+        event.name.innerFormat = reader.format();
+    }
+    const char*& memberName = inner ? event.name.inner : event.name.member;
+    if (step == Step::Member && !reader.complete()) {
+        if (memberArchiveFormat(reader) == ArchiveFormat::None && lookFirst(reader)) {
             confirmMember();
-            kind = Kind::PassedOver;
-            name.member = reader.name();
+            event.kind = Kind::PassedOver;
+            memberName = reader.name();
             return true;
         }
         step = reader.readRest();
     }
-    const bool trial = !confirmed && only == nullptr;  // a failure now means: not an archive after all
+    // A failure before any header is read means: not an archive after all.
+    const bool trial = !reader.headerRead() && (inner || only == nullptr);
     switch (step) {
-    case ArchiveReader::Step::Skipped:
+    case Step::Skipped:
         return false;
-    case ArchiveReader::Step::Member:
+    case Step::Member: {
         confirmMember();
-        job.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
-        memberOpen = true;
-        kind = Kind::Image;
-        name.member = reader.name();
-        size = reader.size();
-        return true;
-    case ArchiveReader::Step::TooLarge:
-        confirmMember();
-        kind = Kind::MemberTooLarge;
-        name.member = reader.name();
-        return true;
-    case ArchiveReader::Step::Failed:
-        if (trial) {
-            readAsImage(reader.name(), reader.reason());
+        memberName = reader.name();
+        event.size = reader.size();
+        const ArchiveFormat format = memberArchiveFormat(reader);
+        if (format != ArchiveFormat::None && inner) {
+            event.kind = Kind::TooDeep;
             return true;
         }
-        onlyFound = only != nullptr;
-        kind = Kind::MemberFailed;
-        name.member = reader.name();
-        reason = reader.reason();
+        if (format != ArchiveFormat::None) {
+            inInner = true;
+            if (job.innerArchive.openMember(reader, format))
+                return false;
+            readAsImage(nullptr, job.innerArchive.reason(), format);
+            return true;
+        }
+        job.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
+        memberOpen = true;
+        event.kind = Kind::Image;
         return true;
-    case ArchiveReader::Step::Broken:
+    }
+    case Step::NotRead:
+        confirmMember();
+        event.kind = reader.lost() ? Kind::MemberPiece : Kind::MemberNotFile;
+        memberName = reader.name();
+        event.reason = reader.reason();
+        event.target = reader.target();
+        return true;
+    case Step::Warned:
+        confirmMember();
+        event.kind = Kind::MemberWarned;
+        memberName = reader.name();
+        event.reason = reader.reason();
+        return true;
+    case Step::TooLarge:
+        confirmMember();
+        event.kind = Kind::MemberTooLarge;
+        memberName = reader.name();
+        return true;
+    case Step::Failed:
+        if (!inner)
+            onlyFound = only != nullptr;
+        confirmMember();
+        event.kind = Kind::MemberFailed;
+        memberName = reader.name();
+        event.reason = reader.reason();
+        return true;
+    case Step::Damaged:
+        event.kind = Kind::ArchiveDamaged;
+        std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", reader.reason());
+        event.reason = job.inputsText.failedReason;
+        return true;
+    case Step::Broken:
         if (trial) {
-            readAsImage(nullptr, reader.reason());
+            readAsImage(nullptr, reader.reason(), inner ? reader.format() : archiveName.format);
             return true;
         }
         std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", reader.reason());
-        reason = job.inputsText.failedReason;
-        endArchive();
-        kind = Kind::ArchiveBroken;
+        event.reason = job.inputsText.failedReason;
+        event.kind = Kind::ArchiveBroken;
+        if (inner) {
+            endInner();
+        } else {
+            endArchive();
+        }
         return true;
-    case ArchiveReader::Step::Exhausted:
+    case Step::Exhausted:
+        // What an archive inside unpacks counts toward the bound of the archive given: the rest of
+        // both is not read, said once of the archive given.
+        event.name = archiveName;
+        event.kind = Kind::ArchiveExhausted;
         endArchive();
-        kind = Kind::ArchiveExhausted;
         return true;
-    case ArchiveReader::Step::Ended:
+    case Step::Ended:
+        if (inner) {
+            endInner();
+            return false;
+        }
         endArchive();
         if (only != nullptr && !onlyFound) {
-            kind = Kind::NoSuchMember;
-            name.member = only;
+            event.kind = Kind::NoSuchMember;
+            event.name.member = only;
             return true;
         }
         return false;
@@ -238,17 +330,16 @@ bool Inputs::nextMember()
 // A member has been given: the archive is one after all, and ARCHIVE#MEMBER's member is found.
 void Inputs::confirmMember()
 {
-    firstOfArchive = !confirmed;
+    event.firstOfArchive = !confirmed;
     confirmed = true;
     onlyFound = only != nullptr;
 }
 
-// The first look at the member the reader holds in part: true when it is one disk alone, as its
+// The first look at the member `reader` holds in part: true when it is one disk alone, as its
 // stated size says, and that disk carries neither signature, so that nothing of it is extracted.
 // A raw 2D image, a chain of disks, or a first track past what was unpacked, is read whole.
-bool Inputs::lookFirst()
+bool Inputs::lookFirst(const ArchiveReader& reader)
 {
-    const ArchiveReader& reader = job.archive;
     const int64_t stated = reader.statedSize();
     if (stated <= 0 || isRaw2DImage(reader.name(), stated))
         return false;
@@ -273,21 +364,17 @@ bool Inputs::nextInFolder()
     const FolderWalk::Step step = walk.next();
     if (step == FolderWalk::Step::File)
         return openFile(walk.path(), true);
-    name = ImageName{walk.path(), nullptr, ArchiveFormat::None, true};
-    error = walk.error();
-    reason = nullptr;
-    size = -1;
-    firstOfArchive = false;
-    archiveFailure = nullptr;
+    event.name = ImageName{walk.path(), nullptr, ArchiveFormat::None, true};
+    event.error = walk.error();
     switch (step) {
     case FolderWalk::Step::Failed:
-        kind = Kind::OpenFailed;
+        event.kind = Kind::OpenFailed;
         return true;
     case FolderWalk::Step::Loop:
-        kind = Kind::FolderLoop;
+        event.kind = Kind::FolderLoop;
         return true;
     case FolderWalk::Step::TooMany:
-        kind = Kind::FolderTooLarge;
+        event.kind = Kind::FolderTooLarge;
         return true;
     case FolderWalk::Step::File:
     case FolderWalk::Step::Ended:

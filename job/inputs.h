@@ -35,11 +35,34 @@ public:
         NoSuchMember,      // ARCHIVE#MEMBER names no member of the archive
         MemberFailed,      // a member cannot be read: `reason`
         MemberTooLarge,    // a member over 256 MiB: not read
+        MemberNotFile,     // a member that is a link or a device: `reason` (and `target`); not read
+        MemberPiece,       // a piece of a member split across volumes: `reason`; not read
+        MemberWarned,      // libarchive warned about a member, which follows: `reason`
+        ArchiveDamaged,    // a damaged stretch of the archive passed over: `reason`
         ArchiveBroken,     // the archive cannot be read past here: `reason`
         ArchiveExhausted,  // 1 GiB unpacked from the archive: the rest is not read
+        TooDeep,           // an archive inside an archive inside an archive: not read
         PassedOver,        // a member whose first look showed nothing to extract (see firstLook)
         FolderLoop,        // a link, below a folder given, back to a folder above it: not followed
         FolderTooLarge,    // a folder whose names do not fit beside those of the folders above it
+    };
+
+    // What the last step gave: an image, or an event. Made anew by every step.
+    struct Event {
+        Kind kind = Kind::Image;
+        ImageName name;
+        int error = 0;
+        const char* reason = nullptr;
+        const char* target = nullptr;  // MemberNotFile: what the link points to, or null
+        int64_t size = -1;             // a member's size, where known
+        // The first image or member event of an archive: it has read as one.
+        bool firstOfArchive = false;
+        // With Image: a file (or a member) that carries an archive's signature but did not read as
+        // one, and so is read as a D88 image; what failed, with the member it failed at (null:
+        // before any member), and the format its signature named.
+        const char* archiveFailure = nullptr;
+        const char* archiveFailureMember = nullptr;
+        ArchiveFormat archiveFailureFormat = ArchiveFormat::None;
     };
 
     // Moves to the next image or event; false after the last argument.
@@ -60,35 +83,30 @@ public:
     // A disk of the file being read was recognised.
     void found();
 
-    Kind kind = Kind::Image;
-    ImageName name;
+    Event event;
     int argument = -1;   // the argument's index in the images given
-    int error = 0;
-    const char* reason = nullptr;
-    int64_t size = -1;   // a member's size, where known
-    // The first image or member event of an archive: it has read as one.
-    bool firstOfArchive = false;
-    // With Image: a file that carries an archive's signature but did not read as one, and so is
-    // read as a D88 image; what failed, with the member it failed at (null: before any member).
-    const char* archiveFailure = nullptr;
-    const char* archiveFailureMember = nullptr;
-    ArchiveFormat archiveFailureFormat = ArchiveFormat::None;  // the format its signature named
 
 private:
     bool startArgument();
     bool openFile(const char* path, bool fromFolder);
     bool nextInFolder();
-    bool lookFirst();
+    bool lookFirst(const ArchiveReader& reader);
     void confirmMember();
     bool nextMember();
+    bool nextInnerMember();
+    bool memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool inner);
     bool openMemberArgument(const char* path);
-    void readAsImage(const char* failedAt, const char* why);
+    void readAsImage(const char* failedAt, const char* why, ArchiveFormat format);
+    void closeMember();
+    void endInner();
     void endArchive();
 
     Job& job;
     char** images;
     int imageCount;
+    ImageName archiveName;      // the archive being read: its path, format and where it was found
     bool inArchive = false;
+    bool inInner = false;       // reading job.innerArchive, the member job.archive holds
     bool confirmed = false;     // the archive has given a member (or a reason to trust it)
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;

@@ -24,10 +24,11 @@ constexpr int32_t kStagingSize = 327680;
 struct Job {
     // The survey is left as it is: every use fills it before reading it.
     // cppcheck-suppress uninitMemberVar
-    Job(D88Image& runImage, uint8_t* runStaging, ArchiveReader::Buffers& archiveBuffers, InputsText& runInputsText,
-        BestCopy& runBestCopy, FolderStore& runFolders) noexcept
+    Job(D88Image& runImage, uint8_t* runStaging, ArchiveReader::Buffers& archiveBuffers,
+        ArchiveReader::Buffers& innerArchiveBuffers, InputsText& runInputsText, BestCopy& runBestCopy,
+        FolderStore& runFolders) noexcept
         : image(runImage), staging(runStaging), inputsText(runInputsText), bestCopy(runBestCopy), folders(runFolders),
-          archive(archiveBuffers)
+          archive(archiveBuffers), innerArchive(innerArchiveBuffers)
     {
     }
     Job(const Job&) = delete;
@@ -68,8 +69,9 @@ struct Job {
     // Whether a file was written in this run.
     bool fileWritten = false;
 
-    // The archive whose members are being read, if any.
+    // The archive whose members are being read, if any, and an archive among its members.
     ArchiveReader archive;
+    ArchiveReader innerArchive;
 
     // The survey of the image being listed.
     ImageSurvey survey;
@@ -115,9 +117,11 @@ public:
     // A file that cannot be opened, or a folder below one given that cannot be read (`error`, an
     // errno value; 0: not a regular file).
     virtual void openFailed(const ImageName& /*image*/, int /*error*/) {}
-    // An archive's member, or the rest of an archive, or a folder, that was not read: `kind` says
-    // why (with the archive's `reason` for MemberFailed and ArchiveBroken).
-    virtual void notRead(const ImageName& /*image*/, Inputs::Kind /*kind*/, const char* /*reason*/) {}
+    // An archive's member, or the rest of an archive, or a folder, that was not read, or what
+    // libarchive warned of: `kind` says why (with the archive's `reason` where it gave one, and
+    // what a link points to as `target`).
+    virtual void notRead(const ImageName& /*image*/, Inputs::Kind /*kind*/, const char* /*reason*/,
+                         const char* /*target*/) {}
     // A disk of the image being walked carries a signature.
     virtual void diskRecognised(DiskKind /*kind*/) {}
     // A file's sectors read, before it is written; `missingBytes` of it could not be read and are
@@ -128,9 +132,9 @@ public:
     virtual void fileWritten(const WrittenFile& /*written*/) {}
     // A read error (`error`) ended the image: nothing after it was read.
     virtual void readFailed(const ImageName& /*image*/, int /*error*/) {}
-    // A file with an archive's signature that did not read as one (failing at `failedAt`'s member,
-    // if any) and in which no disk was recognised either.
-    virtual void archiveFailed(const ImageName& /*failedAt*/, const char* /*reason*/) {}
+    // A file (or a member) with an archive's signature that did not read as one, and in which no
+    // disk was recognised either.
+    virtual void archiveFailed(const ImageName& /*image*/, const char* /*reason*/) {}
     // A run given a folder: after each file read, and once at its end.
     virtual void progress(const Progress& /*progress*/) {}
     virtual void collectionRead(int64_t /*filesRead*/, int64_t /*filesFound*/) {}
@@ -170,8 +174,10 @@ protected:
 // earlier disk counts too); else 0.
 int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink);
 
-// The exit status an event of the inputs stands for: 1 for what could not be opened or read, 0 for
-// an image and for what was not read on purpose (for its size, a link back up, nothing to extract).
+// The exit status an event of the inputs stands for: 1 for what could not be opened or read (a
+// damaged stretch, a piece of a member in another volume, an archive nested too deep among them),
+// 0 for an image, a warning, and what was not read on purpose (for its size, a link, a device, a
+// link back up, nothing to extract).
 int inputStatus(Inputs::Kind kind);
 
 // Surveys every image of `images` in turn, writing no file, and hands each survey to `sink`; then

@@ -22,8 +22,8 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.format = D88Image::Format::D88;
     survey.problem = Inputs::Kind::Image;
     survey.problemReason = nullptr;
+    survey.problemTarget = nullptr;
     survey.archiveFailure = nullptr;
-    survey.archiveFailureMember = nullptr;
     survey.archiveFailureFormat = ArchiveFormat::None;
 }
 
@@ -113,12 +113,11 @@ void surveyImage(Job& job, const ImageName& name, ImageSurvey& survey)
     survey.readError = image.readError();
 }
 
-void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason, const char* member)
+void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason)
 {
     if (reason == nullptr || survey.recognised > 0)
         return;
     survey.archiveFailure = reason;
-    survey.archiveFailureMember = member;
     survey.archiveFailureFormat = format;
 }
 
@@ -136,17 +135,16 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
     ImageSurvey& survey = job.survey;
     sink.begin();
     while (inputs.next()) {
-        const ImageName& name = inputs.name;
+        const ImageName& name = inputs.event.name;
         ++job.imageNumber;  // the image's element in the JSON listing's "images", counted from 1
-        switch (inputs.kind) {
+        switch (inputs.event.kind) {
         case Inputs::Kind::Image:
             job.lookPastGaps = imageCount > 1 || name.member != nullptr || name.inFolder;
             surveyImage(job, name, survey);
-            surveyArchiveFailure(survey, inputs.archiveFailureFormat, inputs.archiveFailure,
-                                 inputs.archiveFailureMember);
+            surveyArchiveFailure(survey, inputs.event.archiveFailureFormat, inputs.event.archiveFailure);
             break;
         case Inputs::Kind::OpenFailed:
-            surveyOpenFailure(name, inputs.error, survey);
+            surveyOpenFailure(name, inputs.event.error, survey);
             break;
         case Inputs::Kind::NoSuchMember:
         case Inputs::Kind::MemberFailed:
@@ -156,7 +154,13 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         case Inputs::Kind::PassedOver:
         case Inputs::Kind::FolderLoop:
         case Inputs::Kind::FolderTooLarge:
-            surveyProblem(name, inputs.kind, inputs.reason, inputs.size, survey);
+        case Inputs::Kind::MemberNotFile:
+        case Inputs::Kind::MemberPiece:
+        case Inputs::Kind::MemberWarned:
+        case Inputs::Kind::ArchiveDamaged:
+        case Inputs::Kind::TooDeep:
+            surveyProblem(name, inputs.event.kind, inputs.event.reason, inputs.event.size, survey);
+            survey.problemTarget = inputs.event.target;
             break;
         }
         if (survey.recognised > 0)

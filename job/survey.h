@@ -41,11 +41,11 @@ struct ImageSurvey {
     // archive's reason for MemberFailed and ArchiveBroken.
     Inputs::Kind problem;
     const char* problemReason;
-    // A file with an archive's signature that did not read as one, surveyed as a D88 image in which
-    // no disk is recognised: the archive's failure, the member it failed at (null: before any) and
-    // the format the signature named; null reason otherwise. The status is 1, as extraction's.
+    const char* problemTarget;  // what a link points to (MemberNotFile), or null
+    // A file (or a member) with an archive's signature that did not read as one, surveyed as a D88
+    // image in which no disk is recognised: the archive's failure and the format the signature
+    // named; null reason otherwise. The status is 1, as extraction's.
     const char* archiveFailure;
-    const char* archiveFailureMember;
     ArchiveFormat archiveFailureFormat;
     int32_t disksFound;  // disks the scan found
     int32_t diskCount;   // disks surveyed: disksFound, unless a read error came first
@@ -67,9 +67,9 @@ void surveyProblem(const ImageName& name, Inputs::Kind problem, const char* reas
                    ImageSurvey& survey);
 
 // Records that the surveyed image had an archive's signature, in `format`, and did not read as an
-// archive, failing with `reason` at `member` (null: before any member); kept only when no disk of
-// it is recognised, as then the archive's failure is what the run reports.
-void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason, const char* member);
+// archive, failing with `reason` before its first header; kept only when no disk of it is
+// recognised, as then the archive's failure is what the run reports.
+void surveyArchiveFailure(ImageSurvey& survey, ArchiveFormat format, const char* reason);
 
 // The exit status the survey stands for, as extraction would give it apart from writing: 1 when
 // the image cannot be opened or read, else 0 (also for a member not read for its size). A file

@@ -116,9 +116,9 @@ void ExtractionText::openFailed(const ImageName& image, int error)
     err.text(kOpenFailedMessage);
 }
 
-void ExtractionText::notRead(const ImageName& image, Inputs::Kind kind, const char* reason)
+void ExtractionText::notRead(const ImageName& image, Inputs::Kind kind, const char* reason, const char* target)
 {
-    reportInputProblem(err, image, kind, reason);
+    reportInputProblem(err, image, kind, reason, target);
 }
 
 void ExtractionText::diskRecognised(DiskKind kind)
@@ -184,7 +184,7 @@ void ExtractionText::readFailed(const ImageName& image, int error)
     reportReadError(err, image, error);
 }
 
-void ExtractionText::archiveFailed(const ImageName& failedAt, const char* reason)
+void ExtractionText::archiveFailed(const ImageName& image, const char* reason)
 {
-    reportArchiveFailure(err, failedAt, reason);
+    reportArchiveFailure(err, image, reason);
 }

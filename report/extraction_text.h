@@ -18,13 +18,13 @@ public:
     void directoryFailed(const char* directory, int error) override;
     void imageOpened(const ImageName& image) override;
     void openFailed(const ImageName& image, int error) override;
-    void notRead(const ImageName& image, Inputs::Kind kind, const char* reason) override;
+    void notRead(const ImageName& image, Inputs::Kind kind, const char* reason, const char* target) override;
     void diskRecognised(DiskKind kind) override;
     void fileRead(const ExtractEntry& file, int32_t missingBytes) override;
     void fileNotWritten(const ExtractEntry& file, int error) override;
     void fileWritten(const WrittenFile& written) override;
     void readFailed(const ImageName& image, int error) override;
-    void archiveFailed(const ImageName& failedAt, const char* reason) override;
+    void archiveFailed(const ImageName& image, const char* reason) override;
     void progress(const Progress& progress) override { progressLine.update(progress); }
     void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
 

@@ -191,8 +191,10 @@ void JsonListing::writeImage(const ImageSurvey& survey)
     if (name.member == nullptr) {
         json.field("path", name.path);
     } else {
-        char joined[2 * platform::kMaxPath];
-        std::snprintf(joined, sizeof joined, "%s#%s", name.path, name.member);
+        // The chain: the path, the member, and a member of the archive that member is.
+        char joined[3 * platform::kMaxPath];
+        std::snprintf(joined, sizeof joined, "%s#%s%s%s", name.path, name.member, name.inner != nullptr ? "#" : "",
+                      name.inner != nullptr ? name.inner : "");
         json.field("path", joined);
     }
     json.key("size");
@@ -206,6 +208,8 @@ void JsonListing::writeImage(const ImageSurvey& survey)
         json.beginObject();
         json.field("kind", problemKindName(survey.problem));
         json.field("reason", problemReason(survey.problem, survey.problemReason));
+        if (survey.problemTarget != nullptr)
+            json.field("target", survey.problemTarget);
         json.endObject();
     } else if (!survey.opened || survey.readError != 0) {
         json.beginObject();
@@ -221,14 +225,24 @@ void JsonListing::writeImage(const ImageSurvey& survey)
         json.null();
     }
     json.key("archive");
-    // A member's archive, or the archive that a file did not read as, and where it failed.
+    // A member's archive (and the archive inside it that holds the member), or the archive that a
+    // file did not read as.
     const bool failed = name.format == ArchiveFormat::None && survey.archiveFailure != nullptr;
     if (name.format != ArchiveFormat::None || failed) {
         json.beginObject();
         json.field("path", name.path);
         json.key("member");
-        optionalString(json, failed ? survey.archiveFailureMember : name.member);
+        optionalString(json, name.member);
         json.field("format", archiveFormatName(failed ? survey.archiveFailureFormat : name.format));
+        json.key("inner");
+        if (name.inner != nullptr) {
+            json.beginObject();
+            json.field("member", name.inner);
+            json.field("format", archiveFormatName(name.innerFormat));
+            json.endObject();
+        } else {
+            json.null();
+        }
         json.endObject();
     } else {
         json.null();

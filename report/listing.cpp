@@ -188,7 +188,7 @@ void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey)
 void reportSurveyErrors(TextOut& err, const ImageSurvey& survey)
 {
     if (survey.problem != Inputs::Kind::Image) {
-        reportInputProblem(err, survey.name, survey.problem, survey.problemReason);
+        reportInputProblem(err, survey.name, survey.problem, survey.problemReason, survey.problemTarget);
     } else if (!survey.opened) {
         reportListOpenFailure(err, survey.name, survey.openError);
     } else {
@@ -200,8 +200,7 @@ void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
 {
     if (survey.archiveFailure == nullptr)
         return;
-    reportArchiveFailure(err, ImageName{survey.name.path, survey.archiveFailureMember, ArchiveFormat::None},
-                         survey.archiveFailure);
+    reportArchiveFailure(err, survey.name, survey.archiveFailure);
 }
 
 void TextListing::image(const ImageSurvey& survey)
@@ -213,9 +212,11 @@ void TextListing::image(const ImageSurvey& survey)
         reportArchiveFallback(err, survey);
         return;
     }
-    // Every member has its line; an archive's own problems are told on standard error alone.
-    const bool archiveEvent =
-        survey.problem == Inputs::Kind::ArchiveBroken || survey.problem == Inputs::Kind::ArchiveExhausted;
+    // Every member has its line; an archive's own problems, and libarchive's warnings, are told on
+    // standard error alone.
+    const bool archiveEvent = survey.problem == Inputs::Kind::ArchiveBroken ||
+                              survey.problem == Inputs::Kind::ArchiveExhausted ||
+                              survey.problem == Inputs::Kind::ArchiveDamaged || survey.problem == Inputs::Kind::MemberWarned;
     const bool headed = name.member != nullptr ? survey.problem != Inputs::Kind::NoSuchMember
                                                : several || name.inFolder;
     if (headed && !archiveEvent) {

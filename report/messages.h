@@ -60,6 +60,14 @@ constexpr char kNotReadMessage[] = ": not read: %s\n";
 // The bounds, as that message and the JSON listing give them.
 constexpr char kMemberTooLargeReason[] = "larger than 256 MiB";
 constexpr char kArchiveExhaustedReason[] = "more than 1 GiB unpacked";
+// After ARCHIVE#MEMBER: a member that is a link is not read (a hard link's target is read as the
+// member it is); the words ("a hard link", "a symbolic link"), then the target, then kLineEnd.
+constexpr char kNotReadLinkMessage[] = ": not read: %s to ";
+// After OUTER#INNER#MEMBER: an archive one level deeper than the tool reads (after ": not read: ").
+constexpr char kTooDeepReason[] = "an archive inside an archive inside an archive";
+// Standard error, after ARCHIVE#MEMBER: what libarchive warned of while reading the member's
+// header, %s its words; the member is read all the same.
+constexpr char kWarningMessage[] = ": warning: %s\n";
 // The reason for ARCHIVE#MEMBER naming no member of the archive (after ": cannot open: ").
 constexpr char kNoSuchMemberReason[] = "no such member";
 

@@ -22,6 +22,10 @@ void printImageName(TextOut& out, const ImageName& name)
         out.text("#");
         out.member(name.member);
     }
+    if (name.inner != nullptr) {
+        out.text("#");
+        out.member(name.inner);
+    }
 }
 
 int withStreamStatus(TextOut& out, TextOut& err, int status)
@@ -46,7 +50,7 @@ namespace {
 
 // What is said of an event of the inputs: that it cannot be opened, cannot be read, or was not read
 // on purpose. The text lines and the JSON listing's kinds say the same three.
-enum class ProblemWords { CannotOpen, CannotRead, NotRead };
+enum class ProblemWords { CannotOpen, CannotRead, NotRead, Warning };
 
 ProblemWords wordsOf(Inputs::Kind kind)
 {
@@ -58,9 +62,15 @@ ProblemWords wordsOf(Inputs::Kind kind)
     case Inputs::Kind::ArchiveExhausted:
     case Inputs::Kind::PassedOver:
     case Inputs::Kind::FolderLoop:
+    case Inputs::Kind::MemberNotFile:
+    case Inputs::Kind::MemberPiece:
+    case Inputs::Kind::TooDeep:
         return ProblemWords::NotRead;
+    case Inputs::Kind::MemberWarned:
+        return ProblemWords::Warning;
     case Inputs::Kind::Image:
     case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::ArchiveDamaged:
     case Inputs::Kind::ArchiveBroken:
     case Inputs::Kind::FolderTooLarge:
         break;
@@ -72,8 +82,17 @@ ProblemWords wordsOf(Inputs::Kind kind)
 
 const char* problemKindName(Inputs::Kind kind)
 {
-    const ProblemWords words = wordsOf(kind);
-    return words == ProblemWords::CannotOpen ? "open" : words == ProblemWords::NotRead ? "notRead" : "read";
+    switch (wordsOf(kind)) {
+    case ProblemWords::CannotOpen:
+        return "open";
+    case ProblemWords::NotRead:
+        return "notRead";
+    case ProblemWords::Warning:
+        return "warning";
+    case ProblemWords::CannotRead:
+        break;
+    }
+    return "read";
 }
 
 const char* problemReason(Inputs::Kind kind, const char* reason)
@@ -91,28 +110,52 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
         return kFolderLoopReason;
     case Inputs::Kind::FolderTooLarge:
         return kFolderTooLargeReason;
+    case Inputs::Kind::TooDeep:
+        return kTooDeepReason;
     case Inputs::Kind::Image:
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::MemberFailed:
+    case Inputs::Kind::MemberNotFile:
+    case Inputs::Kind::MemberPiece:
+    case Inputs::Kind::MemberWarned:
+    case Inputs::Kind::ArchiveDamaged:
     case Inputs::Kind::ArchiveBroken:
         break;
     }
     return reason;
 }
 
-void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason)
+void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason,
+                        const char* target)
 {
-    const ProblemWords words = wordsOf(kind);
-    const char* format = words == ProblemWords::CannotOpen ? kListOpenFailedMessage
-                         : words == ProblemWords::NotRead  ? kNotReadMessage
-                                                           : kReadFailedMessage;
     printImageName(err, image);
+    if (target != nullptr) {
+        // A link's target is a name from the archive, written as its members' names are.
+        err.print(kNotReadLinkMessage, reason);
+        err.member(target);
+        err.text(kLineEnd);
+        return;
+    }
+    const char* format = kReadFailedMessage;
+    switch (wordsOf(kind)) {
+    case ProblemWords::CannotOpen:
+        format = kListOpenFailedMessage;
+        break;
+    case ProblemWords::NotRead:
+        format = kNotReadMessage;
+        break;
+    case ProblemWords::Warning:
+        format = kWarningMessage;
+        break;
+    case ProblemWords::CannotRead:
+        break;
+    }
     err.print(format, problemReason(kind, reason));
 }
 
-void reportArchiveFailure(TextOut& err, const ImageName& failedAt, const char* reason)
+void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason)
 {
-    printImageName(err, failedAt);
+    printImageName(err, image);
     err.print(kReadFailedMessage, reason);
 }
 

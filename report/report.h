@@ -27,15 +27,17 @@ void reportReadError(TextOut& err, const ImageName& image, int error);
 // something that is not a regular file), in the listing's words.
 void reportListOpenFailure(TextOut& err, const ImageName& image, int error);
 
-// Says why a member, or the rest of an archive, was not read: the event `kind` of the inputs, with
-// the archive's `reason` where it gave one (MemberFailed, ArchiveBroken).
-void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason);
+// Says why a member, or the rest of an archive, was not read, or what libarchive warned of: the
+// event `kind` of the inputs, with the archive's `reason` where it gave one (MemberFailed,
+// ArchiveBroken, ArchiveDamaged, MemberWarned, MemberNotFile, MemberPiece), and a link's `target`.
+void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason,
+                        const char* target = nullptr);
 
-// Says what failed in a file that carried an archive's signature but did not read as one.
-void reportArchiveFailure(TextOut& err, const ImageName& failedAt, const char* reason);
+// Says what failed in a file (or a member) that carried an archive's signature but did not read as one.
+void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason);
 
 // The JSON listing's words for such an event: its kind ("open": cannot open, "read": cannot read,
-// "notRead": not read for its size) and its reason.
+// "notRead": not read on purpose, "warning": libarchive's warning) and its reason.
 const char* problemKindName(Inputs::Kind kind);
 const char* problemReason(Inputs::Kind kind, const char* reason);
 

@@ -343,13 +343,16 @@ TEST(Archives, DamagedDataIsRefusedInEveryKind)
         std::string archive;
         Bytes bytes;  // empty: made by Debian's 7zz
         std::string reason;
+        bool endsArchive = false;
     };
     const std::vector<Row> rows = {
         {"zip", "game.zip", fixture::zipArchive({ZipMember("a.d88", program).stored()}), "ZIP bad CRC: 0x%08x should be 0x%08x"},
         {"lzh", "game.lzh", fixture::lzhArchive({{"a.d88", program}}, 2), "LHa data CRC error"},
         {"7z", "game.7z", {}, "7-Zip bad CRC: 0x%08x should be 0x%08x"},
-        {"rar 4", "game.rar", fixture::rar4Archive({RarMember("a.d88", program)}), "File CRC error"},
-        {"rar 5", "game.rar", fixture::rar5Archive({RarMember("a.d88", program)}), "Checksum error: CRC32"},
+        // libarchive's RAR readers end the archive at a member whose check fails: said of the archive
+        // too, as nothing after it is read.
+        {"rar 4", "game.rar", fixture::rar4Archive({RarMember("a.d88", program)}), "File CRC error", true},
+        {"rar 5", "game.rar", fixture::rar5Archive({RarMember("a.d88", program)}), "Checksum error: CRC32", true},
         {"gzip", "a.d88.gz", fixture::gzipFile(program), "gzip CRC error"},
     };
     const size_t damaged = program.size() / 2;
@@ -384,7 +387,8 @@ TEST(Archives, DamagedDataIsRefusedInEveryKind)
         const ToolRun run = runTool({toolPath(), "../" + row.archive}, dir);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, textLines("../" + row.archive + "#a.d88: cannot read: " + reason + "\n"));
+        const std::string line = ": cannot read: " + std::string(reason) + "\n";
+        EXPECT_EQ(run.err, textLines("../" + row.archive + "#a.d88" + line + (row.endsArchive ? "../" + row.archive + line : "")));
         EXPECT_TRUE(dir.entries().empty());
     }
 }
@@ -406,8 +410,8 @@ TEST(Archives, ListedMemberByMember)
     const ToolRun json = runTool({toolPath(), "--json", "../game.lzh", "../nothere.zip"}, dir);
     EXPECT_EQ(json.status, 1);
     for (const char* part : {"{\"path\": \"../game.lzh#ゲーム/1.d88\", \"size\": ",
-                             "\"archive\": {\"path\": \"../game.lzh\", \"member\": \"ゲーム/1.d88\", \"format\": \"lzh\"}",
-                             "\"archive\": {\"path\": \"../game.lzh\", \"member\": \"readme.txt\", \"format\": \"lzh\"}",
+                             "\"archive\": {\"path\": \"../game.lzh\", \"member\": \"ゲーム/1.d88\", \"format\": \"lzh\", \"inner\": null}",
+                             "\"archive\": {\"path\": \"../game.lzh\", \"member\": \"readme.txt\", \"format\": \"lzh\", \"inner\": null}",
                              "\"path\": \"../nothere.zip\", \"size\": null, \"error\": {\"kind\": \"open\"",
                              "\"archive\": null"})
         EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
@@ -478,7 +482,7 @@ TEST(Archives, RarMembersAsTheyAreStored)
     fixture::writeFile(dir.aside("game.d88.gz"), fixture::gzipFile(program));
     const ToolRun json = runTool({toolPath(), "--json", rar, "../game.d88.gz"}, dir);
     EXPECT_EQ(json.status, 0);
-    for (const char* part : {"\"archive\": {\"path\": \"../game.rar\", \"member\": \"1.d88\", \"format\": \"rar\"}",
-                             "\"archive\": {\"path\": \"../game.d88.gz\", \"member\": \"game.d88\", \"format\": \"gzip\"}"})
+    for (const char* part : {"\"archive\": {\"path\": \"../game.rar\", \"member\": \"1.d88\", \"format\": \"rar\", \"inner\": null}",
+                             "\"archive\": {\"path\": \"../game.d88.gz\", \"member\": \"game.d88\", \"format\": \"gzip\", \"inner\": null}"})
         EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
 }

@@ -565,10 +565,11 @@ TEST(JsonListing, SeveralImagesGiveOneElementEachInOrder)
     expectPythonAgrees(dir, {all.out});
 }
 
-// A file with an archive's signature that does not read as one is read as a D88 image; when no disk
-// of it is recognised, the status is 1 for the archive's failure, and its element says so: the
-// failure in `error`, and the archive, with the member it failed at, in `archive`. The disks found
-// by reading it as D88 are listed all the same.
+// A file with an archive's signature whose first header does not read is read as a D88 image; when
+// no disk of it is recognised, the status is 1 for the archive's failure, and its element says so:
+// the failure in `error`, and the archive in `archive`. The disks found by reading it as D88 are
+// listed all the same. Once a header reads, the file is an archive: a first member that fails is
+// that member's element, as any member's.
 TEST(JsonListing, AnArchiveThatDoesNotReadSaysWhy)
 {
     fixture::Disk zipNamed = fixture::programDisk(5);
@@ -624,7 +625,7 @@ TEST(JsonListing, AnArchiveThatDoesNotReadSaysWhy)
         EXPECT_EQ(member(error, "kind").text, "read");
         const std::string named = row.member[0] != '\0' ? path + "#" + row.member : path;
         EXPECT_EQ(list.err, textLines(named + ": cannot read: " + member(error, "reason").text + "\n"));
-        expectKeys(archive, {"path", "member", "format"});
+        expectKeys(archive, {"path", "member", "format", "inner"});
         EXPECT_EQ(member(archive, "path").text, path);
         if (row.member[0] != '\0') {
             EXPECT_EQ(member(archive, "member").text, row.member);
