@@ -245,7 +245,7 @@ namespace {
 void lzhLevel2(Bytes& out, const LzhMember& member)
 {
     Bytes header(2, 0);  // the header's size, filled in below
-    append(header, std::string("-lh0-"));
+    append(header, member.method);
     put32(header, uint32_t(member.data.size()));
     put32(header, uint32_t(member.data.size()));
     put32(header, 1735689600);  // 2025-01-01, Unix time
@@ -289,7 +289,7 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
             continue;
         }
         Bytes header;  // from the method on
-        append(header, std::string("-lh0-"));
+        append(header, member.method);
         put32(header, uint32_t(member.data.size()));
         put32(header, uint32_t(member.data.size()));
         put32(header, 0x5A210000);  // DOS time and date
@@ -558,6 +558,27 @@ Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarF
         }
         append(out, tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
         tarData(out, data);
+    }
+    out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
+    return out;
+}
+
+Bytes tarEntries(const std::vector<TarEntry>& entries)
+{
+    Bytes out;
+    for (const TarEntry& entry : entries) {
+        Bytes header = tarHeader(entry.name, entry.type, entry.data.size(), entry.type == 'M');
+        std::memcpy(header.data() + 157, entry.link.data(), entry.link.size() < 100 ? entry.link.size() : 100);
+        // The checksum again, over the link's name.
+        std::memset(header.data() + 148, ' ', 8);
+        uint32_t sum = 0;
+        for (const uint8_t byte : header)
+            sum += byte;
+        for (size_t k = 6; k-- > 0; sum >>= 3)
+            header[148 + k] = uint8_t('0' + (sum & 7));
+        header[154] = 0;
+        append(out, header);
+        tarData(out, entry.data);
     }
     out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
     return out;

@@ -68,8 +68,12 @@ struct LzhMember {
     // name is empty) and before the header CRC's, in this order: 0x44 a UTF-16LE name, 0x46 a
     // code page (lzhCodePage).
     std::vector<std::pair<uint8_t, Bytes>> extended = {};
+    // The method the header names ("-lhd-" for a folder, whose data is empty); the data is stored
+    // as it is whatever the method says.
+    std::string method = "-lh0-";
 };
-// An LHA archive of -lh0- (stored) members with headers of `level` 0, 1 or 2.
+// An LHA archive of -lh0- (stored) members, or of the methods they name, with headers of `level` 0,
+// 1 or 2.
 Bytes lzhArchive(const std::vector<LzhMember>& members, int level);
 // The data of a code-page header (0x46) and of a UTF-16LE name header (0x44, from UTF-8).
 Bytes lzhCodePage(uint32_t codePage);
@@ -107,6 +111,16 @@ Bytes sevenZipArchive(const std::vector<std::string>& names);
 // bytes); GNU: a name over 100 bytes in a long-name header ("././@LongLink", type L) before it.
 enum class TarFormat { Ustar, Pax, Gnu };
 Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format = TarFormat::Ustar);
+// A ustar entry of any type: '0' a file, '1' a hard link and '2' a symbolic link to `link`, '3' a
+// character device, '5' a folder, 'M' (GNU) the rest of a file begun in an earlier volume. `data`
+// follows the header whatever the type, its size stated.
+struct TarEntry {
+    std::string name;
+    Bytes data = {};
+    char type = '0';
+    std::string link = {};
+};
+Bytes tarEntries(const std::vector<TarEntry>& entries);
 
 // A gzip file of `data` (deflate in stored blocks) naming `name`, or of `packed` claiming `size`.
 Bytes gzipFile(const Bytes& data, const std::string& name = "");

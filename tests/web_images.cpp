@@ -9,7 +9,8 @@
 // "Game (Disk 1).d88", "Game (Disk 2).d88" and a readme, and an LHA archive (level 0 headers) of
 // "ゲーム\1.d88" and "ソフト.d88", whose names are Shift_JIS (ソ ends in the byte of '\'). Given two
 // more, a RAR 5 archive of "Disk 1.d88" and "Disk 2.d88" (stored), and the program disk as a raw 2D
-// image (a name ending in .2d: its sectors alone, no header).
+// image (a name ending in .2d: its sectors alone, no header). Given one more, a ZIP that holds the
+// LHA archive as "game.lzh": an archive inside an archive.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -19,8 +20,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5 && argc != 7 && argc != 9) {
-        std::fprintf(stderr, "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh [GAME.rar PROGRAM.2d]]]\n",
+    if (argc != 2 && argc != 5 && argc != 7 && argc != 9 && argc != 10) {
+        std::fprintf(stderr,
+                     "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh [GAME.rar PROGRAM.2d [NESTED.zip]]]]\n",
                      argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
@@ -51,12 +53,15 @@ int main(int argc, char** argv)
                                                                  {"readme.txt", readmeBytes}}));
                 const char* game = "\x83\x51\x81\x5B\x83\x80\\1.d88";  // "ゲーム\1.d88"
                 const char* soft = "\x83\x5C\x83\x74\x83\x67.d88";       // "ソフト.d88"
-                fixture::writeFile(argv[6], fixture::lzhArchive({{game, programImage}, {soft, dataImage}}, 0));
-                if (argc == 9) {
+                const fixture::Bytes lzh = fixture::lzhArchive({{game, programImage}, {soft, dataImage}}, 0);
+                fixture::writeFile(argv[6], lzh);
+                if (argc >= 9) {
                     fixture::writeFile(argv[7], fixture::rar5Archive({fixture::RarMember("Disk 1.d88", programImage),
                                                                       fixture::RarMember("Disk 2.d88", dataImage)}));
                     fixture::writeFile(argv[8], fixture::programDisk(1).raw2D());
                 }
+                if (argc == 10)
+                    fixture::writeFile(argv[9], fixture::zipArchive({{"game.lzh", lzh}}));
             }
         }
     } catch (const std::exception& error) {

@@ -124,6 +124,7 @@ def decode_lines(data):
 
 def listed_images(listing, given):
     """Each image of a JSON listing as the tool names it in its messages (a member as ARCHIVE#MEMBER,
+    a member of an archive inside it as ARCHIVE#MEMBER#INNER,
     a control character in its name as \\xNN), the `IMAGE:` line the extraction prints before
     its messages: a plain file's when several files are given, a member's or the image's below a
     folder given once a disk in it is recognised; None for an image that has none; and whether each
@@ -138,9 +139,10 @@ def listed_images(listing, given):
             name, headed = image['path'], len(given) > 1
         else:
             name = archive['path']
-            if archive['member'] is not None:
-                name += '#' + re.sub(r'[\x00-\x1f\x7f-\x9f]', lambda c: f'\\x{ord(c.group()):02X}',
-                                     archive['member'])
+            # A member of an archive inside the archive is named by the chain, OUTER#INNER#MEMBER.
+            for member in [archive['member'], (archive.get('inner') or {}).get('member')]:
+                if member is not None:
+                    name += '#' + re.sub(r'[\x00-\x1f\x7f-\x9f]', lambda c: f'\\x{ord(c.group()):02X}', member)
             headed = image['error'] is None and image['recognised'] > 0
         names.append(name)
         headings.append(name.encode() + b':\n' if headed else None)
@@ -738,14 +740,16 @@ class Row:
 ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (Disk 2).d88', 'game.zip#readme.txt'],
              'game-extracted.zip'),
             ('lzh', 'game.lzh', ['game.lzh#ゲーム/1.d88', 'game.lzh#ソフト.d88'], 'game.zip'),
-            ('rar', 'game.rar', ['game.rar#Disk 1.d88', 'game.rar#Disk 2.d88'], 'game.zip')]
+            ('rar', 'game.rar', ['game.rar#Disk 1.d88', 'game.rar#Disk 2.d88'], 'game.zip'),
+            ('nested', 'nested.zip',
+             ['nested.zip#game.lzh#ゲーム/1.d88', 'nested.zip#game.lzh#ソフト.d88'], 'nested-extracted.zip')]
 
 # The sets of files the page is given, each compared with one native run over the same files, by
 # key; main writes the files.
 SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
         'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
-        'rar': ['game.rar'], 'raw': ['program.2d'],
+        'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
         'many': ['many.d88'], 'folder': ['disks']}
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
@@ -1132,7 +1136,7 @@ def main():
         subprocess.run([args.sample, image('sample.d88')], check=True)
         subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
                         image('marked.d88'), image('game.zip'), image('game.lzh'),
-                        image('game.rar'), image('program.2d')], check=True)
+                        image('game.rar'), image('program.2d'), image('nested.zip')], check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
         # A folder as the tool walks one: images at its top and below it (under a Japanese name), an

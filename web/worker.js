@@ -538,7 +538,7 @@
   }
 
   // The images of the set, as the extraction names them: from the listing, one per element (a
-  // plain file, or an archive's member), else the files. Each with its name as printed, its
+  // plain file, an archive's member, or a member of an archive inside it), else the files. Each with its name as printed, its
   // "IMAGE:" line when the tool prints one before its messages (null otherwise), and the start of
   // the lines of standard error that name it.
   function imagesOf(document) {
@@ -546,8 +546,11 @@
     var names = !document ? images.map(function (name) { return {name: name, archive: null, listed: null}; })
       : document.images.map(function (image) {
         var archive = image.archive;
-        // An archive's own element (one that ends the rest of it) names no member.
+        // An archive's own element (one that ends the rest of it) names no member; a member of an
+        // archive inside the archive is named by the chain, OUTER#INNER#MEMBER.
         var member = archive && archive.member !== null ? '#' + shownMember(archive.member) : '';
+        if (archive && archive.inner)
+          member += '#' + shownMember(archive.inner.member);
         return {name: archive ? archive.path + member : image.path, archive: archive, listed: image,
                 // The arguments' names hold no '/': a path with one is below a folder given.
                 inFolder: (archive ? archive.path : image.path).indexOf('/') >= 0};
