@@ -348,15 +348,23 @@ void rar5Header(Bytes& out, const Bytes& fields)
     append(out, sized);
 }
 
+// The bytes of a member that are in this volume.
+Bytes rarPiece(const RarMember& member)
+{
+    const size_t end = member.splitAfter != 0 ? member.splitAfter : member.data.size();
+    return Bytes(member.data.begin() + long(member.splitBefore), member.data.begin() + long(end));
+}
+
 }  // namespace
 
-Bytes rar4Archive(const std::vector<RarMember>& members, bool solid, bool volume)
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid, unsigned volume)
 {
     Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
     // The main header (reserved fields): 08 solid; 01 a volume, 0100 the first.
-    rar4Block(out, 0x73, uint16_t((solid ? 0x08 : 0) | (volume ? 0x0101 : 0)), Bytes(6, 0));
+    rar4Block(out, 0x73, uint16_t((solid ? 0x08 : 0) | (volume != 0 ? 0x01 : 0) | (volume == 1 ? 0x0100 : 0)),
+              Bytes(6, 0));
     for (const RarMember& member : members) {
-        const Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
+        const Bytes here = rarPiece(member);
         Bytes rest;
         put32(rest, uint32_t(here.size()));  // packed, in this volume
         put32(rest, uint32_t(member.data.size()));  // unpacked
@@ -368,27 +376,30 @@ Bytes rar4Archive(const std::vector<RarMember>& members, bool solid, bool volume
         put16(rest, uint32_t(member.name.size()));
         put32(rest, 0x20);  // archive attribute
         append(rest, member.name);
-        // Flags: 8000 the data follows; 04 encrypted; 10 solid; 02 continued in the next volume;
-        // dictionary bits 0 (64 KiB).
+        // Flags: 8000 the data follows; 04 encrypted; 10 solid; 01 continued from the volume before,
+        // 02 in the next; dictionary bits 0 (64 KiB).
         const uint16_t flags = uint16_t(0x8000 | (member.encrypted ? 0x04 : 0) | (member.solid ? 0x10 : 0) |
-                                        (member.splitAfter != 0 ? 0x02 : 0));
+                                        (member.splitBefore != 0 ? 0x01 : 0) | (member.splitAfter != 0 ? 0x02 : 0));
         rar4Block(out, 0x74, flags, rest);
         append(out, here);
     }
-    rar4Block(out, 0x7B, uint16_t(0x4000 | (volume ? 0x01 : 0)), {});  // the end: 01 a next volume follows
+    rar4Block(out, 0x7B, uint16_t(0x4000 | (volume != 0 ? 0x01 : 0)), {});  // the end: 01 a next volume follows
     return out;
 }
 
-Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume)
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, unsigned volume)
 {
     Bytes out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
     Bytes main;
     putVint(main, 1);  // the main header
     putVint(main, 0);  // no extra area, no data
-    putVint(main, (solid ? 0x04 : 0) | (volume ? 0x01 : 0));  // 01 a volume, whose number is 1
+    // 01 a volume; 02 its number follows, counted from 0 (the first volume's is left out)
+    putVint(main, (solid ? 0x04 : 0) | (volume != 0 ? 0x01 : 0) | (volume > 1 ? 0x02 : 0));
+    if (volume > 1)
+        putVint(main, volume - 1);
     rar5Header(out, main);
     for (const RarMember& member : members) {
-        Bytes here = member.splitAfter != 0 ? Bytes(member.data.begin(), member.data.begin() + long(member.splitAfter)) : member.data;
+        Bytes here = rarPiece(member);
         // An encrypted member: an encryption record (01: version 0, no flags, KDF count 15, salt
         // and IV) in its extra area, and its bytes turned over, as a cipher would.
         Bytes extra;
@@ -413,8 +424,10 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume
         }
         Bytes file;
         putVint(file, 2);  // a file header
-        // 02 a data area follows; 10 it continues in the next volume; 01 an extra area
-        putVint(file, (member.splitAfter != 0 ? 0x12 : 0x02) | (extra.empty() ? 0 : 0x01));
+        // 02 a data area follows; 08 it continues from the volume before, 10 in the next; 01 an
+        // extra area
+        putVint(file, 0x02 | (member.splitBefore != 0 ? 0x08 : 0) | (member.splitAfter != 0 ? 0x10 : 0) |
+                          (extra.empty() ? 0 : 0x01));
         if (!extra.empty())
             putVint(file, extra.size());
         putVint(file, here.size());
@@ -433,7 +446,7 @@ Bytes rar5Archive(const std::vector<RarMember>& members, bool solid, bool volume
     Bytes end;
     putVint(end, 5);  // the end of the archive
     putVint(end, 0);
-    putVint(end, volume ? 1 : 0);  // 01 a next volume follows
+    putVint(end, volume != 0 ? 1 : 0);  // 01 a next volume follows
     rar5Header(out, end);
     return out;
 }
@@ -503,8 +516,9 @@ Bytes sevenZipArchive(const std::vector<std::string>& names)
 namespace {
 
 // A tar header of 512 bytes: `name` (cut at 100 bytes), the type, the size; the magic of ustar, or
-// GNU's.
-Bytes tarHeader(const std::string& name, char type, uint64_t size, bool gnu)
+// GNU's. Type M, GNU tar's rest of a file begun in the volume before, says where in the file the
+// rest begins (`from`, in GNU's field at 369), and holds no mode, owners, time or magic.
+Bytes tarHeader(const std::string& name, char type, uint64_t size, bool gnu, uint64_t from = 0)
 {
     Bytes header(512, 0);
     std::memcpy(header.data(), name.data(), name.size() < 100 ? name.size() : 100);
@@ -512,13 +526,17 @@ Bytes tarHeader(const std::string& name, char type, uint64_t size, bool gnu)
         for (size_t k = width - 1; k-- > 0; value >>= 3)
             header[at + k] = uint8_t('0' + (value & 7));
     };
-    octal(100, 8, 0644);
-    octal(108, 8, 0);
-    octal(116, 8, 0);
     octal(124, 12, size);
-    octal(136, 12, 1735689600);
     header[156] = uint8_t(type);
-    std::memcpy(header.data() + 257, gnu ? "ustar  \0" : "ustar\0" "00", 8);
+    if (type == 'M') {
+        octal(369, 12, from);
+    } else {
+        octal(100, 8, 0644);
+        octal(108, 8, 0);
+        octal(116, 8, 0);
+        octal(136, 12, 1735689600);
+        std::memcpy(header.data() + 257, gnu ? "ustar  \0" : "ustar\0" "00", 8);
+    }
     std::memset(header.data() + 148, ' ', 8);
     uint32_t sum = 0;
     for (const uint8_t byte : header)
@@ -536,10 +554,11 @@ void tarData(Bytes& out, const Bytes& data)
 
 }  // namespace
 
-Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format)
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format, uint64_t continuedFrom)
 {
     Bytes out;
     for (const auto& [name, data] : members) {
+        const bool rest = continuedFrom != 0 && &name == &members.front().first;
         if (format == TarFormat::Pax) {
             // A record "LENGTH path=NAME\n", whose length counts its own digits.
             const std::string record = " path=" + name + "\n";
@@ -556,7 +575,8 @@ Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarF
             append(out, tarHeader("././@LongLink", 'L', longName.size(), true));
             tarData(out, longName);
         }
-        append(out, tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
+        append(out, rest ? tarHeader(name, 'M', data.size(), false, continuedFrom)
+                         : tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
         tarData(out, data);
     }
     out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
@@ -567,7 +587,7 @@ Bytes tarEntries(const std::vector<TarEntry>& entries)
 {
     Bytes out;
     for (const TarEntry& entry : entries) {
-        Bytes header = tarHeader(entry.name, entry.type, entry.data.size(), entry.type == 'M');
+        Bytes header = tarHeader(entry.name, entry.type, entry.data.size(), false);
         std::memcpy(header.data() + 157, entry.link.data(), entry.link.size() < 100 ? entry.link.size() : 100);
         // The checksum again, over the link's name.
         std::memset(header.data() + 148, ' ', 8);

@@ -88,6 +88,9 @@ struct RarMember {
     RarMember& solidData() { solid = true; return *this; }
     // Only the first `kept` bytes are in this volume; the rest would be in the next.
     RarMember& continuesAfter(size_t kept) { splitAfter = kept; return *this; }
+    // The first `skipped` bytes were in the volume before; this one holds the rest (up to
+    // continuesAfter's `kept`, when the member goes on in the next volume too).
+    RarMember& continuesBefore(size_t skipped) { splitBefore = skipped; return *this; }
     // RAR 5: an extra record of `type` with `size` bytes of data, ahead of any encryption record.
     RarMember& recordBefore(uint8_t type, size_t size) { otherRecord = {type, size}; return *this; }
 
@@ -95,13 +98,14 @@ struct RarMember {
     Bytes data;
     bool encrypted = false;  // RAR 4: flag 04 (the data is not actually encrypted); RAR 5: see rar5Archive
     bool solid = false;
-    size_t splitAfter = 0;  // 0: all of the data is here
+    size_t splitAfter = 0;   // 0: all of the data is here
+    size_t splitBefore = 0;  // 0: the data begins here
     std::pair<uint8_t, size_t> otherRecord = {0, 0};  // type 0: none
 };
-// `solid` marks the whole archive solid in its main header; `volume` marks it the first volume of
-// a set (whose other volumes the tests never make).
-Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
-Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false, bool volume = false);
+// `solid` marks the whole archive solid in its main header; `volume` (from 1) makes it that volume
+// of a set, 0 none; a volume's end says a next one follows. Each volume is made on its own.
+Bytes rar4Archive(const std::vector<RarMember>& members, bool solid = false, unsigned volume = 0);
+Bytes rar5Archive(const std::vector<RarMember>& members, bool solid = false, unsigned volume = 0);
 
 // A 7z archive of empty files named `names` (UTF-8, stored as UTF-16): a header and nothing packed.
 Bytes sevenZipArchive(const std::vector<std::string>& names);
@@ -109,11 +113,13 @@ Bytes sevenZipArchive(const std::vector<std::string>& names);
 // A tar of regular files, names as stored (bytes). Ustar: a name of up to 100 bytes (a longer one
 // is cut); PAX: each member's "path" in an extended header before it (its ustar name cut at 100
 // bytes); GNU: a name over 100 bytes in a long-name header ("././@LongLink", type L) before it.
+// `continuedFrom` (not 0) makes the first member the rest of a file from that byte on, begun in
+// the volume before: a GNU multi-volume header (type M), its fields as GNU tar writes them.
 enum class TarFormat { Ustar, Pax, Gnu };
-Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format = TarFormat::Ustar);
+Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format = TarFormat::Ustar,
+                 uint64_t continuedFrom = 0);
 // A ustar entry of any type: '0' a file, '1' a hard link and '2' a symbolic link to `link`, '3' a
-// character device, '5' a folder, 'M' (GNU) the rest of a file begun in an earlier volume. `data`
-// follows the header whatever the type, its size stated.
+// character device, '5' a folder. `data` follows the header whatever the type, its size stated.
 struct TarEntry {
     std::string name;
     Bytes data = {};
