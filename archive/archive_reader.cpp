@@ -411,10 +411,6 @@ const char* notFileWords(struct archive_entry* entry)
     }
 }
 
-// TEMPORARY until the libarchive patch lands.
-constexpr int ARCHIVE_ENTRY_PIECE_BEFORE = 1;
-int volumePiece(struct archive_entry*) { return 0; }
-
 }  // namespace
 
 ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
@@ -546,7 +542,11 @@ ArchiveReader::Step ArchiveReader::takeEntry(const char* only, bool firstLook)
     named = true;
     stated = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
     const bool file = archive_entry_filetype(entry) == AE_IFREG;
-    const bool wanted = only == nullptr || std::strcmp(b.memberName, only) == 0;
+    // OUTER#INNER#MEMBER asks for INNER, a member that is an archive, unless a member has that
+    // whole name.
+    const size_t length = std::strlen(b.memberName);
+    const bool wanted = only == nullptr || std::strcmp(b.memberName, only) == 0 ||
+                        (std::strncmp(b.memberName, only, length) == 0 && only[length] == '#');
     // libarchive unpacks what an encrypted RAR member holds as if it were not: refused by the flag
     // its readers set (RAR 4's file flag, RAR 5's encryption record) before any data is read.
     const bool encrypted = (archive_format(handle) == ARCHIVE_FORMAT_RAR || archive_format(handle) == ARCHIVE_FORMAT_RAR_V5) &&
@@ -555,12 +555,17 @@ ArchiveReader::Step ArchiveReader::takeEntry(const char* only, bool firstLook)
         return passOver(file, encrypted);
     // A tar's hard link names a member read in its own right; a piece of a member split across
     // volumes is not an image, and its other pieces are not at hand.
+    // (A GNU tar piece has no file type of its own.)
     const char* hardLink = archive_entry_hardlink(entry);
-    const char* words = hardLink != nullptr ? "a hard link" : file ? nullptr : notFileWords(entry);
-    const int piece = volumePiece(entry);
-    if (words == nullptr && piece != 0) {
+    const int piece = archive_entry_volume_piece(entry);
+    const char* words = nullptr;
+    if (piece != 0) {
         pieceLost = true;
-        words = (piece & ARCHIVE_ENTRY_PIECE_BEFORE) != 0 ? "begun in an earlier volume" : "continued in a later volume";
+        words = (piece & ARCHIVE_ENTRY_PIECE_BEFORE) != 0 ? "begins in an earlier volume" : "goes on in a later volume";
+    } else if (hardLink != nullptr) {
+        words = "a hard link";
+    } else if (!file) {
+        words = notFileWords(entry);
     }
     if (words == nullptr)
         return file ? readWanted(firstLook, encrypted) : passOver(file, encrypted);

@@ -71,7 +71,8 @@ public:
         Exhausted, // kMaxUnpackedSize unpacked in all: the rest is not read
     };
 
-    // The next member. With `only` (a name as name() gives it), every other member is passed over
+    // The next member. With `only` (a name as name() gives it, or that name, '#' and a member of the
+    // archive the member is), every other member is passed over
     // without being unpacked (Skipped), except where the format cannot pass over a member without
     // unpacking it (a solid 7z block, a solid RAR): those count toward kMaxUnpackedSize. An
     // encrypted RAR member fails ("encrypted") before any of its data is read.

@@ -208,7 +208,11 @@ bool Inputs::nextInnerMember()
 {
     ArchiveReader& reader = job.innerArchive;
     closeMember();
-    return memberEvent(reader, reader.next(nullptr, firstLook), true);
+    if (innerOnly != nullptr && innerFound) {
+        endInner();
+        return false;
+    }
+    return memberEvent(reader, reader.next(innerOnly, firstLook), true);
 }
 
 // The event of a step of `reader`: the archive given (outer), or the archive that is its member
@@ -245,6 +249,15 @@ bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool i
         const ArchiveFormat format = memberArchiveFormat(reader);
         if (format != ArchiveFormat::None && inner) {
             event.kind = Kind::TooDeep;
+            return true;
+        }
+        // ARCHIVE#MEMBER#INNER: MEMBER, which must be an archive, for its member INNER.
+        const bool nestedPick = !inner && only != nullptr && std::strcmp(reader.name(), only) != 0;
+        innerOnly = nestedPick ? only + std::strlen(reader.name()) + 1 : nullptr;
+        innerFound = false;
+        if (nestedPick && format == ArchiveFormat::None) {
+            event.kind = Kind::NoSuchMember;
+            memberName = only;
             return true;
         }
         if (format != ArchiveFormat::None) {
@@ -314,7 +327,11 @@ bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool i
     case Step::Ended:
         if (inner) {
             endInner();
-            return false;
+            if (innerOnly == nullptr || innerFound)
+                return false;
+            event.kind = Kind::NoSuchMember;
+            event.name.inner = innerOnly;
+            return true;
         }
         endArchive();
         if (only != nullptr && !onlyFound) {
@@ -333,6 +350,7 @@ void Inputs::confirmMember()
     event.firstOfArchive = !confirmed;
     confirmed = true;
     onlyFound = only != nullptr;
+    innerFound = inInner && innerOnly != nullptr;
 }
 
 // The first look at the member `reader` holds in part: true when it is one disk alone, as its

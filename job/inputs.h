@@ -110,6 +110,8 @@ private:
     bool confirmed = false;     // the archive has given a member (or a reason to trust it)
     const char* only = nullptr; // ARCHIVE#MEMBER: the member asked for
     bool onlyFound = false;
+    const char* innerOnly = nullptr;  // ARCHIVE#MEMBER#INNER: the member of MEMBER asked for
+    bool innerFound = false;
     bool memberOpen = false;    // job.image holds a member: close it before the next is read
     bool inFolder = false;      // walking a folder given
     bool fileFound = false;     // found() since the file was opened
