@@ -81,6 +81,8 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
     const Bytes data = Image{}.add(fixture::dataDisk(2)).bytes();
     const Bytes lzh = fixture::lzhArchive({{"Game\\", {}, {}, "-lhd-"}, {"Game\\Disk1.d88", program}, {"Game\\Disk2.d88", data}}, 0);
     const Bytes nestedZip = fixture::zipArchive({ZipMember("game.lzh", lzh).stored()});
+    Bytes truncatedZip = fixture::zipArchive({ZipMember("a.d88", program).stored()});
+    truncatedZip.resize(30 + 5 + program.size() / 2);
     std::string dataCuts;
     for (const CatalogueFile& file : dataFiles())
         dataCuts += std::string("cutting ... ") + file.name + "\n";
@@ -132,6 +134,11 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
          {}, "", 1, extracted("ARCHIVE#b.d88", false),
          "ARCHIVE#a.d88: cannot read: Unsupported ZIP compression method (12: bzip)\n",
          {"bsdtar", "tf", "ARCHIVE"}, {"a.d88", "b.d88"}},
+        // Its first header reads: an archive, for the listing as for extraction, whose one member is cut.
+        {"a stored ZIP cut short in its first member", "game.zip", truncatedZip, {}, "", 1, "",
+         "ARCHIVE#a.d88: cannot read: Truncated ZIP file data\nARCHIVE: cannot read: Truncated ZIP file data\n",
+         {"unzip", "-t", "ARCHIVE"},
+         {"End-of-central-directory signature not found."}},
         {"a ZIP holding an LZH", "nested.zip", nestedZip, {}, "", 0,
          extracted("ARCHIVE#game.lzh#Game/Disk1.d88", true) + extracted("ARCHIVE#game.lzh#Game/Disk2.d88", false), "",
          {"bsdtar", "tf", "ARCHIVE"}, {"game.lzh"}},
