@@ -37,7 +37,7 @@ constexpr const char* kNeedsMoreMemory = "needs more memory than a 256 MiB image
 class ArchiveReader {
 public:
     struct Buffers;
-    // `buffers` (72 KB) are the reader's, kept apart from it: a run that reads no archive sets up
+    // `buffers` (76 KB) are the reader's, kept apart from it: a run that reads no archive sets up
     // the reader's few fields alone, in a page it touches anyway.
     // cppcheck-suppress uninitMemberVar
     explicit ArchiveReader(Buffers& buffers) noexcept : b(buffers) { reasonText[0] = '\0'; }
