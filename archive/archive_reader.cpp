@@ -70,9 +70,10 @@ bool isLzhHeader(const uint8_t* header, int32_t count)
         return false;
     const uint8_t kind = header[kMethod + 2];
     const uint8_t method = header[kMethod + 3];
-    if (kind == 'h')
+    if (kind == 'h') {
         return ((method >= '0' && method <= '7') || method == 'd') &&
                (header[kLevel] == 0 || (header[kLevel] <= 3 && header[kAttribute] == 0x20));
+    }
     return kind == 'z' && header[kLevel] == 0 && (method == 's' || method == '4' || method == '5');
 }
 
@@ -434,10 +435,6 @@ ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
     case Pending::End:
         pending = Pending::None;
         return Step::Ended;
-    case Pending::Break:
-        pending = Pending::None;
-        broken = true;
-        return Step::Broken;
     case Pending::None:
         break;
     }
@@ -452,88 +449,86 @@ ArchiveReader::Step ArchiveReader::next(const char* only, bool firstLook)
 ArchiveReader::Step ArchiveReader::readHeader()
 {
     int64_t damagedFrom = -1;
-    int64_t lastPosition = -1;
-    for (;;) {
-        ++headers;
-        entry = nullptr;
-        int status = archive_read_next_header(handle, &entry);
-        // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is
-        // one file, read again from its start as such.
-        if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
-            if (!start(false)) {
-                broken = true;
-                return Step::Broken;
-            }
-            status = archive_read_next_header(handle, &entry);
+    int status = ARCHIVE_OK;
+    for (int64_t lastPosition = -1;;) {
+        status = nextHeader();
+        if (meaningOf(status) != Meaning::Damage)
+            break;
+        const int64_t position = archive_read_header_position(handle);
+        // A reader that asks to be called again without moving on would be asked for ever.
+        if (position <= lastPosition) {
+            status = ARCHIVE_FATAL;
+            break;
         }
-        if (meaningOf(status) == Meaning::Damage) {
-            const int64_t position = archive_read_header_position(handle);
-            // A reader that asks to be called again without moving on would be asked for ever.
-            if (position <= lastPosition) {
-                status = ARCHIVE_FATAL;
-            } else {
-                lastPosition = position;
-                if (damagedFrom < 0) {
-                    damagedFrom = position;
-                    setReason(archive_error_string(handle));
-                }
-                continue;
-            }
-        }
-        const Meaning meaning = meaningOf(status);
-        Pending after = Pending::None;
-        Step step = Step::Member;
-        if (status == ARCHIVE_EOF) {
-            after = Pending::End;
-            step = Step::Ended;
-        } else if (meaning == Meaning::Fatal) {
-            after = Pending::Break;
-            step = Step::Broken;
-        } else {
-            ++headersRead;
-            after = Pending::Entry;
-            // A gzip file that holds a tarball gives the tarball's members.
-            if (archiveFormat == ArchiveFormat::Gzip &&
-                (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
-                archiveFormat = ArchiveFormat::Tar;
-                compressedStream = true;
-            }
-            if (archiveFormat == ArchiveFormat::Gzip) {
-                std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
-            } else {
-                decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
-            }
-            named = true;
-            if (meaning == Meaning::Failure) {
-                setReason(archive_error_string(handle));
-                step = Step::Failed;
-                after = Pending::None;
-            } else if (meaning == Meaning::Warning && damagedFrom < 0) {
-                setReason(archive_error_string(handle));
-                step = Step::Warned;
-            }
-        }
-        if (damagedFrom >= 0) {
-            // Said only of an archive: before any header is read, the file is no archive at all.
-            if (headersRead == 0) {
-                broken = true;
-                return Step::Broken;
-            }
-            const int64_t end = archive_read_header_position(handle);
-            const size_t used = std::strlen(reasonText);
-            std::snprintf(reasonText + used, sizeof reasonText - used, ": %lld bytes passed over",
-                          static_cast<long long>(end - damagedFrom));
-            pending = after;
-            return Step::Damaged;
-        }
-        if (step == Step::Broken) {
-            broken = true;
+        lastPosition = position;
+        if (damagedFrom < 0) {
+            damagedFrom = position;
             setReason(archive_error_string(handle));
         }
-        if (step == Step::Warned)
-            pending = Pending::Entry;
-        return step;
     }
+    const Meaning meaning = meaningOf(status);
+    if (meaning == Meaning::Fatal) {
+        // What ends the archive is said, whatever damage came before it.
+        broken = true;
+        setReason(archive_error_string(handle));
+        return Step::Broken;
+    }
+    if (status != ARCHIVE_EOF)
+        nameEntry();
+    if (damagedFrom >= 0) {
+        // Said only of an archive: before any header is read, the file is no archive at all.
+        if (headersRead == 0) {
+            broken = true;
+            return Step::Broken;
+        }
+        const size_t used = std::strlen(reasonText);
+        std::snprintf(reasonText + used, sizeof reasonText - used, ": %lld bytes passed over",
+                      static_cast<long long>(archive_read_header_position(handle) - damagedFrom));
+        pending = status == ARCHIVE_EOF ? Pending::End : meaning == Meaning::Failure ? Pending::None : Pending::Entry;
+        return Step::Damaged;
+    }
+    if (status == ARCHIVE_EOF)
+        return Step::Ended;
+    if (meaning == Meaning::Done)
+        return Step::Member;
+    setReason(archive_error_string(handle));
+    if (meaning == Meaning::Failure)
+        return Step::Failed;
+    pending = Pending::Entry;
+    return Step::Warned;
+}
+
+// libarchive's next header, as it answered.
+int ArchiveReader::nextHeader()
+{
+    ++headers;
+    entry = nullptr;
+    const int status = archive_read_next_header(handle, &entry);
+    // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is one
+    // file, read again from its start as such.
+    if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
+        if (!start(false))
+            return ARCHIVE_FATAL;
+        return archive_read_next_header(handle, &entry);
+    }
+    return status;
+}
+
+// The header read names a member: its name as the tool shows it.
+void ArchiveReader::nameEntry()
+{
+    ++headersRead;
+    // A gzip file that holds a tarball gives the tarball's members.
+    if (archiveFormat == ArchiveFormat::Gzip && (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
+        archiveFormat = ArchiveFormat::Tar;
+        compressedStream = true;
+    }
+    if (archiveFormat == ArchiveFormat::Gzip) {
+        std::snprintf(b.memberName, sizeof b.memberName, "%s", b.gzipName);
+    } else {
+        decodeMemberName(entry, archiveFormat == ArchiveFormat::SevenZip, b.memberName, sizeof b.memberName);
+    }
+    named = true;
 }
 
 // The member whose header was read: passed over, named as not read, or read.

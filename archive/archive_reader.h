@@ -126,6 +126,8 @@ public:
 private:
     bool start(bool tarInGzip);
     Step readHeader();
+    int nextHeader();
+    void nameEntry();
     Step takeEntry(const char* only, bool firstLook);
     Step passOver(bool file, bool encrypted);
     Step readWanted(bool firstLook, bool encrypted);
@@ -164,8 +166,8 @@ private:
     int32_t headersRead = 0;  // member headers read
     struct archive_entry* entry = nullptr;  // the header read, until the next
     // What the next call hands out before it reads on: the member whose header was read after a
-    // damaged stretch or with a warning, or the end or break that followed a damaged stretch.
-    enum class Pending : uint8_t { None, Entry, End, Break } pending = Pending::None;
+    // damaged stretch or with a warning, or the end that followed a damaged stretch.
+    enum class Pending : uint8_t { None, Entry, End } pending = Pending::None;
     bool broken = false;
     bool solidRar = false;  // a RAR archive whose main header says it is solid
     bool named = false;  // b.memberName holds the member's name

@@ -269,3 +269,25 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
         }
     }
 }
+
+// A member of an archive inside the archive in the JSON listing: its path is the chain, `archive`
+// keeps the archive given and its member, and `inner` names the inner archive's member; a link's
+// target is a key of its own.
+TEST(ArchiveWalk, TheChainInTheJsonListing)
+{
+    const Bytes program = Image{}.add(fixture::programDisk(1)).bytes();
+    ScratchDir dir;
+    fixture::writeFile(dir.aside("nested.zip"),
+                       fixture::zipArchive({ZipMember("game.lzh", fixture::lzhArchive({{"Game\\1.d88", program}}, 0))}));
+    fixture::writeFile(dir.aside("links.tar"), fixture::tarEntries({{"a.d88", program}, {"b.d88", {}, '1', "a.d88"}}));
+    const ToolRun json = runTool({toolPath(), "--json", "../nested.zip", "../links.tar"}, dir);
+    EXPECT_EQ(json.status, 0);
+    for (const char* part :
+         {"{\"path\": \"../nested.zip#game.lzh#Game/1.d88\", \"size\": 348848, \"error\": null, \"archive\": {\"path\": "
+          "\"../nested.zip\", \"member\": \"game.lzh\", \"format\": \"zip\", \"inner\": {\"member\": \"Game/1.d88\", "
+          "\"format\": \"lzh\"}}",
+          "\"recognisedAs\": \"program\"",
+          "{\"path\": \"../links.tar#b.d88\", \"size\": null, \"error\": {\"kind\": \"notRead\", \"reason\": \"a hard link\", "
+          "\"target\": \"a.d88\"}"})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+}
