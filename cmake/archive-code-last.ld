@@ -1,7 +1,7 @@
 /* The statically linked tool on Linux: the code and constants that a run over one plain image never
  * uses (the archive libraries, the allocator that counts for them, text/'s Shift_JIS table and
  * decoder, the raw 2D reader, the best copy of several dumps, the listing, the walk over folders and its
- * progress) are placed after
+ * progress, the walk over an archive's members) are placed after
  * everything else, so that such a run finds the tool and the C library's start-up code together
  * in as few pages as before the libraries came. Added to the default linker script (INSERT), not a
  * replacement for it. */
@@ -24,6 +24,7 @@ SECTIONS
     *libd88report.a:progress.cpp.o(.text .text.*)
     *libd88report.a:text_out_status.cpp.o(.text .text.*)
     *libd88job.a:folder_walk.cpp.o(.text .text.*)
+    *libd88job.a:inputs_archive.cpp.o(.text .text.*)
   }
 }
 INSERT AFTER .fini;
@@ -46,6 +47,7 @@ SECTIONS
     *libd88report.a:progress.cpp.o(.rodata .rodata.*)
     *libd88report.a:text_out_status.cpp.o(.rodata .rodata.*)
     *libd88job.a:folder_walk.cpp.o(.rodata .rodata.*)
+    *libd88job.a:inputs_archive.cpp.o(.rodata .rodata.*)
   }
 }
 INSERT AFTER .gcc_except_table;
