@@ -17,13 +17,8 @@ bool Inputs::next()
 {
     for (;;) {
         event = Event{};
-        if (inInner) {
-            if (nextInnerMember())
-                return true;
-            continue;
-        }
         if (inArchive) {
-            if (nextMember())
+            if (nextMember(inInner))
                 return true;
             continue;
         }

@@ -92,8 +92,7 @@ private:
     bool nextInFolder();
     bool lookFirst(const ArchiveReader& reader);
     void confirmMember();
-    bool nextMember();
-    bool nextInnerMember();
+    bool nextMember(bool inner);
     bool memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool inner);
     bool openMemberArgument(const char* path);
     void readAsImage(const char* failedAt, const char* why, ArchiveFormat format);

@@ -105,26 +105,21 @@ void Inputs::endArchive()
     job.archive.close();
 }
 
-bool Inputs::nextMember()
+// The next member of the archive given, or (`inner`) of the archive among its members.
+bool Inputs::nextMember(bool inner)
 {
-    ArchiveReader& reader = job.archive;
+    ArchiveReader& reader = inner ? job.innerArchive : job.archive;
+    const char* wanted = inner ? innerOnly : only;
     closeMember();
-    if (only != nullptr && onlyFound) {
-        endArchive();
+    if (wanted != nullptr && (inner ? innerFound : onlyFound)) {
+        if (inner) {
+            endInner();
+        } else {
+            endArchive();
+        }
         return false;
     }
-    return memberEvent(reader, reader.next(only, firstLook), false);
-}
-
-bool Inputs::nextInnerMember()
-{
-    ArchiveReader& reader = job.innerArchive;
-    closeMember();
-    if (innerOnly != nullptr && innerFound) {
-        endInner();
-        return false;
-    }
-    return memberEvent(reader, reader.next(innerOnly, firstLook), true);
+    return memberEvent(reader, reader.next(wanted, firstLook), inner);
 }
 
 // The event of a step of `reader`: the archive given (outer), or the archive that is its member
