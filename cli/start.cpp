@@ -153,7 +153,7 @@ void finishStart(Run& run, StartMode mode, int status)
             run.out.text(kNothingWrittenMessage);
         } else {
             run.out.text(kFilesAreInStart);
-            run.out.path(run.job.outputDirectory != nullptr ? run.job.outputDirectory : ".");
+            run.out.name(run.job.outputDirectory != nullptr ? run.job.outputDirectory : ".", NameSource::Given);
             run.out.text(kFilesAreInEnd);
         }
         break;

@@ -2,6 +2,7 @@
 #include "cli/tool.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "cli/command_line.h"
 #include "cli/start.h"
@@ -16,7 +17,7 @@ namespace {
 void printUsage(TextOut& err, const char* program)
 {
     err.text(kUsageStart);
-    err.path(program);
+    err.name(program, NameSource::Given);
     err.text(kUsageEnd);
 }
 
@@ -48,8 +49,10 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
     const ParsedCommandLine command = parseCommandLine(argc, argv);
     // Each stream's encoding, chosen once, before anything is written.
     const EncodingChoice encoding = command.settings.encoding;
-    run.out.reset(run.out.stream(), chooseEncoding(encoding, run.out.stream()));
-    run.err.reset(run.err.stream(), chooseEncoding(encoding, run.err.stream()));
+    for (TextOut* stream : {&run.out, &run.err}) {
+        const platform::StreamKind kind = platform::streamKind(stream->stream());
+        stream->reset(stream->stream(), chooseEncoding(encoding, kind), kind != platform::StreamKind::Other);
+    }
     // From Explorer the window closes when the tool ends: it says where the files went, and waits.
     const StartMode mode = prepareStart(run, argc, command);
     int status = 0;
@@ -61,15 +64,15 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         printVersion(run.out);
         break;
     case CommandKind::OptionError:
-        run.err.path(program);
+        run.err.name(program, NameSource::Given);
         run.err.text(kOptionErrorSeparator);
         run.err.text(command.problemBefore);
-        run.err.path(command.option);
+        run.err.name(command.option, NameSource::Given);
         run.err.text(command.problemAfter);
         run.err.text("\n");
         printUsage(run.err, program);
         run.err.text(kHelpHintStart);
-        run.err.path(program);
+        run.err.name(program, NameSource::Given);
         run.err.text(kHelpHintEnd);
         status = 1;
         break;

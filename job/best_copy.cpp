@@ -108,6 +108,7 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     text[pathLength] = '\0';
     taken.memberAt = -1;
     taken.innerAt = -1;
+    taken.inFolder = copy.name->inFolder;
     if (member != nullptr) {
         taken.memberAt = int32_t(pathLength + 1);
         std::memcpy(text + taken.memberAt, member, memberLength);

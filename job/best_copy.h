@@ -87,7 +87,8 @@ public:
         const char* path;
         const char* member;  // null: a file
         const char* inner;   // a member of the archive `member` is, or null
-        ImageName name() const { return ImageName{path, member, ArchiveFormat::None, false, inner}; }
+        bool inFolder;       // the path was read from a folder
+        ImageName name() const { return ImageName{path, member, ArchiveFormat::None, inFolder, inner}; }
     };
 
     // One sector of a file as it stands: the best copy so far.
@@ -142,7 +143,7 @@ public:
     {
         const SourceSlot& taken = sources[slot];
         return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt,
-                      taken.innerAt < 0 ? nullptr : names[slot] + taken.innerAt};
+                      taken.innerAt < 0 ? nullptr : names[slot] + taken.innerAt, taken.inFolder};
     }
 
 private:
@@ -160,6 +161,7 @@ private:
         int32_t image;
         int32_t memberAt;
         int32_t innerAt;
+        bool inFolder;
     };
 
     struct FileState {

@@ -87,14 +87,14 @@ void printMerge(TextOut& err, const WrittenFile& written)
 void ExtractionText::headImage(const ImageName& image)
 {
     if (several && image.member == nullptr && !image.inFolder) {
-        out.path(image.path);
+        out.name(image);
         out.text(kImageHeadingEnd);
     }
 }
 
 void ExtractionText::directoryFailed(const char* directory, int error)
 {
-    err.path(directory);
+    err.name(directory, NameSource::Given);
     err.print(kOutputDirectoryMessage, platform::errorText(error));
 }
 

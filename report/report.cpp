@@ -13,19 +13,7 @@
 
 void printImageName(TextOut& out, const ImageName& name)
 {
-    if (name.inFolder) {
-        out.storedPath(name.path);
-    } else {
-        out.path(name.path);
-    }
-    if (name.member != nullptr) {
-        out.text("#");
-        out.member(name.member);
-    }
-    if (name.inner != nullptr) {
-        out.text("#");
-        out.member(name.inner);
-    }
+    out.name(name);
 }
 
 int withStreamStatus(TextOut& out, TextOut& err, int status)
@@ -132,7 +120,7 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
     if (target != nullptr) {
         // A link's target is a name from the archive, written as its members' names are.
         err.print(kNotReadLinkMessage, reason);
-        err.member(target);
+        err.name(target, NameSource::Archive);
         err.text(kLineEnd);
         return;
     }

@@ -42,7 +42,7 @@ Encoding terminalEncoding(const char* charset)
 
 }  // namespace
 
-Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream)
+Encoding chooseEncoding(EncodingChoice choice, platform::StreamKind kind)
 {
     switch (choice) {
     case EncodingChoice::ShiftJis:
@@ -52,7 +52,7 @@ Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream)
     case EncodingChoice::Auto:
         break;
     }
-    switch (platform::streamKind(stream)) {
+    switch (kind) {
     case platform::StreamKind::Other:
         return Encoding::ShiftJis;
     case platform::StreamKind::Console:
@@ -63,10 +63,11 @@ Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream)
     return terminalEncoding(platform::localeCharset());
 }
 
-void TextOut::reset(std::FILE* stream, Encoding encoding)
+void TextOut::reset(std::FILE* stream, Encoding encoding, bool onScreen)
 {
     file = stream;
     how = encoding;
+    screen = onScreen;
     consoleError = 0;
     lineLength = 0;
 }
@@ -105,43 +106,121 @@ void TextOut::text(const char* text)
     }
 }
 
-void TextOut::path(const char* argument)
+// Text that is already safe to show, or a name as given into a file or a pipe.
+void TextOut::path(const char* text)
 {
     beforeWrite();
     switch (how) {
     case Encoding::ShiftJis:
-        std::fputs(platform::displayName(argument), file);
+        std::fputs(platform::displayName(text), file);
         return;
     case Encoding::Utf8:
     case Encoding::EucJp:
-        std::fputs(argument, file);
+        std::fputs(text, file);
         return;
     case Encoding::Console:
-        utf8(argument, std::strlen(argument));
+        utf8(text, std::strlen(text));
         return;
     }
 }
 
-void TextOut::member(const char* name)
+void TextOut::name(const ImageName& image)
 {
-    char shown[4 * platform::kMaxPath + 1];
-    size_t used = 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    const size_t length = std::strlen(name);
-    for (size_t at = 0; at < length && used + 5 < sizeof shown;) {
-        const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
-        const uint32_t code = character.code;
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == sjis::kNoCharacter) {
-            sjis::escapeByte(code == sjis::kNoCharacter ? p[at] : uint8_t(code), shown + used);
-            used += 4;
-        } else {
-            std::memcpy(shown + used, p + at, size_t(character.length));
-            used += size_t(character.length);
-        }
-        at += size_t(character.length);
+    name(image.path, image.inFolder ? NameSource::Folder : NameSource::Given);
+    if (image.member != nullptr) {
+        text("#");
+        name(image.member, NameSource::Archive);
     }
-    shown[used] = '\0';
-    path(shown);
+    if (image.inner != nullptr) {
+        text("#");
+        name(image.inner, NameSource::Archive);
+    }
+}
+
+void TextOut::name(const char* text, NameSource source)
+{
+    if (source == NameSource::Given && !screen) {
+        path(text);
+        return;
+    }
+    char safe[4 * platform::kMaxPath + 1];
+    shown(text, source, safe, sizeof safe);
+    path(safe);
+}
+
+namespace {
+
+// The character at `bytes` of a path in EUC-JP (a POSIX path on a terminal whose locale is EUC-JP):
+// its length, or 0 for a byte that begins no character. ASCII, a JIS X 0208 pair (A1-FE twice),
+// a half-width katakana (8E, then A1-DF) and a JIS X 0212 triple (8F, then A1-FE twice).
+size_t eucJpLength(const uint8_t* bytes, size_t available)
+{
+    const auto high = [&](size_t k, uint8_t least, uint8_t most) {
+        return k < available && bytes[k] >= least && bytes[k] <= most;
+    };
+    if (bytes[0] < 0x80)
+        return 1;
+    if (bytes[0] == 0x8E)
+        return high(1, 0xA1, 0xDF) ? 2 : 0;
+    if (bytes[0] == 0x8F)
+        return high(1, 0xA1, 0xFE) && high(2, 0xA1, 0xFE) ? 3 : 0;
+    return high(0, 0xA1, 0xFE) && high(1, 0xA1, 0xFE) ? 2 : 0;
+}
+
+bool isBidiControl(uint32_t code)
+{
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+// `text` as it is shown safe into `out` (`capacity` bytes, terminated; a longer one is cut
+// before a character): its length.
+size_t TextOut::shown(const char* text, NameSource source, char* out, size_t capacity) const
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const size_t length = std::strlen(text);
+    // A path on POSIX is in the locale's character set: EUC-JP where the terminal's is; anything
+    // else, and an archive's name always, is read as UTF-8.
+    const bool euc = source != NameSource::Archive && how == Encoding::EucJp;
+    size_t used = 0;
+    for (size_t at = 0; at < length;) {
+        uint32_t code = sjis::kNoCharacter;
+        size_t count = 1;
+        if (euc) {
+            // Only its ASCII and whether it is a character matter here.
+            count = eucJpLength(p + at, length - at);
+            code = count == 0 ? sjis::kNoCharacter : count == 1 ? p[at] : 0x3000;
+            count = count == 0 ? 1 : count;
+        } else {
+            const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
+            code = character.code;
+            count = size_t(character.length);
+        }
+        char piece[8];
+        size_t pieceLength = 0;
+        if (code == sjis::kNoCharacter || code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F)) {
+            // A control character shown by its code, a byte that is no character by its value.
+            sjis::escapeByte(code == sjis::kNoCharacter ? p[at] : uint8_t(code), piece);
+            pieceLength = 4;
+        } else if (screen && isBidiControl(code)) {
+            pieceLength = size_t(std::snprintf(piece, sizeof piece, "\\u%04X", unsigned(code)));
+        } else {
+            if (used + count >= capacity)
+                break;
+            std::memcpy(out + used, p + at, count);
+            used += count;
+            at += count;
+            continue;
+        }
+        if (used + pieceLength >= capacity)
+            break;
+        std::memcpy(out + used, piece, pieceLength);
+        used += pieceLength;
+        at += count;
+    }
+    out[used] = '\0';
+    return used;
 }
 
 void TextOut::diskName(const char* name)

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "job/image_name.h"
+#include "platform/platform.h"
+
 // What the user asked for with --encoding.
 enum class EncodingChoice {
     Auto,      // each stream by what it is connected to
@@ -26,9 +29,17 @@ enum class Encoding {
     Console,  // UTF-16 lines through the Windows console
 };
 
-// The encoding of a stream for `choice`: with Auto, by what `stream` is (a file or a pipe keeps
-// the tool's bytes, a terminal the locale's character set, a Windows console UTF-16).
-Encoding chooseEncoding(EncodingChoice choice, std::FILE* stream);
+// The encoding of a stream for `choice`: with Auto, by what the stream is (`kind`: a file or a
+// pipe keeps the tool's bytes, a terminal the locale's character set, a Windows console UTF-16).
+Encoding chooseEncoding(EncodingChoice choice, platform::StreamKind kind);
+
+// Where a name from outside came from: what it is made of, and so what of it is shown as it is.
+enum class NameSource : uint8_t {
+    Given,   // an argument as the user gave it (a path, an option): written as given into a file
+             // or a pipe, shown safe on a terminal or a console, as ls does
+    Folder,  // read from a folder: always shown safe
+    Archive, // read from an archive (or a link's target there), decoded to UTF-8: always shown safe
+};
 
 #if defined(__GNUC__)
 #define D88_PRINTF_FORMAT(formatAt, argumentsAt) __attribute__((format(printf, formatAt, argumentsAt)))
@@ -45,8 +56,9 @@ public:
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    // A new stream, written in `how`; whatever is pending for the old one is dropped.
-    void reset(std::FILE* stream, Encoding encoding);
+    // A new stream, written in `how`; whatever is pending for the old one is dropped. `screen`: it
+    // is a terminal or a console, where a name is shown safe even as given.
+    void reset(std::FILE* stream, Encoding encoding, bool screen = false);
     std::FILE* stream() const { return file; }
 
     // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s
@@ -56,24 +68,24 @@ public:
     void print(const char* format, ...) D88_PRINTF_FORMAT(2, 3);
     void text(const char* text);
 
-    // A path or another argument as the user gave it: on POSIX the bytes given, which are already
-    // in the locale's character set; on Windows its UTF-8, shown in the console's code page where
-    // the stream keeps the tool's bytes.
-    void path(const char* argument);
-
-    // A name from an archive (UTF-8), written as a path is, but with every control character
-    // (C0, DEL, C1) shown as \xNN, so that no name can move the cursor or recolour a terminal.
-    void member(const char* name);
-
-    // A path whose names were read from a folder, not given: written as a path is, with its
-    // control bytes (C0, DEL, and C1 where written as UTF-8) shown as \xNN; other bytes as stored.
-    void storedPath(const char* path);
+    // The one writer of a name from outside: an image's (the path as given or as read from a
+    // folder, then #MEMBER and #INNER of an archive), or one name that came from `source`. Shown
+    // safe, every control character (C0, DEL, C1 as a byte or as a character) and every byte that
+    // is no character of the name's encoding as \xNN, and on a terminal or console the
+    // bidirectional controls (U+202A to U+202E, U+2066 to U+2069) as \uNNNN, so that no name can
+    // move the cursor, recolour or retitle a terminal, or turn a line round; a name as given is
+    // written as given into a file or a pipe. On POSIX a path's bytes are already in the locale's
+    // character set; on Windows a path is UTF-8, shown in the console's code page where the
+    // stream keeps the tool's bytes.
+    void name(const ImageName& image);
+    void name(const char* text, NameSource source);
 
     // A status line on a terminal or console (the progress of a long run): `prefix` (the tool's
-    // text) and the tail of `name` (a stored path) that fits the terminal's width, written over
+    // text) and the tail of `path` (read from a folder, shown as name() shows it) that fits the
+    // terminal's width, written over
     // the line the cursor is on, which it leaves there. Whatever is written next to this stream,
     // or to one given statusOf (below), erases it first; eraseStatus() does so at once.
-    void status(const char* prefix, const char* name, int width);
+    void status(const char* prefix, const char* path, int width);
     void eraseStatus();
     // The stream whose status line this one erases before it writes (itself, or the other stream
     // on the same screen); null: none.
@@ -94,6 +106,8 @@ public:
 
 private:
     void printList(const char* format, va_list arguments);
+    void path(const char* text);
+    size_t shown(const char* text, NameSource source, char* out, size_t capacity) const;
     void shiftJis(const char* text, size_t length);
     void bytes(const void* data, size_t length);
     void unit(char16_t value);
@@ -109,6 +123,7 @@ private:
     TextOut* statusStream = nullptr;
     int statusWidth = 0;  // columns the status line takes on the screen; 0: none shown
     Encoding how = Encoding::ShiftJis;
+    bool screen = false;
     int consoleError = 0;
     size_t lineLength = 0;
     // A console line in UTF-16, written whole at its end; only its first lineLength units count.

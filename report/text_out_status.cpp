@@ -1,5 +1,5 @@
-// What TextOut writes only for a run over folders: paths whose names were read from a folder, and
-// the status line of its progress. Apart from the rest, which every run uses.
+// What TextOut writes only for a run over folders: the status line of its progress. Apart from the
+// rest, which every run uses.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,44 +8,25 @@
 #include "report/text_out.h"
 #include "text/shift_jis.h"
 
-void TextOut::storedPath(const char* path)
-{
-    char shown[4 * platform::kMaxPath + 1];
-    size_t used = 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(path);
-    for (size_t at = 0; p[at] != '\0' && used + 5 < sizeof shown; ++at) {
-        const bool c1 = p[at] == 0xC2 && p[at + 1] >= 0x80 && p[at + 1] <= 0x9F;
-        if (p[at] < 0x20 || p[at] == 0x7F || c1) {
-            at += c1 ? 1 : 0;  // U+0080..U+009F is C2 80..C2 9F: shown by its code, as member() does
-            sjis::escapeByte(p[at], shown + used);
-            used += 4;
-        } else {
-            shown[used++] = char(p[at]);
-        }
-    }
-    shown[used] = '\0';
-    this->path(shown);
-}
-
 namespace {
 
-// The columns a UTF-8 character takes on a terminal, as storedPath writes it: four for a control
-// character (\xNN), two for the wide scripts (CJK, kana, Hangul, full-width forms), one for the
-// rest; near enough for cutting a line to fit.
+// The columns a character of a name shown safe takes on a terminal: two for the wide scripts (CJK,
+// kana, Hangul, full-width forms), one for the rest (an escape is ASCII); near enough for cutting
+// a line to fit.
 int columnsOf(uint32_t code)
 {
-    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F))
-        return 4;
     return code >= 0x1100 && code != sjis::kNoCharacter ? 2 : 1;
 }
 
 }  // namespace
 
-void TextOut::status(const char* prefix, const char* name, int width)
+void TextOut::status(const char* prefix, const char* path, int width)
 {
     beforeWrite();
     if (width < 2)
         return;
+    char name[4 * platform::kMaxPath + 1];
+    shown(path, NameSource::Folder, name, sizeof name);
     const int room = width - 1;  // the last column would wrap the cursor on some terminals
     int used = int(std::strlen(prefix));
     if (used > room)
@@ -78,7 +59,7 @@ void TextOut::status(const char* prefix, const char* name, int width)
     text(prefix);
     if (cut)
         bytes("...", 3);
-    storedPath(name + from);
+    this->path(name + from);
     const int shown = used + nameColumns;
     for (int k = shown; k < previous; ++k)
         bytes(" ", 1);

@@ -329,13 +329,15 @@ TEST(FolderAsImage, AMemberThatHoldsNeitherDiskIsNotUnpackedPastItsFirstLook)
 }
 
 // The progress line: on a terminal, once the run has taken a second (strace holds each open after
-// the folder's for 0.45 s), rewritten in place and erased before the closing count; never in a file.
+// the folder's for 0.45 s), rewritten in place and erased before the closing count, its names
+// shown safe; never in a file.
 TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
 {
     if (!launchHasPosixOptions())
         GTEST_SKIP() << "no pseudo-terminals here: the Windows console is checked by .ci/windows-console";
     ScratchDir dir;
-    for (const char* name : {"a.d88", "b.d88", "c.d88", "d.d88", "e.d88"})
+    // The last file's name would retitle the terminal, were it written raw.
+    for (const char* name : {"a.d88", "b.d88", "c.d88", "d.d88", "e\x1B]0;OWNED\x07.d88"})
         put(dir.aside(std::string("coll/") + name), neitherImage());
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "standard error a terminal" : "standard error a file");
@@ -360,5 +362,6 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
                            result.err.find("\r5 files read, 0 found, 1 MB: ") != std::string::npos;
         EXPECT_EQ(drawn, terminal) << result.err;
         EXPECT_EQ(result.err.find('\r') != std::string::npos, terminal) << result.err;
+        EXPECT_EQ(result.err.find("\x1B]"), std::string::npos) << result.err;
     }
 }
