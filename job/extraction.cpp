@@ -158,6 +158,7 @@ int inputStatus(Inputs::Kind kind)
     case Inputs::Kind::ArchiveExhausted:
     case Inputs::Kind::PassedOver:
     case Inputs::Kind::FolderLoop:
+    case Inputs::Kind::FolderSeen:
     case Inputs::Kind::MemberNotFile:
     case Inputs::Kind::MemberWarned:
         return 0;
@@ -169,6 +170,7 @@ int inputStatus(Inputs::Kind kind)
     case Inputs::Kind::ArchiveBroken:
     case Inputs::Kind::TooDeep:
     case Inputs::Kind::FolderTooLarge:
+    case Inputs::Kind::FolderTooMany:
         break;
     }
     return 1;

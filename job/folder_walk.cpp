@@ -9,10 +9,65 @@ namespace {
 
 enum EntryKind : uint8_t { kFile, kFailed, kFolder };
 
+constexpr int32_t kSlots = 2 * FolderStore::kFolders;
+static_assert((kSlots & (kSlots - 1)) == 0, "the table of folders read is a power of two");
+
+int32_t slotOf(const platform::FileIdentity& identity)
+{
+    const uint64_t mixed = identity.device * 0x9E3779B97F4A7C15u ^ identity.file * 0xC2B2AE3D27D4EB4Fu;
+    return int32_t((mixed ^ mixed >> 29) & uint64_t(kSlots - 1));
+}
+
+// The parent's path and an entry's name that do not fit the system's paths together, as the entry
+// is named: the parent's path cut in the middle with "...", so that the entry's name shows (its
+// start cut too, when it alone takes the room), never inside a UTF-8 character.
+void cutPath(const char* parent, const char* name, char* out, size_t capacity)
+{
+    const auto start = [](const char* text, size_t at) {
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    const size_t nameLength = std::strlen(name);
+    const size_t room = capacity - 1;
+    constexpr size_t kCut = 4;  // "..." and the separator
+    if (nameLength + kCut + 1 > room) {
+        size_t from = nameLength - (room - 3);
+        while (from < nameLength && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80)
+            ++from;
+        std::snprintf(out, capacity, "...%s", name + from);
+        return;
+    }
+    const size_t keep = start(parent, std::min(std::strlen(parent), room - nameLength - kCut));
+    std::snprintf(out, capacity, "%.*s.../%s", int(keep), parent, name);
+}
+
 }  // namespace
+
+// The folder of `identity` among those this walk has read: its index, or -1 with `slot` where it
+// would go.
+int32_t FolderWalk::findFolder(const platform::FileIdentity& identity, int32_t& slot) const
+{
+    for (slot = slotOf(identity);; slot = (slot + 1) & (kSlots - 1)) {
+        const int32_t held = store.folderSlots[slot];
+        if (held == 0)
+            return -1;
+        if (store.folderIdentity[held - 1] == identity)
+            return held - 1;
+    }
+}
 
 bool FolderWalk::start(const char* folder)
 {
+    // The table of the last walk's folders, cleared as far as it was used.
+    for (int32_t k = 0; k < folders; ++k) {
+        int32_t slot = 0;
+        findFolder(store.folderIdentity[k], slot);
+        store.folderSlots[slot] = 0;
+    }
+    folders = 0;
+    folderPathsUsed = 0;
+    pathCut = false;
     depth = 0;
     stepError = 0;
     const size_t length = std::strlen(folder);
@@ -37,6 +92,16 @@ bool FolderWalk::enter(Step& failure)
             return false;
         }
     }
+    // Each folder once: a second path to one is named and not read again.
+    int32_t slot = 0;
+    seenFolder = findFolder(identity, slot);
+    failure = Step::Seen;
+    if (seenFolder >= 0)
+        return false;
+    const size_t pathLength = std::strlen(store.path);
+    failure = Step::TooManyFolders;
+    if (folders == FolderStore::kFolders || folderPathsUsed + pathLength + 1 > sizeof store.folderPaths)
+        return false;
     failure = Step::TooMany;
     if (depth == FolderStore::kDepth)
         return false;
@@ -86,6 +151,11 @@ bool FolderWalk::enter(Step& failure)
     level.pathLength = int32_t(std::strlen(store.path));
     level.namesEnd = namesStart + used;
     level.identity = identity;
+    store.folderIdentity[folders] = identity;
+    store.folderPathAt[folders] = int32_t(folderPathsUsed);
+    std::memcpy(store.folderPaths + folderPathsUsed, store.path, pathLength + 1);
+    folderPathsUsed += pathLength + 1;
+    store.folderSlots[slot] = ++folders;
     return true;
 }
 
@@ -97,6 +167,7 @@ FolderWalk::Step FolderWalk::next()
         if (!enter(failure))
             return failure;
     }
+    pathCut = false;
     while (depth > 0) {
         FolderStore::Level& level = store.levels[depth - 1];
         if (level.nextEntry == level.endEntry) {
@@ -108,6 +179,9 @@ FolderWalk::Step FolderWalk::next()
         store.path[level.pathLength] = '\0';
         char joined[platform::kMaxPath];
         if (!platform::joinPath(store.path, store.names + entry.nameAt, joined, sizeof joined)) {
+            // Too long for the system: the entry is named all the same, not its folder.
+            cutPath(store.path, store.names + entry.nameAt, store.cutPath, sizeof store.cutPath);
+            pathCut = true;
             stepError = ENAMETOOLONG;
             return Step::Failed;
         }

@@ -114,6 +114,13 @@ bool Inputs::nextInFolder()
     case FolderWalk::Step::TooMany:
         event.kind = Kind::FolderTooLarge;
         return true;
+    case FolderWalk::Step::Seen:
+        event.kind = Kind::FolderSeen;
+        event.target = walk.readAs();
+        return true;
+    case FolderWalk::Step::TooManyFolders:
+        event.kind = Kind::FolderTooMany;
+        return true;
     case FolderWalk::Step::File:
     case FolderWalk::Step::Ended:
         break;

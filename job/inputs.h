@@ -45,6 +45,8 @@ public:
         PassedOver,        // a member whose first look showed nothing to extract (see firstLook)
         FolderLoop,        // a link, below a folder given, back to a folder above it: not followed
         FolderTooLarge,    // a folder whose names do not fit beside those of the folders above it
+        FolderSeen,        // a second path to a folder the walk has read: `target` the first; not read
+        FolderTooMany,     // a folder past the most one walk reads: not read
     };
 
     // What the last step gave: an image, or an event. Made anew by every step.
@@ -53,7 +55,8 @@ public:
         ImageName name;
         int error = 0;
         const char* reason = nullptr;
-        const char* target = nullptr;  // MemberNotFile: what the link points to, or null
+        const char* target = nullptr;  // MemberNotFile: what the link points to; FolderSeen: the
+                                       // path the folder was read by; else null
         int64_t size = -1;             // a member's size, where known
         // The first image or member event of an archive: it has read as one.
         bool firstOfArchive = false;

@@ -154,6 +154,8 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         case Inputs::Kind::PassedOver:
         case Inputs::Kind::FolderLoop:
         case Inputs::Kind::FolderTooLarge:
+        case Inputs::Kind::FolderSeen:
+        case Inputs::Kind::FolderTooMany:
         case Inputs::Kind::MemberNotFile:
         case Inputs::Kind::MemberPiece:
         case Inputs::Kind::MemberWarned:

@@ -75,6 +75,12 @@ constexpr char kNoSuchMemberReason[] = "no such member";
 // (not read, and no failure); a folder whose names do not fit beside those above it (cannot read).
 constexpr char kFolderLoopReason[] = "a link back to a folder above it";
 constexpr char kFolderTooLargeReason[] = "too many names in the folders open at once (262,144, or 4 MiB)";
+// A second path, below a folder given, to a folder the walk has read already: not read again (no
+// failure); after the reason, ": not read: %s as ", then the first path and the end. A folder past
+// the most that one walk reads: cannot read.
+constexpr char kFolderSeenReason[] = "the folder already read";
+constexpr char kNotReadSeenMessage[] = ": not read: %s as ";
+constexpr char kFolderTooManyReason[] = "too many folders in one walk (65,536, or 4 MiB of their paths)";
 // A member the first look passed over: never said, but the JSON listing has a word for every kind.
 constexpr char kPassedOverReason[] = "nothing to extract";
 

@@ -50,6 +50,7 @@ ProblemWords wordsOf(Inputs::Kind kind)
     case Inputs::Kind::ArchiveExhausted:
     case Inputs::Kind::PassedOver:
     case Inputs::Kind::FolderLoop:
+    case Inputs::Kind::FolderSeen:
     case Inputs::Kind::MemberNotFile:
     case Inputs::Kind::MemberPiece:
     case Inputs::Kind::TooDeep:
@@ -61,6 +62,7 @@ ProblemWords wordsOf(Inputs::Kind kind)
     case Inputs::Kind::ArchiveDamaged:
     case Inputs::Kind::ArchiveBroken:
     case Inputs::Kind::FolderTooLarge:
+    case Inputs::Kind::FolderTooMany:
         break;
     }
     return ProblemWords::CannotRead;
@@ -100,6 +102,10 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
         return kFolderTooLargeReason;
     case Inputs::Kind::TooDeep:
         return kTooDeepReason;
+    case Inputs::Kind::FolderSeen:
+        return kFolderSeenReason;
+    case Inputs::Kind::FolderTooMany:
+        return kFolderTooManyReason;
     case Inputs::Kind::Image:
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::MemberFailed:
@@ -118,9 +124,11 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
 {
     printImageName(err, image);
     if (target != nullptr) {
-        // A link's target is a name from the archive, written as its members' names are.
-        err.print(kNotReadLinkMessage, reason);
-        err.name(target, NameSource::Archive);
+        // A link's target is a name from the archive; the first path of a folder read twice, from
+        // the folders walked.
+        const bool folder = kind == Inputs::Kind::FolderSeen;
+        err.print(folder ? kNotReadSeenMessage : kNotReadLinkMessage, problemReason(kind, reason));
+        err.name(target, folder ? NameSource::Folder : NameSource::Archive);
         err.text(kLineEnd);
         return;
     }

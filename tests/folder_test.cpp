@@ -365,3 +365,63 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
         EXPECT_EQ(result.err.find("\x1B]"), std::string::npos) << result.err;
     }
 }
+
+// Each folder is read once: two links to each of 30 nested folders would make 2^30 paths, and the
+// walk names each second path instead of reading it again, and ends.
+TEST(FolderAsImage, EachFolderIsReadOnce)
+{
+    ScratchDir dir;
+    std::string folder = dir.aside("tree");
+    put(folder + "/d1/readme.txt", {'h', 'i'});
+    bool linked = true;
+    for (int k = 1; k <= 30 && linked; ++k) {
+        folder += "/d" + std::to_string(k);
+        const std::string next = "d" + std::to_string(k + 1);
+        fs::create_directories(fs::u8path(folder + "/" + next));
+        linked = link(next, folder + "/la") && link(next, folder + "/lb");
+    }
+    if (!linked)
+        GTEST_SKIP() << "this system makes no folder links here";
+    put(folder + "/d31/game.d88", programImage());
+    const ToolRun run = runTool({toolPath(), "-o", "out", "../tree"}, dir);
+    EXPECT_EQ(run.status, 0);
+    std::string d = "../tree/d1";
+    EXPECT_NE(run.err.find(textLines(d + "/la: not read: the folder already read as " + d + "/d2\n")), std::string::npos)
+        << run.err;
+    size_t seen = 0;
+    for (size_t at = run.err.find("already read as"); at != std::string::npos; at = run.err.find("already read as", at + 1))
+        ++seen;
+    EXPECT_EQ(seen, 60u) << run.err;
+    EXPECT_NE(run.out.find("cutting ... OP"), std::string::npos);
+}
+
+// Below a folder whose path nears the system's bound, an entry whose path would pass it is named
+// by its own path, cut in the middle so that its name shows, and not its folder's.
+TEST(FolderAsImage, AnEntryTooLongIsNamedByItsOwnPath)
+{
+    if (!launchHasPosixOptions())
+        GTEST_SKIP() << "a path past 4,096 bytes is POSIX's; Windows' bound is another";
+    ScratchDir dir;
+    const std::string part(200, 'p');
+    const std::string last = std::string(240, 'e') + ".d88";
+    // Made from within, one folder at a time: the whole path is longer than open() takes.
+    std::string script = "mkdir deep && cd deep";
+    for (int k = 0; k < 19; ++k)
+        script += " && mkdir " + part + " && cd " + part;
+    // 3,977 bytes of the folder's path, 4,222 with the entry's name.
+    script += " && mkdir " + part.substr(50) + " && cd " + part.substr(50);
+    script += " && : > short.d88 && : > " + last;
+    Launch make;
+    make.argv = {"sh", "-c", script};
+    make.workDir = dir.path();
+    make.outPath = dir.aside("make.out");
+    make.errPath = dir.aside("make.err");
+    ASSERT_EQ(launch(make).status, 0) << readText(dir.aside("make.err"));
+    const ToolRun run = runTool({toolPath(), "-o", "out", "deep"}, dir);
+    EXPECT_EQ(run.status, 1);
+    const std::string tail = ".../" + last + ": cannot open: File name too long\n";
+    ASSERT_GE(run.err.size(), tail.size()) << run.err;
+    EXPECT_EQ(run.err.rfind(textLines("deep/" + part + "/"), 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(textLines(tail)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.find(textLines(tail)) + tail.size() - 1) << "one line only:\n" << run.err;
+}
