@@ -51,6 +51,22 @@ constexpr int32_t kSectorDeletedOffset = 7;  // non-zero: the sector carries a d
 constexpr int32_t kSectorStatusOffset = 8;   // the controller's result for the sector; 0 is a clean read
 constexpr int32_t kSectorDataSizeOffset = 14;
 
+// The media type byte (disk header offset 27) of the disks the format names.
+constexpr uint8_t kMedia2D = 0x00;
+constexpr uint8_t kMedia2DD = 0x10;
+constexpr uint8_t kMedia2HD = 0x20;
+// The write-protect byte (offset 26).
+constexpr uint8_t kWritable = 0x00;
+constexpr uint8_t kWriteProtected = 0x10;
+// The sector status byte's high four bits (offset 8), as floppy controllers report them and dumping
+// tools store them; 0 is a clean read.
+constexpr uint8_t kStatusKind = 0xF0;
+constexpr uint8_t kStatusDeletedData = 0x10;
+constexpr uint8_t kStatusIdCrcError = 0xA0;
+constexpr uint8_t kStatusDataCrcError = 0xB0;
+constexpr uint8_t kStatusNoAddressMark = 0xE0;
+constexpr uint8_t kStatusNoDataMark = 0xF0;
+
 // No real track holds more than a few dozen sector records. A walk along a track stops after this
 // many, so that records which disagree on the track's sector count cannot send every lookup
 // through the rest of the file.

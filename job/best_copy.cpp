@@ -21,7 +21,7 @@ constexpr int32_t sectorCount(const ExtractEntry& file)
 // The status byte's high four bits 0x1 are the deleted-data mark, as the header's own flag is.
 bool onlyDeleted(uint8_t status)
 {
-    return (status & 0xF0) == 0x10;
+    return (status & kStatusKind) == kStatusDeletedData;
 }
 
 static_assert(kMaxFileSectors <= RunMarks::kCapacity);

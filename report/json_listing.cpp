@@ -24,19 +24,6 @@ void writeArray(JsonWriter& json, const char* name, const Item* items, int32_t c
     json.endArray();
 }
 
-const char* mediaName(int32_t media)
-{
-    switch (media) {
-    case 0x00:
-        return "2D";
-    case 0x10:
-        return "2DD";
-    case 0x20:
-        return "2HD";
-    default:
-        return nullptr;
-    }
-}
 
 void optionalString(JsonWriter& json, const char* text)
 {
@@ -115,8 +102,8 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
         json.null();  // the header could not be read again
     }
     json.key("writeProtected");
-    if (!raw && (disk.protection == 0x00 || disk.protection == 0x10)) {
-        json.boolean(disk.protection == 0x10);
+    if (!raw && (disk.protection == kWritable || disk.protection == kWriteProtected)) {
+        json.boolean(disk.protection == kWriteProtected);
     } else {
         json.null();
     }

@@ -9,33 +9,35 @@
 
 namespace {
 
-// The media byte: 0x00 2D, 0x10 2DD, 0x20 2HD.
+// The media byte by its name (2D, 2DD, 2HD), or as a byte.
 void printMedia(TextOut& out, int32_t media)
 {
-    switch (media) {
-    case 0x00:
-        out.text("2D");
-        break;
-    case 0x10:
-        out.text("2DD");
-        break;
-    case 0x20:
-        out.text("2HD");
-        break;
-    default:
-        out.print("0x%02X", unsigned(media));
-        break;
+    const char* name = mediaName(media);
+    if (name != nullptr) {
+        out.text(name);
+    } else {
+        out.print(kListMediaByte, unsigned(media));
     }
 }
 
 void printProtection(TextOut& out, int32_t flag)
 {
-    if (flag == 0x00) {
-        out.text("writable");
-    } else if (flag == 0x10) {
-        out.text("write-protected");
+    if (flag == kWritable) {
+        out.text(kListWritable);
+    } else if (flag == kWriteProtected) {
+        out.text(kListWriteProtected);
     } else {
-        out.print("write-protect 0x%02X", unsigned(flag));
+        out.print(kListWriteProtectByte, unsigned(flag));
+    }
+}
+
+// A file's line as far as its bytes: complete, or how many could not be read.
+void printFileBytes(TextOut& out, const char* name, int32_t length, int32_t unreadable)
+{
+    if (unreadable == 0) {
+        out.print(kListFileComplete, name, long(length));
+    } else {
+        out.print(kListFileShort, name, long(length), long(unreadable));
     }
 }
 
@@ -43,29 +45,23 @@ const char* kindText(DiskKind kind)
 {
     switch (kind) {
     case DiskKind::Program:
-        return ": program disk";
+        return kListProgramDisk;
     case DiskKind::Data:
-        return ": data disk";
+        return kListDataDisk;
     case DiskKind::Neither:
         break;
     }
-    return ": neither";
+    return kListNeitherDisk;
 }
 
 void printFile(TextOut& out, const FileSurvey& file)
 {
-    const long length = long(file.file->length);
-    if (file.unreadableBytes == 0) {
-        out.print("  %s: %ld bytes, complete", file.file->name, length);
-    } else {
-        out.print("  %s: %ld bytes, %ld bytes could not be read", file.file->name, length,
-                     long(file.unreadableBytes));
-    }
+    printFileBytes(out, file.file->name, file.file->length, file.unreadableBytes);
     if (file.marks.total > 0) {
         out.print(kListMarkedSectors, long(file.marks.total), file.marks.total == 1 ? "sector" : "sectors");
         printMarkedSectors(out, file.marks);
     }
-    out.text("\n");
+    out.text(kLineEnd);
 }
 
 // The sectors of `file` of one group, as ranges along a track: "C21 H0 R1-R4, C21 H1 R9".
@@ -83,9 +79,10 @@ void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, c
         while (inGroup(end + 1) && sectors[end + 1].mark.c == start.c && sectors[end + 1].mark.h == start.h &&
                sectors[end + 1].mark.r == sectors[end].mark.r + 1)
             ++end;
-        out.print("%sC%u H%u R%u", first ? "" : ", ", unsigned(start.c), unsigned(start.h), unsigned(start.r));
+        out.print(kSectorIdFormat, first ? "" : kSectorListSeparator, unsigned(start.c), unsigned(start.h),
+                  unsigned(start.r));
         if (end > s)
-            out.print("-R%u", unsigned(sectors[end].mark.r));
+            out.print(kSectorRangeEnd, unsigned(sectors[end].mark.r));
         first = false;
         s = end;
     }
@@ -95,12 +92,8 @@ void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, c
 // sectors would come from, image by image, and what would stay marked or missing.
 void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& file)
 {
-    const int32_t missing = best.missingBytes(file);
-    if (missing == 0) {
-        out.print("  %s: %ld bytes, complete\n", file.name, long(file.length));
-    } else {
-        out.print("  %s: %ld bytes, %ld bytes could not be read\n", file.name, long(file.length), long(missing));
-    }
+    printFileBytes(out, file.name, file.length, best.missingBytes(file));
+    out.text(kLineEnd);
     const BestCopy::Sector* sectors = best.sectors(file);
     if (best.differing(file) > 0) {
         out.text(kListKeptWhole);
@@ -112,7 +105,7 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
         printImageName(out, best.source(group.slot).name());
         out.print(kListFromDisk, long(group.disk));
         printRanges(out, best, file, group);
-        out.text("\n");
+        out.text(kLineEnd);
     }
     // A file kept whole from one image lacks what its bytes line says; what no image holds well is
     // told of a file built from several.
@@ -123,13 +116,13 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
     if (list.count > 0) {
         out.text(kListMarkedInEveryDump);
         printMarkedSectors(out, list);
-        out.text("\n");
+        out.text(kLineEnd);
     }
     best.remaining(file, Standing::Lacking, list);
     if (list.count > 0) {
         out.text(kListMissingInEveryDump);
         printSectorIds(out, list);
-        out.text("\n");
+        out.text(kLineEnd);
     }
 }
 
@@ -157,30 +150,29 @@ void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey)
     if (!survey.opened || survey.problem != Inputs::Kind::Image)
         return;
     if (survey.disksFound == 0 && survey.readError == 0)
-        out.text("no disk found: the file is shorter than a 688-byte disk header\n");
+        out.text(kListNoDisk);
     for (int32_t d = 0; d < survey.diskCount; ++d) {
         const DiskSurvey& disk = survey.disks[d];
         if (survey.format == D88Image::Format::Raw2D) {
             // The raw image stores no offset, write-protect flag or name: only what it is.
-            out.print("disk %ld: raw 2D image, %ld bytes, media ", long(disk.index), long(disk.size));
+            out.print(kListRawDisk, long(disk.index), long(disk.size));
             printMedia(out, disk.media);
         } else {
-            out.print("disk %ld: offset %ld, %ld bytes, media ", long(disk.index), long(disk.offset),
-                         long(disk.size));
+            out.print(kListDisk, long(disk.index), long(disk.offset), long(disk.size));
             printMedia(out, disk.media);
-            out.text(", ");
+            out.text(kListFieldSeparator);
             printProtection(out, disk.protection);
-            out.text(", name ");
+            out.text(kListDiskName);
             out.diskName(disk.name);
         }
-        out.print("%s\n", kindText(disk.kind));
+        out.text(kindText(disk.kind));
+        out.text(kLineEnd);
         for (int32_t f = 0; f < disk.fileCount; ++f)
             printFile(out, disk.files[f]);
     }
     if (survey.readError != 0)
         return;
-    out.print("%ld disk%s found, %ld recognised\n", long(survey.disksFound), survey.disksFound == 1 ? "" : "s",
-                 long(survey.recognised));
+    out.print(kListDisksFound, long(survey.disksFound), survey.disksFound == 1 ? "" : "s", long(survey.recognised));
 }
 
 }  // namespace

@@ -103,6 +103,31 @@ constexpr char kImageHeadingEnd[] = ":\n";
 constexpr char kMarkedSectorsMessage[] = "%s: %ld %s marked in the image: ";
 constexpr char kMarkedSectorsEnd[] = "; written as stored\n";
 
+// --list, the lines of a disk and its files: a disk of a D88 image (its index, offset and size,
+// then its media, kListFieldSeparator, its write protection, kListDiskName and its name) or of a raw
+// 2D image (index and size, then its media), then what it is, and the end; a file's line (its
+// name and length, complete or with the bytes that could not be read); the image's last line.
+constexpr char kListDisk[] = "disk %ld: offset %ld, %ld bytes, media ";
+constexpr char kListRawDisk[] = "disk %ld: raw 2D image, %ld bytes, media ";
+constexpr char kListMediaByte[] = "0x%02X";
+constexpr char kListFieldSeparator[] = ", ";
+constexpr char kListWritable[] = "writable";
+constexpr char kListWriteProtected[] = "write-protected";
+constexpr char kListWriteProtectByte[] = "write-protect 0x%02X";
+constexpr char kListDiskName[] = ", name ";
+constexpr char kListProgramDisk[] = ": program disk";
+constexpr char kListDataDisk[] = ": data disk";
+constexpr char kListNeitherDisk[] = ": neither";
+constexpr char kListFileComplete[] = "  %s: %ld bytes, complete";
+constexpr char kListFileShort[] = "  %s: %ld bytes, %ld bytes could not be read";
+constexpr char kListDisksFound[] = "%ld disk%s found, %ld recognised\n";
+constexpr char kListNoDisk[] = "no disk found: the file is shorter than a 688-byte disk header\n";
+// A sector's ID (after the separator, none before the first), the end of a range of them along a
+// track ("C21 H0 R1-R4"), and a marked sector with what its mark says.
+constexpr char kSectorIdFormat[] = "%sC%u H%u R%u";
+constexpr char kSectorRangeEnd[] = "-R%u";
+constexpr char kMarkedSectorFormat[] = "%sC%u H%u R%u (%s)";
+
 // --list, the end of a file's line: the count and "sector" or "sectors"; the sectors follow.
 constexpr char kListMarkedSectors[] = ", %ld %s marked: ";
 

@@ -171,16 +171,16 @@ namespace {
 // The status byte's high four bits, as floppy controllers report them and dumping tools store them.
 const char* statusWords(uint8_t status)
 {
-    switch (status & 0xF0) {
-    case 0x10:
+    switch (status & kStatusKind) {
+    case kStatusDeletedData:
         return "deleted data";
-    case 0xA0:
+    case kStatusIdCrcError:
         return "ID CRC error";
-    case 0xB0:
+    case kStatusDataCrcError:
         return "data CRC error";
-    case 0xE0:
+    case kStatusNoAddressMark:
         return "no address mark";
-    case 0xF0:
+    case kStatusNoDataMark:
         return "no data mark";
     default:
         return nullptr;
@@ -188,6 +188,20 @@ const char* statusWords(uint8_t status)
 }
 
 }  // namespace
+
+const char* mediaName(int32_t media)
+{
+    switch (media) {
+    case kMedia2D:
+        return "2D";
+    case kMedia2DD:
+        return "2DD";
+    case kMedia2HD:
+        return "2HD";
+    default:
+        return nullptr;
+    }
+}
 
 size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
 {
@@ -208,7 +222,7 @@ size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
         std::snprintf(byte, sizeof byte, "status 0x%02X", unsigned(mark.status));
         append(byte);
     }
-    if (mark.deleted != 0 && (mark.status & 0xF0) != 0x10)
+    if (mark.deleted != 0 && (mark.status & kStatusKind) != kStatusDeletedData)
         append("deleted data");
     if (mark.copiesDiffer)
         append("stored twice, copies differ");
@@ -221,7 +235,7 @@ void printMarkedSectors(TextOut& out, const RunMarks& marks)
         const SectorMark& mark = marks.sectors[k];
         char words[96];
         describeMark(mark, words, sizeof words);
-        out.print("%sC%u H%u R%u (%s)", k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
+        out.print(kMarkedSectorFormat, k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
                      unsigned(mark.r), words);
     }
 }
@@ -230,6 +244,6 @@ void printSectorIds(TextOut& out, const RunMarks& sectors)
 {
     for (int32_t k = 0; k < sectors.count; ++k) {
         const SectorMark& mark = sectors.sectors[k];
-        out.print("%sC%u H%u R%u", k > 0 ? ", " : "", unsigned(mark.c), unsigned(mark.h), unsigned(mark.r));
+        out.print(kSectorIdFormat, k > 0 ? kSectorListSeparator : "", unsigned(mark.c), unsigned(mark.h), unsigned(mark.r));
     }
 }

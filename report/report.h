@@ -45,6 +45,9 @@ const char* problemReason(Inputs::Kind kind, const char* reason);
 // "not a regular file" when open gave none.
 const char* openFailureReason(int error);
 
+// The media byte's name ("2D", "2DD", "2HD"), or null for any other byte.
+const char* mediaName(int32_t media);
+
 // What the image says of one sector, in words: "data CRC error", "deleted data", "stored twice,
 // copies differ", "status 0xNN", several joined with ", ". Returns the length written into `text`
 // (always NUL-terminated; 64 bytes hold every combination).
