@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "job/catalogue.h"
 #include "report/version.h"
 
 namespace {
@@ -78,10 +79,13 @@ constexpr char kHelpEndOfOptions[] =
     "  --                    end of options: every further argument is an image,\n"
     "                        even if it starts with '-'\n";
 
-constexpr char kHelpFilesAndStatus[] =
-    "\n"
-    "Files: OP VOICE MUS100P MUS100F MUS101F MUS102F MUS103F MUS104F (program disk),\n"
-    "       VOICE2 MUS201F MUS202F (data disk). Existing files are replaced whole.\n"
+// The files, from the catalogue: each name after a space, between these.
+constexpr char kHelpFilesStart[] = "\nFiles:";
+constexpr char kHelpFileName[] = " %s";
+constexpr char kHelpProgramFilesEnd[] = " (program disk),\n      ";
+constexpr char kHelpDataFilesEnd[] = " (data disk). Existing files are replaced whole.\n";
+
+constexpr char kHelpStatus[] =
     "\n"
     "Exit status: 0 when every file of a recognised disk was written in full, also\n"
     "when no disk was recognised; 1 for a usage error, an image that cannot be opened\n"
@@ -321,7 +325,14 @@ void printHelp(TextOut& out)
         }
     }
     out.text(kHelpEndOfOptions);
-    out.text(kHelpFilesAndStatus);
+    out.text(kHelpFilesStart);
+    for (const ExtractEntry& file : filesOf(DiskKind::Program))
+        out.print(kHelpFileName, file.name);
+    out.text(kHelpProgramFilesEnd);
+    for (const ExtractEntry& file : filesOf(DiskKind::Data))
+        out.print(kHelpFileName, file.name);
+    out.text(kHelpDataFilesEnd);
+    out.text(kHelpStatus);
 }
 
 void printVersion(TextOut& out)

@@ -56,7 +56,7 @@ void BestCopy::clear()
 {
     std::fill(std::begin(files), std::end(files), FileState{0, false, false, false, 0});
     for (SourceSlot& slot : sources)
-        slot.image = 0;
+        slot.imageNumber = 0;
 }
 
 int32_t BestCopy::firstSector(const ExtractEntry& file)
@@ -74,7 +74,7 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
 {
     bool used[kSourceSlots] = {};
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
-        if (files[f].image == 0)
+        if (files[f].imageNumber == 0)
             continue;
         const ExtractEntry& file = catalogueFile(f);
         const Sector* first = table + firstSector(file);
@@ -83,10 +83,10 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     }
     int32_t free = kNoSlot;
     for (int32_t slot = 0; slot < kSourceSlots; ++slot) {
-        if (used[slot] && sources[slot].image == copy.image)
+        if (used[slot] && sources[slot].imageNumber == copy.imageNumber)
             return slot;
         if (!used[slot])
-            sources[slot].image = 0;
+            sources[slot].imageNumber = 0;
         if (!used[slot] && free == kNoSlot)
             free = slot;
     }
@@ -96,7 +96,7 @@ int32_t BestCopy::slotFor(const DumpCopy& copy)
     // 4,095 bytes or more. Only on Windows does a path that opens take more (UTF-8 of up to 4,095
     // UTF-16 units): one longer than the rest is cut, before a character.
     SourceSlot& taken = sources[free];
-    taken.image = copy.image;
+    taken.imageNumber = copy.imageNumber;
     char* text = names[free];
     const char* member = copy.name->member;
     const char* inner = member == nullptr ? nullptr : copy.name->inner;
@@ -128,9 +128,9 @@ OfferResult BestCopy::offer(const ExtractEntry& file, const DumpCopy& copy)
     FileState& state = files[catalogueIndex(file)];
     const int32_t slot = slotFor(copy);
 
-    if (state.image == 0 || state.image == copy.image) {
-        result.kind = state.image == 0 ? OfferKind::First : OfferKind::SameImage;
-        const bool earlierFailed = state.image != 0 && state.failed;
+    if (state.imageNumber == 0 || state.imageNumber == copy.imageNumber) {
+        result.kind = state.imageNumber == 0 ? OfferKind::First : OfferKind::SameImage;
+        const bool earlierFailed = state.imageNumber != 0 && state.failed;
         keepWhole(file, copy, slot, 0);
         state.failed = earlierFailed || missingBytes(file) > 0;
         return result;
@@ -162,7 +162,7 @@ void BestCopy::listEarlier(const ExtractEntry& file, OfferResult& result) const
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         named[sector[s].source] = named[sector[s].source] || sector[s].inFile;
         any = any || sector[s].inFile;
-        if (sources[sector[s].source].image == state.image)
+        if (sources[sector[s].source].imageNumber == state.imageNumber)
             fallback = sector[s].source;
     }
     if (!any && fallback >= 0)
@@ -170,7 +170,7 @@ void BestCopy::listEarlier(const ExtractEntry& file, OfferResult& result) const
     for (;;) {
         int32_t next = -1;
         for (int32_t k = 0; k < kSourceSlots; ++k) {
-            if (named[k] && (next < 0 || sources[k].image < sources[next].image))
+            if (named[k] && (next < 0 || sources[k].imageNumber < sources[next].imageNumber))
                 next = k;
         }
         if (next < 0 || result.earlierCount == kMaxFileSectors)
@@ -210,7 +210,7 @@ void BestCopy::keepWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t
     }
     std::memcpy(bytes + at(first), copy.bytes, size_t(file.length));
     FileState& state = files[catalogueIndex(file)];
-    state.image = copy.image;
+    state.imageNumber = copy.imageNumber;
     state.merged = false;
     state.differing = differing;
 }
@@ -232,7 +232,7 @@ void BestCopy::takeBetterSectors(const ExtractEntry& file, const DumpCopy& copy,
         sector.inFile = sector.standing != Standing::Lacking;
     }
     FileState& state = files[catalogueIndex(file)];
-    state.image = copy.image;
+    state.imageNumber = copy.imageNumber;
     state.merged = true;
     state.differing = 0;
 }
@@ -288,14 +288,14 @@ void BestCopy::remaining(const ExtractEntry& file, Standing standing, RunMarks& 
 bool BestCopy::anyFailed() const
 {
     return std::any_of(std::begin(files), std::end(files),
-                       [](const FileState& file) { return file.image != 0 && file.failed; });
+                       [](const FileState& file) { return file.imageNumber != 0 && file.failed; });
 }
 
-bool BestCopy::wholly(const ExtractEntry& file, int32_t image) const
+bool BestCopy::wholly(const ExtractEntry& file, int32_t imageNumber) const
 {
     const Sector* sector = sectors(file);
     for (int32_t s = 0; s < sectorCount(file); ++s) {
-        if (sector[s].standing != Standing::Unmarked || sources[sector[s].source].image != image)
+        if (sector[s].standing != Standing::Unmarked || sources[sector[s].source].imageNumber != imageNumber)
             return false;
     }
     return true;
@@ -305,7 +305,7 @@ bool BestCopy::nextGroup(const ExtractEntry& file, SectorGroup& group) const
 {
     const Sector* sector = sectors(file);
     const int32_t count = sectorCount(file);
-    const auto imageOf = [&](int32_t s) { return sources[sector[s].source].image; };
+    const auto imageOf = [&](int32_t s) { return sources[sector[s].source].imageNumber; };
     int32_t lead = -1;
     for (int32_t s = 0; s < count; ++s) {
         if (group.done[s] || !sector[s].inFile)

@@ -38,8 +38,8 @@ Standing standingOf(const SectorCopy& sector);
 struct DumpCopy {
     const uint8_t* bytes;
     const SectorCopy* sectors;
-    int32_t image;  // the image's number in the run: the same number for every disk of one image
-    int32_t disk;   // the disk's index in the image
+    int32_t imageNumber;  // the image's number in the run: the same number for every disk of one image
+    int32_t disk;         // the disk's index in the image
     const ImageName* name;
 };
 
@@ -83,7 +83,7 @@ public:
     // One image that gave sectors: its number in the run and its name, as the best copy keeps it
     // (valid while the slot is, at least until the next offer).
     struct Source {
-        int32_t image;
+        int32_t imageNumber;
         const char* path;
         const char* member;  // null: a file
         const char* inner;   // a member of the archive `member` is, or null
@@ -109,7 +109,7 @@ public:
     OfferResult offer(const ExtractEntry& file, const DumpCopy& copy);
 
     // Whether an image gave `file` in this run.
-    bool given(const ExtractEntry& file) const { return files[catalogueIndex(file)].image != 0; }
+    bool given(const ExtractEntry& file) const { return files[catalogueIndex(file)].imageNumber != 0; }
     // Whether more than one image gave it.
     bool givenBySeveral(const ExtractEntry& file) const { return files[catalogueIndex(file)].several; }
     // Whether it was built sector by sector from several images (else it is one image's, whole).
@@ -131,8 +131,8 @@ public:
     void marks(const ExtractEntry& file, RunMarks& out) const;
     // Its sectors whose best copy is Marked, or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
-    // Whether every sector of the file is this image's copy, unmarked.
-    bool wholly(const ExtractEntry& file, int32_t image) const;
+    // Whether every sector of the file is the copy of the image numbered `imageNumber`, unmarked.
+    bool wholly(const ExtractEntry& file, int32_t imageNumber) const;
 
     // The next group of the file's sectors that come from one image's disk: of the sectors the file
     // carries that are not yet done, those of the earliest image (then disk). False when none is
@@ -142,7 +142,7 @@ public:
     Source source(int32_t slot) const
     {
         const SourceSlot& taken = sources[slot];
-        return Source{taken.image, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt,
+        return Source{taken.imageNumber, names[slot], taken.memberAt < 0 ? nullptr : names[slot] + taken.memberAt,
                       taken.innerAt < 0 ? nullptr : names[slot] + taken.innerAt, taken.inFolder};
     }
 
@@ -158,14 +158,14 @@ private:
     // A slot: its image (0: free) and where the member's and the inner member's names start in its
     // text (-1: none).
     struct SourceSlot {
-        int32_t image;
+        int32_t imageNumber;
         int32_t memberAt;
         int32_t innerAt;
         bool inFolder;
     };
 
     struct FileState {
-        int32_t image;  // the last image that gave it; 0: none yet
+        int32_t imageNumber;  // the last image that gave it; 0: none yet
         bool several;
         bool merged;
         bool failed;

@@ -133,7 +133,7 @@ void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& f
     const BestCopy::Sector* sectors = best.sectors(file);
     for (SectorGroup group{}; best.nextGroup(file, group);) {
         json.beginObject();
-        json.field("image", best.source(group.slot).image - 1);
+        json.field("image", best.source(group.slot).imageNumber - 1);
         json.field("disk", group.disk);
         json.key("sectors");
         json.beginArray();

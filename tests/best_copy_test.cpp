@@ -106,7 +106,7 @@ TEST(BestCopy, EachSectorIsTheBetterCopyUnlessTheDumpsAreDifferentDisks)
         for (int32_t s = 0; s < voice().length / kSectorSize; ++s) {
             const uint8_t byte = file[size_t(s) * kSectorSize];
             bytes += byte == 0 ? '0' : char(byte);
-            images.push_back(best->source(best->sectors(voice())[s].source).image);
+            images.push_back(best->source(best->sectors(voice())[s].source).imageNumber);
         }
         EXPECT_EQ(bytes, row.bytes);
         EXPECT_EQ(images, row.images);
