@@ -1,7 +1,7 @@
 #!/bin/sh
 # The statically linked tool's layout: the code and constants that a run over one plain image never
 # calls must lie after everything else (.text.rare and .rodata.rare, placed by
-# cmake/archive-code-last.ld), so that such a run touches no more pages than before the archive
+# the linker script CMake makes from D88_RARE_CODE), so that such a run touches no more pages than before the archive
 # libraries came. The linker script matches libraries and objects by name: when a name changes, it
 # places nothing and says nothing. This check reads the linked tool's symbols instead: every global
 # function and constant of each object named after --rare must lie in the rare sections, and those
