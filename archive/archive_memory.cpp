@@ -42,11 +42,6 @@ void* finish(void* base, size_t size)
 
 namespace archive_memory {
 
-int64_t inUse()
-{
-    return allocated;
-}
-
 bool refused()
 {
     return refusedSince;

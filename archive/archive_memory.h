@@ -26,8 +26,6 @@ char* d88_archive_strdup(const char* text);
 namespace archive_memory {
 
 constexpr int64_t kBudget = (int64_t(256) + 256 + 16) << 20;
-// Bytes allocated and not yet freed.
-int64_t inUse();
 // A request was refused since forget() (each member starts with forget()).
 bool refused();
 void forget();
