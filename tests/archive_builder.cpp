@@ -245,7 +245,7 @@ namespace {
 void lzhLevel2(Bytes& out, const LzhMember& member)
 {
     Bytes header(2, 0);  // the header's size, filled in below
-    append(header, std::string("-lh0-"));
+    append(header, std::string(member.folder ? "-lhd-" : "-lh0-"));
     put32(header, uint32_t(member.data.size()));
     put32(header, uint32_t(member.data.size()));
     put32(header, 1735689600);  // 2025-01-01, Unix time
@@ -289,18 +289,29 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
             continue;
         }
         Bytes header;  // from the method on
-        append(header, std::string("-lh0-"));
+        append(header, std::string(member.folder ? "-lhd-" : "-lh0-"));
         put32(header, uint32_t(member.data.size()));
         put32(header, uint32_t(member.data.size()));
-        put32(header, 0x5A210000);  // DOS time and date
-        header.push_back(0x20);     // archive attribute
+        put32(header, 0x5A210000);                                    // DOS time and date
+        header.push_back(member.folder && level == 0 ? 0x10 : 0x20);  // the folder's attribute, or the archive's
         header.push_back(uint8_t(level));
         header.push_back(uint8_t(member.name.size()));
         append(header, member.name);
         put16(header, crc16(member.data));
+        Bytes extended;
         if (level == 1) {
             header.push_back('M');  // made on MS-DOS
-            put16(header, 0);       // no extended header
+            // The extended headers follow the header, the first one's size its last field and each
+            // later one's the last field of the one before; the packed size counts them.
+            for (const auto& [type, data] : member.extended) {
+                put16(extended.empty() ? header : extended, uint32_t(3 + data.size()));
+                extended.push_back(type);
+                append(extended, data);
+            }
+            put16(extended.empty() ? header : extended, 0);
+            const auto packed = uint32_t(extended.size() + member.data.size());
+            for (size_t k = 0; k < 4; ++k)
+                header[5 + k] = uint8_t(packed >> (8 * k));
         }
         uint8_t sum = 0;
         for (const uint8_t byte : header)
@@ -308,6 +319,7 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
         out.push_back(uint8_t(header.size()));
         out.push_back(sum);
         append(out, header);
+        append(out, extended);
         append(out, member.data);
     }
     out.push_back(0);  // the end of the archive
@@ -556,7 +568,8 @@ Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarF
             append(out, tarHeader("././@LongLink", 'L', longName.size(), true));
             tarData(out, longName);
         }
-        append(out, tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
+        const bool folder = !name.empty() && name.back() == '/' && data.empty();
+        append(out, tarHeader(name, folder ? '5' : '0', data.size(), format == TarFormat::Gnu));
         tarData(out, data);
     }
     out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros
