@@ -72,31 +72,63 @@ struct BitWriter {
 
 uint32_t crc32(const Bytes& data, uint32_t crc)
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    // Eight bytes a step (the fuzz target's mutator works out the CRCs of whole archives for every
+    // input it makes): table[k][n] is the CRC of byte n followed by k zero bytes.
+    static const std::array<std::array<uint32_t, 256>, 8> table = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t n = 0; n < 256; ++n)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
         }
         return t;
     }();
     crc = ~crc;
-    for (const uint8_t byte : data)
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    const uint8_t* at = data.data();
+    size_t left = data.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        const uint32_t low = crc ^ (uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^ table[4][low >> 24] ^
+              table[3][at[4]] ^ table[2][at[5]] ^ table[1][at[6]] ^ table[0][at[7]];
+    }
+    for (; left > 0; ++at, --left)
+        crc = table[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
 uint16_t crc16(const Bytes& data)
 {
-    uint16_t crc = 0;
-    for (const uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = uint16_t((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    // Eight bytes a step, as crc32: table[k][n] is the CRC of byte n followed by k zero bytes.
+    static const std::array<std::array<uint16_t, 256>, 8> table = [] {
+        std::array<std::array<uint16_t, 256>, 8> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) != 0 ? (c >> 1) ^ 0xA001 : c >> 1;
+            t[0][n] = uint16_t(c);
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t n = 0; n < 256; ++n)
+                t[k][n] = uint16_t((t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF]);
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    const uint8_t* at = data.data();
+    size_t left = data.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        crc ^= uint32_t(at[0]) | uint32_t(at[1]) << 8;
+        crc = uint32_t(table[7][crc & 0xFF] ^ table[6][crc >> 8] ^ table[5][at[2]] ^ table[4][at[3]] ^ table[3][at[4]] ^
+                       table[2][at[5]] ^ table[1][at[6]] ^ table[0][at[7]]);
     }
-    return crc;
+    for (; left > 0; ++at, --left)
+        crc = table[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
+    return uint16_t(crc);
 }
 
 Bytes deflateStored(const Bytes& data)
