@@ -4,9 +4,10 @@
 // sizes and lengths that must agree), so this one takes the archive apart (archive_model.h),
 // changes one piece of it (a member's name, made longer with Shift_JIS, UTF-8 or UTF-16 characters
 // among others; its data; an extended header or extra field; a header field; the members
-// themselves) and writes it again with every check right. Some of the time it leaves the bytes to
-// libFuzzer, with the checks put right afterwards or not at all; and what does not read as an
-// archive it leaves to libFuzzer alone.
+// themselves; a folder's entry, inserted, removed or renamed; an archive among the members, changed
+// the same way, or made one, and the whole input wrapped in another) and writes it again with
+// every check right. Some of the time it leaves the bytes to libFuzzer, with the checks put right
+// afterwards or not at all; and what does not read as an archive it leaves to libFuzzer alone.
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -250,6 +251,76 @@ std::vector<size_t> named(const Archive& archive)
     return found;
 }
 
+// How deep the mutator puts archives: the input, an archive among its members, and one among that
+// one's (the tool reads the first level down, as OUTER#INNER#MEMBER, and must pass over the next
+// unread). A tarball in a gzip file is one archive with it, as the tool reads them.
+constexpr int kDeepest = 2;
+
+bool tarball(const Archive& archive, const Archive& inner)
+{
+    return archive.kind == Kind::Gzip && inner.kind == Kind::Tar;
+}
+
+// The levels of archives below `archive` (0: none among its members), looked for no further down
+// than `bound`.
+int nesting(const Archive& archive, int bound = kDeepest + 1)
+{
+    int deepest = 0;
+    for (size_t k = 0; bound > 0 && k < archive.members.size(); ++k) {
+        Archive inner;
+        if (archive_model::innerArchive(archive, archive.members[k], inner))
+            deepest = std::max(deepest, (tarball(archive, inner) ? 0 : 1) + nesting(inner, bound - 1));
+    }
+    return deepest;
+}
+
+Kind otherKind(Random& random, Kind besides)
+{
+    const size_t count = std::size(archive_model::kKinds);
+    const size_t at = random.below(count);
+    const Kind kind = archive_model::kKinds[at];
+    return kind != besides || random.oneIn(8) ? kind : archive_model::kKinds[(at + 1 + random.below(count - 1)) % count];
+}
+
+// The extension of a name for what `data` is: an archive of its kind, or an image.
+const char* extensionOf(Random& random, const Bytes& data)
+{
+    Kind kind = Kind::Lzh;
+    if (!archive_model::kindOf(data.data(), data.size(), kind))
+        return random.oneIn(8) ? ".2d" : ".d88";
+    switch (kind) {
+    case Kind::Lzh: return random.oneIn(4) ? ".LZH" : ".lzh";
+    case Kind::Zip: return ".zip";
+    case Kind::Rar4:
+    case Kind::Rar5: return ".rar";
+    case Kind::Tar: return ".tar";
+    case Kind::Gzip: return random.oneIn(3) ? ".tgz" : random.oneIn(2) ? ".tar.gz" : ".d88.gz";
+    }
+    return "";
+}
+
+// A name for a member that holds `data`: a few letters or characters (now and then a '#', which
+// the tool puts between an archive's name and its member's) and the extension of what it holds.
+Bytes nameFor(Random& random, const Bytes& data)
+{
+    static const char* const kStems[] = {"GAME", "disk", "DATA", "backup", "A"};
+    const char* stem = kStems[random.below(std::size(kStems))];
+    Bytes name = random.oneIn(2) ? Bytes(stem, stem + std::strlen(stem)) : characters(random, Text::Bytes, 1 + random.below(6));
+    if (random.oneIn(8))
+        name.insert(name.begin() + long(random.below(name.size() + 1)), '#');
+    const char* extension = extensionOf(random, data);
+    name.insert(name.end(), extension, extension + std::strlen(extension));
+    return name;
+}
+
+// `data` as the one member of an archive of a kind other than `besides` (now and then the same);
+// `kind` says which.
+Bytes wrapped(Random& random, Kind besides, const Bytes& data, Kind& kind)
+{
+    kind = otherKind(random, besides);
+    return archive_model::wrap(kind, nameFor(random, data), data, unsigned(random.below(6)));
+}
+
 bool hasRecords(const Archive& archive, const Member& member)
 {
     return (archive.kind == Kind::Lzh && member.type != 0) || archive.kind == Kind::Zip ||
@@ -394,23 +465,146 @@ void mutateMembers(Random& random, Archive& archive)
     }
 }
 
-// One change to the archive; false when it has nothing to change.
-bool mutateArchive(Random& random, Archive& archive)
+// A folder's name: letters, or characters of the member names' kinds.
+Bytes newFolderName(Random& random)
+{
+    static const char* const kNames[] = {"GAME", "disks", "DATA", "Disk 1", "backup"};
+    const char* name = kNames[random.below(std::size(kNames))];
+    return random.oneIn(2) ? Bytes(name, name + std::strlen(name)) : characters(random, Text::Bytes, 1 + random.below(8));
+}
+
+// A folder's entry inserted (as often as not first, where LHA writes one for the folder it
+// archives), named for a member's folder or anew, and now and then a member moved into it; or one
+// removed, or renamed. False for an archive without folders (RAR, gzip).
+bool mutateFolders(Random& random, Archive& archive)
+{
+    std::vector<Member>& members = archive.members;
+    std::vector<size_t> folders;
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (archive_model::isFolder(archive, members[k]))
+            folders.push_back(k);
+    }
+    const size_t way = folders.empty() ? 0 : random.below(4);
+    if (way < 2) {
+        const Member& like = members[random.below(members.size())];
+        Bytes name = archive_model::folderOf(archive, like);
+        if (name.empty() || random.oneIn(3))
+            name = newFolderName(random);
+        Member folder;
+        if (!archive_model::makeFolder(archive, like, name, folder))
+            return false;
+        if (random.oneIn(3)) {
+            Member& moved = members[random.below(members.size())];
+            if (moved.named && !archive_model::isFolder(archive, moved))
+                archive_model::setFolderOf(archive, moved, name);
+        }
+        members.insert(members.begin() + long(random.oneIn(2) ? 0 : random.below(members.size() + 1)), folder);
+    } else if (way == 2 && members.size() > 1) {
+        members.erase(members.begin() + long(folders[random.below(folders.size())]));
+    } else {
+        Member& folder = members[folders[random.below(folders.size())]];
+        Bytes name = archive_model::folderName(archive, folder);
+        mutateName(random, name, 1024, Text::Bytes);
+        archive_model::setFolderName(archive, folder, name);
+    }
+    return true;
+}
+
+bool mutateArchive(Random& random, Archive& archive, int depth);
+
+// An archive among the members (a member's data that reads as one) changed with the same mutations,
+// its checks made right, and stored back; false when no member holds one, or it is as deep as
+// kDeepest.
+bool mutateInner(Random& random, Archive& archive, int depth)
+{
+    const size_t count = archive.members.size();
+    const size_t start = random.below(count);
+    for (size_t k = 0; k < count; ++k) {
+        Member& member = archive.members[(start + k) % count];
+        Archive inner;
+        if (!archive_model::innerArchive(archive, member, inner))
+            continue;
+        const int deeper = tarball(archive, inner) ? depth : depth + 1;
+        if (deeper > kDeepest || !mutateArchive(random, inner, deeper))
+            return false;
+        archive_model::setPlainData(archive, member, archive_model::write(inner));
+        return true;
+    }
+    return false;
+}
+
+// Archives among the members: a member's data wrapped in an archive of another kind (or two, one in
+// the other), a new member beside it holding its data so wrapped, or an archive among the members
+// taken out, its first member's data in its place. No archive goes deeper than kDeepest below the
+// input (`depth` is the archive's own); false when the chosen member's data is packed.
+bool mutateNesting(Random& random, Archive& archive, int depth)
+{
+    std::vector<Member>& members = archive.members;
+    const size_t at = random.below(members.size());
+    Bytes plain;
+    if (!archive_model::plainData(archive, members[at], plain))
+        return false;
+    const size_t way = random.below(4);
+    Archive inner;
+    const bool holds = archive_model::parse(plain.data(), plain.size(), inner);
+    if (way == 0 && holds) {
+        for (const Member& held : inner.members) {
+            Bytes data;
+            if (held.named && archive_model::plainData(inner, held, data)) {
+                archive_model::setPlainData(archive, members[at], data);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The levels of archives the data makes, wrapped: its own and those below it.
+    const int below = holds ? 1 + nesting(inner) : 0;
+    const int wraps = way == 3 && depth + 2 + below <= kDeepest ? 2 : 1;
+    if (depth + wraps + below > kDeepest)
+        return false;
+    Kind kind = archive.kind;
+    for (int k = 0; k < wraps; ++k)
+        plain = wrapped(random, kind, plain, kind);
+    Member* member = &members[at];
+    if (way == 2) {
+        const Member copy = *member;
+        member = &*members.insert(members.begin() + long(random.below(members.size() + 1)), copy);
+    }
+    archive_model::setPlainData(archive, *member, plain);
+    // Named for what it now holds, most of the time.
+    if (member->named && !member->name.empty() && !random.oneIn(4)) {
+        Bytes name = random.oneIn(2) ? member->name : nameFor(random, plain);
+        if (name == member->name) {
+            const char* extension = extensionOf(random, plain);
+            name.insert(name.end(), extension, extension + std::strlen(extension));
+        }
+        if (name.size() <= archive_model::nameLimit(archive, *member))
+            member->name = name;
+    }
+    return true;
+}
+
+// One change to the archive, at `depth` below the input; false when it has nothing to change.
+bool mutateArchive(Random& random, Archive& archive, int depth)
 {
     if (archive.members.empty())
         return false;
+    // An archive among the members is changed as one of its own, now and then.
+    if (random.oneIn(4) && mutateInner(random, archive, depth))
+        return true;
     const std::vector<size_t> names = named(archive);
     Member& member = archive.members[random.below(archive.members.size())];
     const size_t way = random.below(100);
-    if (way < 40 && !names.empty()) {
+    if (way < 35 && !names.empty()) {
         mutateMemberName(random, archive, archive.members[names[random.below(names.size())]]);
-    } else if (way < 55 && hasRecords(archive, member)) {
+    } else if (way < 48 && hasRecords(archive, member)) {
         mutateRecords(random, archive, member);
-    } else if (way < 75) {
+    } else if (way < 66) {
         mutateData(random, archive, member);
-    } else if (way < 90) {
+    } else if (way < 79) {
         mutateHead(random, archive, member);
-    } else {
+    } else if (way < 88 || (way < 94 ? !mutateFolders(random, archive) : !mutateNesting(random, archive, depth))) {
+        // The members themselves, also where the archive has no folders or the data is packed.
         mutateMembers(random, archive);
     }
     return true;
@@ -422,15 +616,15 @@ bool mutateTarball(Random& random, Archive& archive)
     Bytes plain;
     Archive inner;
     if (archive.kind != Kind::Gzip || archive.members.empty() || !archive_model::plainData(archive, archive.members[0], plain) ||
-        !archive_model::parse(plain.data(), plain.size(), inner) || !mutateArchive(random, inner))
+        !archive_model::parse(plain.data(), plain.size(), inner) || !mutateArchive(random, inner, 0))
         return false;
     archive_model::setPlainData(archive, archive.members[0], archive_model::write(inner));
     return true;
 }
 
-// The archive as bytes within `maxSize`: the largest member's data cut as need be. Empty when it
-// does not fit.
-Bytes writeWithin(Archive& archive, size_t maxSize)
+// The archive as bytes within `maxSize`: the largest member's data cut as need be (an archive in
+// it cut inside, so that it stays one). Empty when it does not fit.
+Bytes writeWithin(Archive& archive, size_t maxSize, int depth = 0)
 {
     Bytes out = archive_model::write(archive);
     for (int attempt = 0; attempt < 4 && out.size() > maxSize && !archive.members.empty(); ++attempt) {
@@ -440,11 +634,51 @@ Bytes writeWithin(Archive& archive, size_t maxSize)
         Bytes plain;
         const bool unpacked = archive_model::plainData(archive, largest, plain);
         Bytes& bytes = unpacked ? plain : largest.data;
-        bytes.resize(bytes.size() > excess ? bytes.size() - excess : 0);
+        const size_t room = bytes.size() > excess ? bytes.size() - excess : 0;
+        Archive inner;
+        Bytes cut;
+        if (unpacked && depth < kDeepest && archive_model::parse(plain.data(), plain.size(), inner))
+            cut = writeWithin(inner, room, depth + 1);
+        if (!cut.empty()) {
+            bytes = cut;
+        } else {
+            bytes.resize(room);
+        }
         if (unpacked)
             archive_model::setPlainData(archive, largest, plain);
         out = archive_model::write(archive);
     }
+    return out.size() <= maxSize ? out : Bytes();
+}
+
+// The whole archive wrapped in an archive of another kind (or two, one in the other), within
+// `maxSize`, its largest data cut to make room. Empty when it is already as deep as kDeepest allows,
+// or does not fit.
+Bytes wrapWhole(Random& random, Archive& archive, const uint8_t* data, size_t size, size_t maxSize)
+{
+    const int below = nesting(archive);
+    if (below >= kDeepest)
+        return Bytes();
+    const int wraps = below + 2 <= kDeepest && random.oneIn(3) ? 2 : 1;
+    Kind kinds[2] = {};
+    Bytes names[2];
+    unsigned forms[2] = {};
+    // What each wrapping adds: its headers and end, a tar's padding, a deflate stream's block headers.
+    size_t room = maxSize;
+    Bytes inside(data, data + std::min<size_t>(size, 512));  // enough to tell the kind
+    for (int k = 0; k < wraps; ++k) {
+        kinds[k] = otherKind(random, k == 0 ? archive.kind : kinds[k - 1]);
+        names[k] = nameFor(random, inside);
+        forms[k] = unsigned(random.below(6));
+        inside = archive_model::wrap(kinds[k], names[k], Bytes(), forms[k]);
+        const size_t added = inside.size() + 512 + 5 * (maxSize / 65535 + 1);
+        if (added >= room)
+            return Bytes();
+        room -= added;
+    }
+    Bytes out = writeWithin(archive, room);
+    for (int k = 0; k < wraps && !out.empty(); ++k)
+        out = archive_model::wrap(kinds[k], names[k], out, forms[k]);
     return out.size() <= maxSize ? out : Bytes();
 }
 
@@ -479,8 +713,14 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         }
         return mutated;
     }
+    if (way == 2 && random.oneIn(2)) {
+        // The whole input wrapped in an archive of another kind.
+        const Bytes out = wrapWhole(random, archive, data, size, maxSize);
+        if (!out.empty())
+            return copyOut(out, data);
+    }
     // A tarball in a gzip file is mostly changed as an archive of its own.
-    const bool changed = (!random.oneIn(4) && mutateTarball(random, archive)) || mutateArchive(random, archive);
+    const bool changed = (!random.oneIn(4) && mutateTarball(random, archive)) || mutateArchive(random, archive, 0);
     if (!changed)
         return LLVMFuzzerMutate(data, size, maxSize);
     const Bytes out = writeWithin(archive, maxSize);
@@ -488,7 +728,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 // Two archives crossed: a member of the second put into the first (of the same kind), or its name
-// (and now and then its data) given to one of the first's. Anything else: the start of one input
+// (and now and then its data) given to one of the first's; or the whole second input put into the
+// first as a member of its own, an archive in an archive. Anything else: the start of one input
 // and the end of the other.
 extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
                                             uint8_t* out, size_t maxOutSize, unsigned int seed)
@@ -496,14 +737,28 @@ extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, 
     Random random(seed);
     Archive first;
     Archive second;
-    if (archive_model::parse(data1, size1, first) && archive_model::parse(data2, size2, second) &&
-        !first.members.empty() && !second.members.empty()) {
+    const bool parsed = archive_model::parse(data1, size1, first);
+    const bool both = parsed && archive_model::parse(data2, size2, second);
+    const std::vector<size_t> firstNames = named(first);
+    if (parsed && !firstNames.empty() && random.oneIn(4)) {
+        if (!both || nesting(second) < kDeepest) {
+            Member member = first.members[firstNames[random.below(firstNames.size())]];
+            const Bytes held(data2, data2 + size2);
+            archive_model::setPlainData(first, member, held);
+            const Bytes name = nameFor(random, held);
+            if (!member.name.empty() && name.size() <= archive_model::nameLimit(first, member))
+                member.name = name;
+            first.members.insert(first.members.begin() + long(random.below(first.members.size() + 1)), member);
+            const Bytes bytes = writeWithin(first, maxOutSize);
+            if (!bytes.empty())
+                return copyOut(bytes, out);
+        }
+    } else if (both && !first.members.empty() && !second.members.empty()) {
         const Member& donor = second.members[random.below(second.members.size())];
-        const std::vector<size_t> names = named(first);
         if (first.kind == second.kind && random.oneIn(2)) {
             first.members.insert(first.members.begin() + long(random.below(first.members.size() + 1)), donor);
-        } else if (!names.empty() && donor.named) {
-            Member& member = first.members[names[random.below(names.size())]];
+        } else if (!firstNames.empty() && donor.named) {
+            Member& member = first.members[firstNames[random.below(firstNames.size())]];
             member.name = donor.name;
             Bytes plain;
             if (random.oneIn(4) && archive_model::plainData(second, donor, plain))

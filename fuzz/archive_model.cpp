@@ -186,6 +186,7 @@ bool parseLzh(const uint8_t* bytes, size_t size, Archive& archive)
             for (Record& record : records) {
                 if (record.type == 0x01 && !record.data.empty() && member.name.empty()) {
                     member.name = std::move(record.data);
+                    member.nameAt = member.records.size();
                 } else {
                     member.records.push_back(std::move(record));
                 }
@@ -251,10 +252,9 @@ void writeLzh(const Archive& archive, Bytes& out)
             Bytes header(2, 0);
             append(header, head);
             set32(header, 2 + kLzhPacked, member.data.size());
-            std::vector<Record> records;
+            std::vector<Record> records = member.records;
             if (!name.empty())
-                records.push_back({0x01, name});
-            records.insert(records.end(), member.records.begin(), member.records.end());
+                records.insert(records.begin() + long(std::min(member.nameAt, records.size())), {0x01, name});
             if (std::none_of(records.begin(), records.end(), [](const Record& r) { return r.type == 0x00; }))
                 records.push_back({0x00, Bytes(3, 0)});
             std::vector<size_t> crcAt;
@@ -927,32 +927,38 @@ void writeGzip(const Archive& archive, Bytes& out)
 
 }  // namespace
 
+bool kindOf(const uint8_t* bytes, size_t size, Kind& kind)
+{
+    if (size >= sizeof kRar5Signature && std::memcmp(bytes, kRar5Signature, sizeof kRar5Signature) == 0) {
+        kind = Kind::Rar5;
+    } else if (size >= sizeof kRar4Signature && std::memcmp(bytes, kRar4Signature, sizeof kRar4Signature) == 0) {
+        kind = Kind::Rar4;
+    } else if (size >= 3 && bytes[0] == 0x1F && bytes[1] == 0x8B && bytes[2] == 8) {
+        kind = Kind::Gzip;
+    } else if (size >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6))) {
+        kind = Kind::Zip;
+    } else if (size >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[6] == '-') {
+        kind = Kind::Lzh;
+    } else if (size >= kTarBlock && (std::memcmp(bytes + 257, "ustar", 5) == 0 || tarChecksumHolds(bytes))) {
+        kind = Kind::Tar;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool parse(const uint8_t* bytes, size_t size, Archive& archive)
 {
     archive = Archive();
-    if (size >= sizeof kRar5Signature && std::memcmp(bytes, kRar5Signature, sizeof kRar5Signature) == 0) {
-        archive.kind = Kind::Rar5;
-        return parseRar5(bytes, size, archive);
-    }
-    if (size >= sizeof kRar4Signature && std::memcmp(bytes, kRar4Signature, sizeof kRar4Signature) == 0) {
-        archive.kind = Kind::Rar4;
-        return parseRar4(bytes, size, archive);
-    }
-    if (size >= 3 && bytes[0] == 0x1F && bytes[1] == 0x8B && bytes[2] == 8) {
-        archive.kind = Kind::Gzip;
-        return parseGzip(bytes, size, archive);
-    }
-    if (size >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6))) {
-        archive.kind = Kind::Zip;
-        return parseZip(bytes, size, archive);
-    }
-    if (size >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[6] == '-') {
-        archive.kind = Kind::Lzh;
-        return parseLzh(bytes, size, archive);
-    }
-    if (size >= kTarBlock && (std::memcmp(bytes + 257, "ustar", 5) == 0 || tarChecksumHolds(bytes))) {
-        archive.kind = Kind::Tar;
-        return parseTar(bytes, size, archive);
+    if (!kindOf(bytes, size, archive.kind))
+        return false;
+    switch (archive.kind) {
+    case Kind::Lzh: return parseLzh(bytes, size, archive);
+    case Kind::Zip: return parseZip(bytes, size, archive);
+    case Kind::Rar4: return parseRar4(bytes, size, archive);
+    case Kind::Rar5: return parseRar5(bytes, size, archive);
+    case Kind::Tar: return parseTar(bytes, size, archive);
+    case Kind::Gzip: return parseGzip(bytes, size, archive);
     }
     return false;
 }
@@ -1017,6 +1023,217 @@ size_t nameLimit(const Archive& archive, const Member& member)
         return used < 255 ? 255 - used : 0;
     }
     return archive.kind == Kind::Gzip ? 1024 : kLongNameLimit;
+}
+
+// ---- Folders -------------------------------------------------------------------------------------
+
+namespace {
+
+// The LHA head's time, attribute and level (see Member); a level 1 or 2 folder's name is in its
+// directory header, each name in it ended by 0xFF.
+constexpr size_t kLzhTime = 13;
+constexpr size_t kLzhAttribute = 17;
+constexpr size_t kLzhLevel = 18;
+constexpr uint32_t kLzhDirectory = 0x02;
+constexpr uint8_t kLzhSeparator = 0xFF;
+constexpr uint8_t kFolderAttribute = 0x10;  // MS-DOS's
+// The ZIP head's time and date; the central entry's own fields: its system, then the external
+// attributes.
+constexpr size_t kZipTime = 6;
+constexpr size_t kZipExternal = 6;
+constexpr size_t kTarMode = 100;
+constexpr size_t kTarPrefix = 345;  // ustar's, up to 500: the folders before the name
+constexpr size_t kTarPrefixEnd = 500;
+constexpr size_t kFolderNameLimit = 1024;
+
+// Where a folder's name is at LHA levels 1 and 2 (and a member's folder): the index of its
+// directory header, or the records' count for none; the count for any other member.
+size_t lzhDirectory(const Archive& archive, const Member& member)
+{
+    if (archive.kind != Kind::Lzh || member.type == 0)
+        return member.records.size();
+    return size_t(std::find_if(member.records.begin(), member.records.end(), [](const Record& r) { return r.type == kLzhDirectory; }) -
+                  member.records.begin());
+}
+
+// Sets the directory header of an LHA member of level 1 or 2 (the first among its records when
+// it has none).
+void setLzhDirectory(const Archive& archive, Member& member, Bytes data)
+{
+    data.push_back(kLzhSeparator);
+    const size_t at = lzhDirectory(archive, member);
+    if (at < member.records.size()) {
+        member.records[at].data = std::move(data);
+    } else {
+        member.records.insert(member.records.begin(), {kLzhDirectory, std::move(data)});
+    }
+}
+
+bool separator(const Archive& archive, uint8_t byte)
+{
+    return byte == '/' || (archive.kind == Kind::Lzh && (byte == '\\' || byte == kLzhSeparator));
+}
+
+// `name` without the one separator that ends it, if any.
+Bytes withoutEnd(const Archive& archive, Bytes name)
+{
+    if (!name.empty() && separator(archive, name.back()))
+        name.pop_back();
+    return name;
+}
+
+// A folder's name as it may be written: no NUL (which ends a tar name and breaks an LHA directory
+// header), not empty, and with its separator within `limit`.
+Bytes folderText(Bytes name, size_t limit)
+{
+    name.erase(std::remove(name.begin(), name.end(), 0), name.end());
+    if (name.empty())
+        name.push_back('_');
+    return atMost(name, limit > 1 ? limit - 1 : 0);
+}
+
+}  // namespace
+
+bool isFolder(const Archive& archive, const Member& member)
+{
+    switch (archive.kind) {
+    case Kind::Lzh: return member.head.size() >= 5 && std::memcmp(member.head.data(), "-lhd-", 5) == 0;
+    case Kind::Zip: return !member.name.empty() && member.name.back() == '/';
+    case Kind::Tar: return member.type == '5';
+    case Kind::Rar4:
+    case Kind::Rar5:
+    case Kind::Gzip: break;
+    }
+    return false;
+}
+
+bool makeFolder(const Archive& archive, const Member& like, const Bytes& name, Member& folder)
+{
+    folder = Member();
+    folder.named = true;
+    folder.type = like.type;
+    if (archive.kind == Kind::Lzh) {
+        folder.head.assign(kLzhSystem + 1, 0);
+        std::memcpy(folder.head.data(), "-lhd-", 5);
+        if (like.head.size() >= kLzhAttribute)
+            std::copy(like.head.begin() + long(kLzhTime), like.head.begin() + long(kLzhAttribute), folder.head.begin() + long(kLzhTime));
+        // Level 0's attribute is the file's own; above it the byte stays 0x20, which readers check.
+        folder.head[kLzhAttribute] = like.type == 0 ? kFolderAttribute : 0x20;
+        folder.head[kLzhLevel] = uint8_t(like.type);
+        folder.head[kLzhSystem] = like.head.size() > kLzhSystem ? like.head[kLzhSystem] : 'M';
+        if (like.type == 0)
+            folder.head.resize(kLzhCrc + 2);
+        setFolderName(archive, folder, name);
+        return true;
+    }
+    if (archive.kind == Kind::Zip) {
+        Bytes head = like.head;
+        head.resize(kZipHead, 0);
+        folder.head.assign(kZipHead, 0);
+        std::copy(head.begin(), head.begin() + 2, folder.head.begin());  // the version needed
+        set16(folder.head, kZipFlags, le16(&head[kZipFlags]) & 0x800);  // a UTF-8 name, as the others'
+        std::copy(head.begin() + long(kZipTime), head.begin() + long(kZipCrc), folder.head.begin() + long(kZipTime));
+        folder.tail = atMost(like.tail, kZipCentralOwn);
+        folder.tail.resize(kZipCentralOwn, 0);
+        // Made on Unix (system 3): the mode's folder bits above the MS-DOS attribute.
+        set32(folder.tail, kZipExternal, (folder.tail[1] == 3 ? uint32_t(040755) << 16 : 0) | kFolderAttribute);
+        setFolderName(archive, folder, name);
+        return true;
+    }
+    if (archive.kind == Kind::Tar) {
+        folder.type = '5';
+        folder.head = like.head;
+        folder.head.resize(kTarBlock, 0);
+        std::memcpy(&folder.head[kTarMode], "0000755", 8);
+        folder.head[kTarType] = '5';
+        std::fill(folder.head.begin() + long(kTarPrefix), folder.head.begin() + long(kTarPrefixEnd), 0);
+        setFolderName(archive, folder, name);
+        return true;
+    }
+    return false;
+}
+
+Bytes folderName(const Archive& archive, const Member& folder)
+{
+    const size_t directory = lzhDirectory(archive, folder);
+    return withoutEnd(archive, directory < folder.records.size() ? folder.records[directory].data : folder.name);
+}
+
+void setFolderName(const Archive& archive, Member& folder, const Bytes& name)
+{
+    if (archive.kind == Kind::Lzh && folder.type != 0) {
+        setLzhDirectory(archive, folder, folderText(name, kFolderNameLimit));
+        return;
+    }
+    folder.name = folderText(name, std::min(nameLimit(archive, folder), kFolderNameLimit));
+    folder.name.push_back(archive.kind == Kind::Lzh ? '\\' : '/');
+}
+
+Bytes folderOf(const Archive& archive, const Member& member)
+{
+    const size_t directory = lzhDirectory(archive, member);
+    const bool inRecord = directory < member.records.size();
+    if (inRecord && !isFolder(archive, member))
+        return withoutEnd(archive, member.records[directory].data);
+    const Bytes name = withoutEnd(archive, inRecord ? member.records[directory].data : member.name);
+    const auto last = std::find_if(name.rbegin(), name.rend(), [&archive](uint8_t b) { return separator(archive, b); });
+    return last == name.rend() ? Bytes() : Bytes(name.begin(), last.base() - 1);
+}
+
+void setFolderOf(const Archive& archive, Member& member, const Bytes& folder)
+{
+    if (archive.kind == Kind::Lzh && member.type != 0) {
+        setLzhDirectory(archive, member, folderText(folder, kFolderNameLimit));
+        return;
+    }
+    const auto last = std::find_if(member.name.rbegin(), member.name.rend(), [&archive](uint8_t b) { return separator(archive, b); });
+    Bytes name = folderText(folder, kFolderNameLimit);
+    name.push_back(archive.kind == Kind::Lzh ? '\\' : '/');
+    name.insert(name.end(), last.base(), member.name.end());
+    if (name.size() <= nameLimit(archive, member))
+        member.name = std::move(name);
+}
+
+// ---- Archives in archives ------------------------------------------------------------------------
+
+Bytes wrap(Kind kind, const Bytes& name, const Bytes& data, unsigned form)
+{
+    std::string text(name.begin(), name.end());
+    if (kind == Kind::Gzip || kind == Kind::Tar)
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());  // a NUL ends their names
+    if (text.empty())
+        text = "_";
+    switch (kind) {
+    case Kind::Lzh:
+        // A level 0 or 1 name's length is a byte, in a header whose size is one.
+        return fixture::lzhArchive({{text.substr(0, form % 3 == 2 ? kFolderNameLimit : 200), data}}, int(form % 3));
+    case Kind::Zip: {
+        fixture::ZipMember member(text, data);
+        if (form % 2 != 0)
+            member.stored();
+        return fixture::zipArchive({member});
+    }
+    case Kind::Rar4: return fixture::rar4Archive({fixture::RarMember(text, data)});
+    case Kind::Rar5: return fixture::rar5Archive({fixture::RarMember(text, data)});
+    case Kind::Tar:
+        return fixture::tarArchive({{text, data}}, text.size() > kTarName ? fixture::TarFormat::Gnu : fixture::TarFormat::Ustar);
+    case Kind::Gzip: return fixture::gzipFile(data, form % 2 != 0 ? text : std::string());
+    }
+    return data;
+}
+
+bool innerArchive(const Archive& archive, const Member& member, Archive& inner)
+{
+    // A look at the signature first, without unpacking: a deflate stream in stored blocks holds its
+    // first bytes after the first block's header.
+    const bool deflated = archive.kind == Kind::Gzip ||
+                          (archive.kind == Kind::Zip && member.head.size() >= kZipHead && le16(&member.head[kZipMethod]) == 8);
+    const size_t skip = deflated ? 5 : 0;
+    Kind kind = Kind::Lzh;
+    if (member.data.size() < skip || !kindOf(member.data.data() + skip, member.data.size() - skip, kind))
+        return false;
+    Bytes plain;
+    return plainData(archive, member, plain) && parse(plain.data(), plain.size(), inner);
 }
 
 }  // namespace archive_model

@@ -3,8 +3,9 @@
 // the archive is written again with every size, length, checksum and CRC its format states worked
 // out afresh, so that libarchive reads the entry, converts its name and hands over its data instead
 // of stopping at a failed check. Read: LHA (header levels 0, 1 and 2), ZIP, RAR 4, RAR 5, tar (with
-// GNU long names) and gzip; parse() and write() give back an archive of tests/archive_builder.h byte
-// for byte.
+// GNU long names) and gzip, folders' entries among their members; parse() and write() give back an
+// archive of tests/archive_builder.h byte for byte. A member's data may be an archive of its own
+// (innerArchive), and any data can be made one (wrap).
 //
 // A check is worked out again only where its input is at hand: an LHA, RAR or ZIP entry that is
 // stored, a ZIP deflate entry or a gzip stream in stored blocks (deflateStored). Packed data of any
@@ -36,7 +37,8 @@ struct Record {
 //  - LHA: method, packed and unpacked size, time, attribute, level (19 bytes as stored), the data's
 //    CRC-16 (2), and at levels 1 and 2 the system byte; `tail` is what follows in the header (level
 //    0's extension, level 1 and 2's padding); the name is level 2's name header (0x01), written
-//    first when it is not empty; the level 2 header CRC is the header 0x00 among the records.
+//    when it is not empty after the first `nameAt` records (an archiver may put a directory
+//    header, 0x02, before it); the level 2 header CRC is the header 0x00 among the records.
 //  - ZIP: the local header from the version on (26 bytes); `tail` is the central directory entry's
 //    own fields (system, disk, attributes: 10 bytes) and its comment.
 //  - RAR 4: the flags (2) and the block's fields after its size, up to a file header's name; `tail`
@@ -50,6 +52,7 @@ struct Member {
     Bytes head;
     bool named = false;
     Bytes name;
+    size_t nameAt = 0;  // LHA level 2: how many of the records come before the name's header
     std::vector<Record> records;
     Bytes tail;
     Bytes data;  // as stored (ZIP and gzip deflate: the stream)
@@ -62,6 +65,9 @@ struct Archive {
     Bytes end;  // what follows: LHA's end byte, ZIP's comment, tar's zero blocks, gzip's trailer
 };
 
+// The kind whose signature `bytes` start with (tar's: its magic, or a first header whose checksum
+// holds); false for none. parse() reads the kind it says.
+bool kindOf(const uint8_t* bytes, size_t size, Kind& kind);
 // Takes `size` bytes apart; false when they are none of the formats above or do not hold together
 // as one (a length that runs past the end, a header that does not parse).
 bool parse(const uint8_t* bytes, size_t size, Archive& archive);
@@ -76,5 +82,33 @@ void setPlainData(const Archive& archive, Member& member, const Bytes& plain);
 
 // The most bytes a name may take in `member`'s header.
 size_t nameLimit(const Archive& archive, const Member& member);
+
+// ---- Folders: LHA -lhd-, a ZIP name that ends in '/', tar type 5 (RAR and gzip have none here) ----
+
+bool isFolder(const Archive& archive, const Member& member);
+// A folder's entry in `archive` named `name` (without the separator that ends it), as its archivers
+// write one, taking the time and the header's level or form from `like`, one of its members: LHA
+// -lhd- at `like`'s level (level 0 the name ended by '\', levels 1 and 2 an empty name and a
+// directory header 0x02 ended by 0xFF); ZIP stored, empty, with the folder's attribute; tar type 5.
+// False for an archive without folders.
+bool makeFolder(const Archive& archive, const Member& like, const Bytes& name, Member& folder);
+// A folder's name without its separator at the end; setFolderName renames it, the separator put
+// back (a name of none becomes one of "_").
+Bytes folderName(const Archive& archive, const Member& folder);
+void setFolderName(const Archive& archive, Member& folder, const Bytes& name);
+// The folder a member is in (its name up to its last separator, without it; a folder's, the one
+// above it), empty at the top; setFolderOf moves it into another (where its name has room).
+Bytes folderOf(const Archive& archive, const Member& member);
+void setFolderOf(const Archive& archive, Member& member, const Bytes& folder);
+
+// ---- Archives in archives ----
+
+// The kinds an archive is wrapped in (the ones parse reads), and `data` as the one member named
+// `name` of an archive of `kind`, stored: `form` chooses among its forms (LHA's header level, a ZIP
+// member deflated in stored blocks or stored, a gzip file named or not).
+constexpr Kind kKinds[] = {Kind::Lzh, Kind::Zip, Kind::Rar4, Kind::Rar5, Kind::Tar, Kind::Gzip};
+Bytes wrap(Kind kind, const Bytes& name, const Bytes& data, unsigned form);
+// The archive that `member`'s plain data is, when it parses as one.
+bool innerArchive(const Archive& archive, const Member& member, Archive& inner);
 
 }  // namespace archive_model

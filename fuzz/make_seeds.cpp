@@ -79,6 +79,7 @@ std::vector<Seed> seeds()
     Disk endsEarly = data();
     Bytes cut = endsEarly.bytes();
     cut.resize(cut.size() - 200);
+    const Bytes lzhFolder = {0x83, 0x51, 0x81, 0x5B, 0x83, 0x80, 0xFF};  // a folder's name in Shift_JIS, ended by 0xFF
 
     return {
         {"empty", {}},
@@ -160,6 +161,22 @@ std::vector<Seed> seeds()
         {"rar5", fixture::rar5Archive({fixture::RarMember("a.d88", program().bytes()), fixture::RarMember("b.d88", data().bytes())})},
         {"tar", fixture::tarArchive({{"a.d88", program().bytes()}, {"b.d88", data().bytes()}})},
         {"tar-gz", fixture::gzipFile(fixture::tarArchive({{"a.d88", data().bytes()}}))},
+        // Folders' entries and archives in archives: a ZIP holding a folder and an LZH of images in
+        // it, a tar holding a folder and a gzipped image in it, an LZH whose first entry is its
+        // folder's (-lhd-, as LHA writes it), and a tar two levels down (an LZH holding a ZIP).
+        {"zip-folder-lzh", fixture::zipArchive({fixture::ZipMember("GAME/", {}).stored(),
+                                                fixture::ZipMember("GAME/GAME.LZH", fixture::lzhArchive({{"A.D88", program().bytes()},
+                                                                                                       {"B.D88", data().bytes()}},
+                                                                                                      1))})},
+        {"tar-folder-d88-gz", fixture::tarArchive({{"disks/", {}}, {"disks/game.d88.gz", fixture::gzipFile(program().bytes(), "game.d88")}})},
+        {"lzh-folder-first", fixture::lzhArchive({{"", {}, {{0x02, lzhFolder}}, true},
+                                                 {"a.d88", program().bytes(), {{0x02, lzhFolder}}},
+                                                 {"b.d88", data().bytes(), {{0x02, lzhFolder}}}},
+                                                2)},
+        {"lzh-zip-tar", fixture::lzhArchive({{"GAME.ZIP", fixture::zipArchive({fixture::ZipMember(
+                                                              "game.tar", fixture::tarArchive({{"a.d88", data().bytes()}}))
+                                                              .stored()})}},
+                                            1)},
         // An LZMA member whose dictionary of 4 GiB is refused, not asked of the system.
         {"zip-lzma-4gib-dictionary", fixture::zipArchive({fixture::ZipMember("big.d88", {}).claiming(fixture::zipLzma(0xFFFFFFFF, 16),
                                                                                                      uint64_t(1) << 20).method(14)})},

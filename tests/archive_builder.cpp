@@ -72,31 +72,63 @@ struct BitWriter {
 
 uint32_t crc32(const Bytes& data, uint32_t crc)
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    // Eight bytes a step (the fuzz target's mutator works out the CRCs of whole archives for every
+    // input it makes): table[k][n] is the CRC of byte n followed by k zero bytes.
+    static const std::array<std::array<uint32_t, 256>, 8> table = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t n = 0; n < 256; ++n)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
         }
         return t;
     }();
     crc = ~crc;
-    for (const uint8_t byte : data)
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    const uint8_t* at = data.data();
+    size_t left = data.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        const uint32_t low = crc ^ (uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^ table[4][low >> 24] ^
+              table[3][at[4]] ^ table[2][at[5]] ^ table[1][at[6]] ^ table[0][at[7]];
+    }
+    for (; left > 0; ++at, --left)
+        crc = table[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
 uint16_t crc16(const Bytes& data)
 {
-    uint16_t crc = 0;
-    for (const uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = uint16_t((crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    // Eight bytes a step, as crc32: table[k][n] is the CRC of byte n followed by k zero bytes.
+    static const std::array<std::array<uint16_t, 256>, 8> table = [] {
+        std::array<std::array<uint16_t, 256>, 8> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) != 0 ? (c >> 1) ^ 0xA001 : c >> 1;
+            t[0][n] = uint16_t(c);
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t n = 0; n < 256; ++n)
+                t[k][n] = uint16_t((t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF]);
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    const uint8_t* at = data.data();
+    size_t left = data.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        crc ^= uint32_t(at[0]) | uint32_t(at[1]) << 8;
+        crc = uint32_t(table[7][crc & 0xFF] ^ table[6][crc >> 8] ^ table[5][at[2]] ^ table[4][at[3]] ^ table[3][at[4]] ^
+                       table[2][at[5]] ^ table[1][at[6]] ^ table[0][at[7]]);
     }
-    return crc;
+    for (; left > 0; ++at, --left)
+        crc = table[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
+    return uint16_t(crc);
 }
 
 Bytes deflateStored(const Bytes& data)
@@ -245,7 +277,7 @@ namespace {
 void lzhLevel2(Bytes& out, const LzhMember& member)
 {
     Bytes header(2, 0);  // the header's size, filled in below
-    append(header, member.method);
+    append(header, member.folder ? std::string("-lhd-") : member.method);
     put32(header, uint32_t(member.data.size()));
     put32(header, uint32_t(member.data.size()));
     put32(header, 1735689600);  // 2025-01-01, Unix time
@@ -289,18 +321,29 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
             continue;
         }
         Bytes header;  // from the method on
-        append(header, member.method);
+        append(header, member.folder ? std::string("-lhd-") : member.method);
         put32(header, uint32_t(member.data.size()));
         put32(header, uint32_t(member.data.size()));
-        put32(header, 0x5A210000);  // DOS time and date
-        header.push_back(0x20);     // archive attribute
+        put32(header, 0x5A210000);                                    // DOS time and date
+        header.push_back(member.folder && level == 0 ? 0x10 : 0x20);  // the folder's attribute, or the archive's
         header.push_back(uint8_t(level));
         header.push_back(uint8_t(member.name.size()));
         append(header, member.name);
         put16(header, crc16(member.data));
+        Bytes extended;
         if (level == 1) {
             header.push_back('M');  // made on MS-DOS
-            put16(header, 0);       // no extended header
+            // The extended headers follow the header, the first one's size its last field and each
+            // later one's the last field of the one before; the packed size counts them.
+            for (const auto& [type, data] : member.extended) {
+                put16(extended.empty() ? header : extended, uint32_t(3 + data.size()));
+                extended.push_back(type);
+                append(extended, data);
+            }
+            put16(extended.empty() ? header : extended, 0);
+            const auto packed = uint32_t(extended.size() + member.data.size());
+            for (size_t k = 0; k < 4; ++k)
+                header[5 + k] = uint8_t(packed >> (8 * k));
         }
         uint8_t sum = 0;
         for (const uint8_t byte : header)
@@ -308,6 +351,7 @@ Bytes lzhArchive(const std::vector<LzhMember>& members, int level)
         out.push_back(uint8_t(header.size()));
         out.push_back(sum);
         append(out, header);
+        append(out, extended);
         append(out, member.data);
     }
     out.push_back(0);  // the end of the archive
@@ -575,8 +619,9 @@ Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarF
             append(out, tarHeader("././@LongLink", 'L', longName.size(), true));
             tarData(out, longName);
         }
+        const bool folder = !name.empty() && name.back() == '/' && data.empty();
         append(out, rest ? tarHeader(name, 'M', data.size(), false, continuedFrom)
-                         : tarHeader(name, '0', data.size(), format == TarFormat::Gnu));
+                         : tarHeader(name, folder ? '5' : '0', data.size(), format == TarFormat::Gnu));
         tarData(out, data);
     }
     out.resize(out.size() + 1024, 0);  // the end: two blocks of zeros

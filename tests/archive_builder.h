@@ -64,16 +64,19 @@ Bytes zipArchive(const std::vector<ZipMember>& members);
 struct LzhMember {
     std::string name;  // as stored, '\' between folders at level 0
     Bytes data;
-    // Level 2: extended headers (type, data) written after the name's (0x01, left out when the
-    // name is empty) and before the header CRC's, in this order: 0x44 a UTF-16LE name, 0x46 a
-    // code page (lzhCodePage).
+    // Levels 1 and 2: extended headers (type, data) in this order (at level 2 after the name's,
+    // 0x01, left out when the name is empty, and before the header CRC's): 0x02 a folder's name
+    // (its names each ended by 0xFF), 0x44 a UTF-16LE name, 0x46 a code page (lzhCodePage).
     std::vector<std::pair<uint8_t, Bytes>> extended = {};
-    // The method the header names ("-lhd-" for a folder, whose data is empty); the data is stored
-    // as it is whatever the method says.
+    // A folder's entry (-lhd-, no data), as LHA writes one for each folder it archives: at level 0
+    // the folder's attribute (0x10) and its name in `name`; at levels 1 and 2, where the byte stays
+    // 0x20, an empty `name` and the folder's in a 0x02 header.
+    bool folder = false;
+    // The method the header names otherwise; the data is stored as it is whatever it says.
     std::string method = "-lh0-";
 };
-// An LHA archive of -lh0- (stored) members, or of the methods they name, with headers of `level` 0,
-// 1 or 2.
+// An LHA archive of -lh0- (stored) members, or of the methods they name, and -lhd- folders, with
+// headers of `level` 0, 1 or 2.
 Bytes lzhArchive(const std::vector<LzhMember>& members, int level);
 // The data of a code-page header (0x46) and of a UTF-16LE name header (0x44, from UTF-8).
 Bytes lzhCodePage(uint32_t codePage);
@@ -112,9 +115,10 @@ Bytes sevenZipArchive(const std::vector<std::string>& names);
 
 // A tar of regular files, names as stored (bytes). Ustar: a name of up to 100 bytes (a longer one
 // is cut); PAX: each member's "path" in an extended header before it (its ustar name cut at 100
-// bytes); GNU: a name over 100 bytes in a long-name header ("././@LongLink", type L) before it.
-// `continuedFrom` (not 0) makes the first member the rest of a file from that byte on, begun in
-// the volume before: a GNU multi-volume header (type M), its fields as GNU tar writes them.
+// bytes); GNU: a name over 100 bytes in a long-name header ("././@LongLink", type L) before it. A
+// name that ends in '/', with no data, is a folder's entry (type 5). `continuedFrom` (not 0) makes
+// the first member the rest of a file from that byte on, begun in the volume before: a GNU
+// multi-volume header (type M), its fields as GNU tar writes them.
 enum class TarFormat { Ustar, Pax, Gnu };
 Bytes tarArchive(const std::vector<std::pair<std::string, Bytes>>& members, TarFormat format = TarFormat::Ustar,
                  uint64_t continuedFrom = 0);

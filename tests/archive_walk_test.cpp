@@ -79,7 +79,7 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
         GTEST_SKIP() << "the archivers run on the build machine; this build's tests run elsewhere";
     const Bytes program = Image{}.add(fixture::programDisk(1)).bytes();
     const Bytes data = Image{}.add(fixture::dataDisk(2)).bytes();
-    const Bytes lzh = fixture::lzhArchive({{"Game\\", {}, {}, "-lhd-"}, {"Game\\Disk1.d88", program}, {"Game\\Disk2.d88", data}}, 0);
+    const Bytes lzh = fixture::lzhArchive({{"Game\\", {}, {}, true}, {"Game\\Disk1.d88", program}, {"Game\\Disk2.d88", data}}, 0);
     const Bytes nestedZip = fixture::zipArchive({ZipMember("game.lzh", lzh).stored()});
     Bytes truncatedZip = fixture::zipArchive({ZipMember("a.d88", program).stored()});
     truncatedZip.resize(30 + 5 + program.size() / 2);
@@ -114,7 +114,7 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
          0, extracted("ARCHIVE#Game/Disks.d88", true) + std::string(kDataDiskMessage) + dataCuts, "",
          {"bsdtar", "tvf", "ARCHIVE"}, {"drwx", " Game/", "-rw-", " Game/Disks.d88"}},
         {"an LZH whose first member's method is not read (-lh1-)", "game.lzh",
-         fixture::lzhArchive({{"a.d88", program, {}, "-lh1-"}, {"b.d88", data}}, 1), {}, "", 1,
+         fixture::lzhArchive({{"a.d88", program, {}, false, "-lh1-"}, {"b.d88", data}}, 1), {}, "", 1,
          extracted("ARCHIVE#b.d88", false), "ARCHIVE#a.d88: cannot read: Unsupported lzh compression method -lh1-\n",
          {"bsdtar", "tf", "ARCHIVE"}, {"a.d88", "b.d88"}},
         {"a ZIP of a folder whose first image fails its CRC", "game.zip",
