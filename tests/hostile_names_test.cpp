@@ -39,17 +39,7 @@ std::vector<Bytes> threeDumps()
 
 ToolRun runWith(const ScratchDir& dir, const std::vector<std::string>& args, bool terminal)
 {
-    Launch tool;
-    tool.argv = {toolPath()};
-    tool.argv.insert(tool.argv.end(), args.begin(), args.end());
-    tool.program = toolPath();
-    tool.workDir = dir.path();
-    tool.outPath = dir.aside("stdout");
-    tool.errPath = dir.aside("stderr");
-    tool.outTerminal = terminal;
-    tool.errTerminal = terminal;
-    tool.environment = {"LC_ALL=C.UTF-8"};
-    return launch(tool);
+    return runOnTerminal(dir, args, terminal, terminal, {"LC_ALL=C.UTF-8"});
 }
 
 }  // namespace

@@ -91,3 +91,19 @@ std::string realImagesDir()
     }
     return "";
 }
+
+ToolRun runOnTerminal(const ScratchDir& dir, const std::vector<std::string>& args, bool outTerminal, bool errTerminal,
+                      const std::vector<std::string>& environment)
+{
+    Launch tool;
+    tool.argv = {toolPath()};
+    tool.argv.insert(tool.argv.end(), args.begin(), args.end());
+    tool.program = toolPath();
+    tool.workDir = dir.path();
+    tool.outPath = dir.aside("stdout");
+    tool.errPath = dir.aside("stderr");
+    tool.outTerminal = outTerminal;
+    tool.errTerminal = errTerminal;
+    tool.environment = environment;
+    return launch(tool);
+}

@@ -39,6 +39,12 @@ private:
 ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir,
                 const std::string& stdoutPath = "");
 
+// Runs the tool with `args` (after the program) in `dir`, standard output and error each on a
+// pseudo-terminal of its own or captured in a file, with the environment's `environment` changes
+// (POSIX systems only: launchHasPosixOptions()).
+ToolRun runOnTerminal(const ScratchDir& dir, const std::vector<std::string>& args, bool outTerminal, bool errTerminal,
+                      const std::vector<std::string>& environment);
+
 // Runs the tool as `<path> image` in `workDir`.
 ToolRun runToolOn(const std::string& image, const ScratchDir& workDir);
 
