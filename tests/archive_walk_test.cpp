@@ -166,6 +166,11 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
          extracted("ARCHIVE#a.d88", true) + extracted("ARCHIVE#b.d88", false),
          "ARCHIVE#dev/fd0: not read: a device\nARCHIVE: cannot read: Damaged tar archive: 1024 bytes passed over\n",
          {"bsdtar", "tf", "ARCHIVE"}, {"a.d88", "dev/fd0", "bsdtar: Damaged tar archive", "bsdtar: Retrying...", "b.d88"}},
+        // libarchive warns of the member's header and reads it all the same.
+        {"a tar whose member has a malformed PAX header", "game.tar",
+         fixture::tarEntries({{"PaxHeaders/a.d88", {'9', '9', '9', ' ', 'x', '\n'}, 'x'}, {"a.d88", program}}), {}, "", 0,
+         extracted("ARCHIVE#a.d88", true), "ARCHIVE#a.d88: warning: Ignoring malformed pax extended attribute\n",
+         {"bsdtar", "tf", "ARCHIVE"}, {"bsdtar: Ignoring malformed pax extended attribute", "a.d88"}},
         {"a tar of a folder, a hard link and a symbolic link", "links.tar",
          fixture::tarEntries({{"Game/", {}, '5'}, {"Game/a.d88", program}, {"hard.d88", {}, '1', "Game/a.d88"},
                               {"soft.d88", {}, '2', "Game/a.d88"}}),
