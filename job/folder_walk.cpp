@@ -60,13 +60,13 @@ int32_t FolderWalk::findFolder(const platform::FileIdentity& identity, int32_t& 
 bool FolderWalk::start(const char* folder)
 {
     // The table of the last walk's folders, cleared as far as it was used.
-    for (int32_t k = 0; k < folders; ++k) {
+    for (int32_t k = 0; k < store.folderCount; ++k) {
         int32_t slot = 0;
         findFolder(store.folderIdentity[k], slot);
         store.folderSlots[slot] = 0;
     }
-    folders = 0;
-    folderPathsUsed = 0;
+    store.folderCount = 0;
+    store.folderPathsUsed = 0;
     pathCut = false;
     depth = 0;
     stepError = 0;
@@ -100,7 +100,7 @@ bool FolderWalk::enter(Step& failure)
         return false;
     const size_t pathLength = std::strlen(store.path);
     failure = Step::TooManyFolders;
-    if (folders == FolderStore::kFolders || folderPathsUsed + pathLength + 1 > sizeof store.folderPaths)
+    if (store.folderCount == FolderStore::kFolders || store.folderPathsUsed + pathLength + 1 > sizeof store.folderPaths)
         return false;
     failure = Step::TooMany;
     if (depth == FolderStore::kDepth)
@@ -151,11 +151,11 @@ bool FolderWalk::enter(Step& failure)
     level.pathLength = int32_t(std::strlen(store.path));
     level.namesEnd = namesStart + used;
     level.identity = identity;
-    store.folderIdentity[folders] = identity;
-    store.folderPathAt[folders] = int32_t(folderPathsUsed);
-    std::memcpy(store.folderPaths + folderPathsUsed, store.path, pathLength + 1);
-    folderPathsUsed += pathLength + 1;
-    store.folderSlots[slot] = ++folders;
+    store.folderIdentity[store.folderCount] = identity;
+    store.folderPathAt[store.folderCount] = int32_t(store.folderPathsUsed);
+    std::memcpy(store.folderPaths + store.folderPathsUsed, store.path, pathLength + 1);
+    store.folderPathsUsed += pathLength + 1;
+    store.folderSlots[slot] = ++store.folderCount;
     return true;
 }
 

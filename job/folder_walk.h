@@ -39,8 +39,9 @@ struct FolderStore {
         platform::FileIdentity identity;
     };
 
-    // Written before they are read: none is cleared when a run starts (the table of folders read
-    // is cleared by each walk's start, as far as it was used).
+    // Written before they are read: none is cleared when a run starts. The table of folders read is
+    // cleared by each walk's start as far as the walk before used it: the count outlives a walk (and
+    // a run, in a process that runs the tool again), and starts zeroed, as static storage does.
     char names[kNameBytes];
     Entry entries[kEntries];
     Level levels[kDepth];
@@ -52,6 +53,8 @@ struct FolderStore {
     int32_t folderPathAt[kFolders];
     int32_t folderSlots[2 * kFolders];
     char folderPaths[kFolderPathBytes];
+    int32_t folderCount;      // folders read by the last walk
+    size_t folderPathsUsed;
 };
 
 class FolderWalk {
@@ -90,8 +93,6 @@ private:
 
     FolderStore& store;
     int32_t depth = 0;
-    int32_t folders = 0;          // folders read in this walk
-    size_t folderPathsUsed = 0;
     int32_t seenFolder = 0;
     bool pathCut = false;  // path() is store.cutPath
     bool rootPending = false;
