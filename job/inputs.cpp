@@ -80,7 +80,7 @@ bool Inputs::openFile(const char* path, bool fromFolder)
     // header cannot be read is read as the image it was opened as.
     archiveName = ImageName{path, nullptr, format, fromFolder};
     if (!job.archive.open(path, format)) {
-        readAsImage(nullptr, job.archive.reason(), format);
+        readAsImage(job.archive.reason(), format);
         return true;
     }
     inArchive = true;

@@ -17,7 +17,6 @@ struct Job;
 // written before they are read, not cleared for each run.
 struct InputsText {
     char splitPath[4096];  // the archive's path of an ARCHIVE#MEMBER argument
-    char failedMember[4096];
     char failedReason[256];
 };
 
@@ -60,11 +59,10 @@ public:
         int64_t size = -1;             // a member's size, where known
         // The first image or member event of an archive: it has read as one.
         bool firstOfArchive = false;
-        // With Image: a file (or a member) that carries an archive's signature but did not read as
-        // one, and so is read as a D88 image; what failed, with the member it failed at (null:
-        // before any member), and the format its signature named.
+        // With Image: a file (or a member) that carries an archive's signature but whose first
+        // header did not read, and so is read as a D88 image; what failed, and the format its
+        // signature named.
         const char* archiveFailure = nullptr;
-        const char* archiveFailureMember = nullptr;
         ArchiveFormat archiveFailureFormat = ArchiveFormat::None;
     };
 
@@ -98,7 +96,7 @@ private:
     bool nextMember(bool inner);
     bool memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool inner);
     bool openMemberArgument(const char* path);
-    void readAsImage(const char* failedAt, const char* why, ArchiveFormat format);
+    void readAsImage(const char* why, ArchiveFormat format);
     void closeMember();
     void endInner();
     void endArchive();

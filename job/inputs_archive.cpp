@@ -9,7 +9,7 @@
 
 namespace {
 
-// The format of the archive that the member `reader` holds carries the signature of, or None.
+// The format of archive whose signature the member that `reader` holds begins with, or None.
 ArchiveFormat memberArchiveFormat(const ArchiveReader& reader)
 {
     if (reader.size() <= 0)
@@ -50,7 +50,7 @@ bool Inputs::openMemberArgument(const char* path)
 // What carries an archive's signature did not read as one (no header of it could be read): it is
 // read as a D88 image, as any other file or member. The file given is open as the image still;
 // a member is opened from the outer archive's chunks, which hold it until its next step.
-void Inputs::readAsImage(const char* failedAt, const char* why, ArchiveFormat format)
+void Inputs::readAsImage(const char* why, ArchiveFormat format)
 {
     std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", why);
     event.kind = Kind::Image;
@@ -58,10 +58,6 @@ void Inputs::readAsImage(const char* failedAt, const char* why, ArchiveFormat fo
     event.name.format = ArchiveFormat::None;
     event.archiveFailure = job.inputsText.failedReason;
     event.archiveFailureFormat = format;
-    if (failedAt != nullptr) {
-        std::snprintf(job.inputsText.failedMember, sizeof job.inputsText.failedMember, "%s", failedAt);
-        event.archiveFailureMember = job.inputsText.failedMember;
-    }
     if (inInner) {
         const ArchiveReader& outer = job.archive;
         event.name = archiveName;
@@ -171,7 +167,7 @@ bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool i
             inInner = true;
             if (job.innerArchive.openMember(reader, format))
                 return false;
-            readAsImage(nullptr, job.innerArchive.reason(), format);
+            readAsImage(job.innerArchive.reason(), format);
             return true;
         }
         job.image.open(reader.chunks(), ArchiveReader::kChunkSize, reader.size(), reader.name());
@@ -212,7 +208,7 @@ bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool i
         return true;
     case Step::Broken:
         if (trial) {
-            readAsImage(nullptr, reader.reason(), inner ? reader.format() : archiveName.format);
+            readAsImage(reader.reason(), inner ? reader.format() : archiveName.format);
             return true;
         }
         std::snprintf(job.inputsText.failedReason, sizeof job.inputsText.failedReason, "%s", reader.reason());
