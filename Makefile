@@ -12,7 +12,7 @@ SAMPLE_OUT := $(BUILD_DIR)/sample-out
 # `make -C project run IMAGE=...` still extracts into the directory it was called from.
 RUN_DIR ?= $(if $(wildcard $(PWD)),$(PWD),$(CURDIR))
 
-.PHONY: all build configure test run clean deps install package
+.PHONY: all build configure test test-deps run clean deps install package
 
 all: build
 
@@ -41,7 +41,13 @@ define require_tests
 @$(tests_ready) || { sed -n 's/^D88_TESTS_MISSING:INTERNAL=/make $@: /p' $(1)/CMakeCache.txt >&2; exit 1; }
 endef
 
-test: configure
+# `make test` sets itself up: the packages of its own sections of packaging/debian-packages (and
+# make run's) that are missing are installed first, as root or through sudo; then it configures.
+test-deps:
+	@DEPS_QUIET=1 packaging/install-debian-packages run test
+
+test: test-deps
+	@$(MAKE) --no-print-directory configure
 	$(call require_tests,$(BUILD_DIR),$(CMAKE_FLAGS))
 	$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
