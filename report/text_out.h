@@ -56,9 +56,9 @@ public:
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    // A new stream, written in `how`; whatever is pending for the old one is dropped. `screen`: it
+    // A new stream, written in `how`; whatever is pending for the old one is dropped. `onScreen`: it
     // is a terminal or a console, where a name is shown safe even as given.
-    void reset(std::FILE* stream, Encoding encoding, bool screen = false);
+    void reset(std::FILE* stream, Encoding encoding, bool onScreen = false);
     std::FILE* stream() const { return file; }
 
     // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s

@@ -25,15 +25,15 @@ void TextOut::status(const char* prefix, const char* path, int width)
     beforeWrite();
     if (width < 2)
         return;
-    char name[4 * platform::kMaxPath + 1];
-    shown(path, NameSource::Folder, name, sizeof name);
+    char safe[4 * platform::kMaxPath + 1];
+    shown(path, NameSource::Folder, safe, sizeof safe);
     const int room = width - 1;  // the last column would wrap the cursor on some terminals
     int used = int(std::strlen(prefix));
     if (used > room)
         return;
     // The tail of the name that fits, after "...".
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    const size_t length = std::strlen(name);
+    const auto* p = reinterpret_cast<const uint8_t*>(safe);
+    const size_t length = std::strlen(safe);
     int nameColumns = 0;
     for (size_t at = 0; at < length;) {
         const sjis::Character character = sjis::decodeUtf8(p + at, length - at);
@@ -59,16 +59,16 @@ void TextOut::status(const char* prefix, const char* path, int width)
     text(prefix);
     if (cut)
         bytes("...", 3);
-    this->path(name + from);
-    const int shown = used + nameColumns;
-    for (int k = shown; k < previous; ++k)
+    this->path(safe + from);
+    const int drawn = used + nameColumns;
+    for (int k = drawn; k < previous; ++k)
         bytes(" ", 1);
     bytes("\r", 1);
     if (how == Encoding::Console)
         flushLine();
     std::fflush(file);
     statusStream = erasing;
-    statusWidth = shown > 0 ? shown : 1;
+    statusWidth = drawn > 0 ? drawn : 1;
 }
 
 void TextOut::eraseStatus()
