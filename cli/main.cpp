@@ -14,5 +14,6 @@ int main(int argc, char** argv)
 {
     const platform::CommandLine line = platform::commandLine(argc, argv);
     platform::bufferStandardOutput(outputBuffer, sizeof outputBuffer);
+    platform::ignoreBrokenPipes();
     return runTool(line.count, line.arguments, line.programName);
 }

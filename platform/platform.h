@@ -50,6 +50,13 @@ int writeConsole(std::FILE* stream, const char16_t* text, size_t count);
 // line on a terminal, so that progress and error lines appear there in the order they happen.
 void bufferStandardOutput(char* buffer, size_t size);
 
+// A write to a pipe whose reader has gone fails, as any failed write does, instead of ending the
+// process (SIGPIPE is ignored where there is one): the extraction goes on to its end.
+void ignoreBrokenPipes();
+// Whether `error`, from writing `stream`, means that the stream is a pipe whose reader has gone:
+// EPIPE, and on Windows a failed write to a pipe.
+bool isClosedPipe(std::FILE* stream, int error);
+
 // How the process was started, as far as a console program can tell, for the tool to decide
 // whether it was started from Explorer: whether the console holds this process alone (one made for
 // it, which closes when it ends), whether the parent process is Explorer (explorer.exe), and

@@ -109,6 +109,16 @@ void bufferStandardOutput(char* buffer, size_t size)
     std::setvbuf(stdout, buffer, ::isatty(fileno(stdout)) != 0 ? _IOLBF : _IOFBF, size);
 }
 
+void ignoreBrokenPipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool isClosedPipe(std::FILE* /*stream*/, int error)
+{
+    return error == EPIPE;
+}
+
 StartFacts startFacts()
 {
     return {};

@@ -297,6 +297,17 @@ StreamKind streamKind(std::FILE* stream)
     return GetConsoleMode(handleOf(descriptor), &mode) != 0 ? StreamKind::Console : StreamKind::Other;
 }
 
+void ignoreBrokenPipes() {}
+
+bool isClosedPipe(std::FILE* stream, int error)
+{
+    // The C runtime gives a write to a pipe whose reader has gone as EPIPE, or as EINVAL or EIO
+    // (ERROR_NO_DATA).
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    return error == EPIPE ||
+           ((error == EINVAL || error == EIO) && descriptor >= 0 && GetFileType(handleOf(descriptor)) == FILE_TYPE_PIPE);
+}
+
 const char* localeCharset()
 {
     return "";

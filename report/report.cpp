@@ -20,8 +20,10 @@ int withStreamStatus(TextOut& out, TextOut& err, int status)
 {
     errno = 0;
     const bool outFailed = !out.flush();
-    if (outFailed)
-        err.print(kStandardOutputFailedMessage, platform::errorText(errno != 0 ? errno : EIO));
+    const int error = errno != 0 ? errno : EIO;
+    // A reader that has gone (head, a pager quit) wants nothing more: the status says it.
+    if (outFailed && !platform::isClosedPipe(out.stream(), error))
+        err.print(kStandardOutputFailedMessage, platform::errorText(error));
     const bool errFailed = !err.flush();
     return outFailed || errFailed ? 1 : status;
 }

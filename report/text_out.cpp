@@ -68,6 +68,7 @@ void TextOut::reset(std::FILE* stream, Encoding encoding, bool onScreen)
     file = stream;
     how = encoding;
     screen = onScreen;
+    writeError = 0;
     consoleError = 0;
     lineLength = 0;
 }
@@ -86,7 +87,8 @@ void TextOut::print(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
 void TextOut::printList(const char* format, va_list arguments)
 {
     if (how == Encoding::ShiftJis) {
-        std::vfprintf(file, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized)
+        if (writeError == 0)
+            written(std::vfprintf(file, format, arguments) >= 0);  // NOLINT(clang-analyzer-valist.Uninitialized)
         return;
     }
     char formatted[kFormatted];
@@ -100,7 +102,8 @@ void TextOut::text(const char* text)
 {
     beforeWrite();
     if (how == Encoding::ShiftJis) {
-        std::fputs(text, file);
+        if (writeError == 0)
+            written(std::fputs(text, file) >= 0);
     } else {
         shiftJis(text, std::strlen(text));
     }
@@ -112,11 +115,13 @@ void TextOut::path(const char* text)
     beforeWrite();
     switch (how) {
     case Encoding::ShiftJis:
-        std::fputs(platform::displayName(text), file);
+        if (writeError == 0)
+            written(std::fputs(platform::displayName(text), file) >= 0);
         return;
     case Encoding::Utf8:
     case Encoding::EucJp:
-        std::fputs(text, file);
+        if (writeError == 0)
+            written(std::fputs(text, file) >= 0);
         return;
     case Encoding::Console:
         utf8(text, std::strlen(text));
@@ -287,7 +292,8 @@ void TextOut::utf8(const char* text, size_t length)
 {
     beforeWrite();
     if (how != Encoding::Console) {
-        std::fwrite(text, 1, length, file);
+        if (writeError == 0)
+            written(std::fwrite(text, 1, length, file) == length);
         return;
     }
     const auto* p = reinterpret_cast<const uint8_t*>(text);
@@ -307,7 +313,18 @@ bool TextOut::flush()
             return false;
         }
     }
-    return std::fflush(file) == 0 && std::ferror(file) == 0;
+    if (writeError == 0)
+        written(std::fflush(file) == 0 && std::ferror(file) == 0);
+    errno = writeError;
+    return writeError == 0;
+}
+
+// A write that failed (a full disk, a pipe whose reader has gone): nothing more is written to the
+// stream, and flush() tells why.
+void TextOut::written(bool whole)
+{
+    if (!whole && writeError == 0)
+        writeError = errno != 0 ? errno : EIO;
 }
 
 // The tool's own text, converted character by character; a byte that is no character (which its
@@ -358,8 +375,8 @@ void TextOut::shiftJis(const char* text, size_t length)
 void TextOut::bytes(const void* data, size_t length)
 {
     if (how != Encoding::Console) {
-        if (length > 0)
-            std::fwrite(data, 1, length, file);
+        if (length > 0 && writeError == 0)
+            written(std::fwrite(data, 1, length, file) == length);
         return;
     }
     for (size_t k = 0; k < length; ++k)

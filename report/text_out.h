@@ -107,6 +107,7 @@ public:
 private:
     void printList(const char* format, va_list arguments);
     void path(const char* text);
+    void written(bool whole);
     size_t shown(const char* text, NameSource source, char* out, size_t capacity) const;
     void shiftJis(const char* text, size_t length);
     void bytes(const void* data, size_t length);
@@ -125,6 +126,7 @@ private:
     Encoding how = Encoding::ShiftJis;
     bool screen = false;
     int consoleError = 0;
+    int writeError = 0;  // errno of the first write that failed: nothing is written after it
     size_t lineLength = 0;
     // A console line in UTF-16, written whole at its end; only its first lineLength units count.
     char16_t line[512];

@@ -62,6 +62,14 @@ bool link(const std::string& target, const std::string& path)
     return !error;
 }
 
+// A link to a file, likewise.
+bool linkFile(const std::string& target, const std::string& path)
+{
+    std::error_code error;
+    fs::create_symlink(fs::u8path(target), fs::u8path(path), error);
+    return !error;
+}
+
 // The lines of one image given among several, less the headings of those that hold nothing: a
 // heading followed by another, or by the end.
 std::string withoutEmptyHeadings(const std::string& out)
@@ -424,4 +432,32 @@ TEST(FolderAsImage, AnEntryTooLongIsNamedByItsOwnPath)
     EXPECT_EQ(run.err.rfind(textLines("deep/" + part + "/"), 0), 0u) << run.err;
     EXPECT_NE(run.err.find(textLines(tail)), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.find(textLines(tail)) + tail.size() - 1) << "one line only:\n" << run.err;
+}
+
+// A closed pipe ends no extraction: standard output's reader has gone before the first line, and
+// the run goes on to its end, every file written, with status 1 and no word of the pipe.
+TEST(FolderAsImage, AClosedPipeEndsNoExtraction)
+{
+    if (!launchHasPosixOptions())
+        GTEST_SKIP() << "a pipe closed under the tool is the shell's; the Windows console is checked by .ci/windows-console";
+    ScratchDir dir;
+    put(dir.aside("game.d88"), Image{}.add(fixture::programDisk(1)).add(fixture::dataDisk(2)).bytes());
+    // Sixty links to one image: some 15 KB of lines, past the buffers of standard output and the pipe.
+    fs::create_directories(fs::u8path(dir.aside("coll")));
+    for (int k = 0; k < 60; ++k)
+        ASSERT_TRUE(linkFile("../game.d88", dir.aside("coll/" + std::to_string(100 + k) + ".d88")));
+    Launch run;
+    run.argv = {"sh", "-c", "{ sleep 0.3; \"$0\" ../coll 2>../err; echo $? >../status; } | true", toolPath()};
+    run.workDir = dir.path();
+    run.outPath = dir.aside("stdout");
+    run.errPath = dir.aside("stderr");
+    run.defaultSignals = true;
+    ASSERT_EQ(launch(run).status, 0);
+    EXPECT_EQ(readText(dir.aside("status")), "1\n");
+    const std::string err = readText(dir.aside("err"));
+    EXPECT_EQ(err.find("standard output"), std::string::npos) << err;
+    const std::string count = countLine(60, 60);
+    ASSERT_GE(err.size(), count.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - count.size()), count);
+    EXPECT_EQ(dir.files().size(), 11u);
 }
