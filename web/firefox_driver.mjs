@@ -30,6 +30,16 @@ let page = null;
 let requests = [];
 let errors = [];
 
+// Makes `tab` the page the commands act on, its requests and errors recorded.
+function watch(tab) {
+  page = tab;
+  page.on('request', (request) => { requests.push(request.url()); });
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => { errors.push(String(error)); });
+}
+
 const commands = {
   async launch({ executable, profile, width, height, prefs }) {
     browser = await puppeteer.launch({
@@ -43,23 +53,27 @@ const commands = {
       // A command that gets no answer fails after this long, not after puppeteer's three minutes.
       protocolTimeout: 60000,
     });
-    page = (await browser.pages())[0] || await browser.newPage();
-    page.on('request', (request) => { requests.push(request.url()); });
-    page.on('console', (message) => {
-      if (message.type() === 'error') errors.push(message.text());
-    });
-    page.on('pageerror', (error) => { errors.push(String(error)); });
+    watch((await browser.pages())[0] || await browser.newPage());
     return null;
   },
   async goto({ url }) {
     // Now and then, on a loaded machine, Firefox never answers the navigation to a page opened from
-    // disk: it is asked once more, from a blank page, before the row fails.
+    // disk: it is asked once more, from a blank page, and then in a new tab (the old one closed),
+    // before the row fails.
     try {
       await page.goto(url);
     } catch (error) {
       process.stderr.write(`firefox_driver: ${url} did not load (${error.message.split('\n')[0]}); once more\n`);
-      await page.goto('about:blank');
-      await page.goto(url);
+      try {
+        await page.goto('about:blank');
+        await page.goto(url);
+      } catch (again) {
+        process.stderr.write(`firefox_driver: ${url} did not load (${again.message.split('\n')[0]}); in a new tab\n`);
+        const stuck = page;
+        watch(await browser.newPage());
+        await stuck.close().catch(() => {});
+        await page.goto(url);
+      }
     }
     return null;
   },
