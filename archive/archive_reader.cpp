@@ -468,9 +468,11 @@ ArchiveReader::Step ArchiveReader::readHeader()
     }
     const Meaning meaning = meaningOf(status);
     if (meaning == Meaning::Fatal) {
-        // What ends the archive is said, whatever damage came before it.
+        // What ends the archive is said, whatever damage came before it (a restart that failed has
+        // said it already, and may have left no handle).
+        if (!broken)
+            setReason(archive_error_string(handle));
         broken = true;
-        setReason(archive_error_string(handle));
         return Step::Broken;
     }
     if (status != ARCHIVE_EOF)
@@ -507,8 +509,10 @@ int ArchiveReader::nextHeader()
     // tar takes a first block of zeros for an empty tarball's end: a gzip file that begins so is one
     // file, read again from its start as such.
     if (status == ARCHIVE_EOF && archiveFormat == ArchiveFormat::Gzip && headers == 1) {
-        if (!start(false))
+        if (!start(false)) {
+            broken = true;
             return ARCHIVE_FATAL;
+        }
         return archive_read_next_header(handle, &entry);
     }
     return status;

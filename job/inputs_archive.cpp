@@ -176,30 +176,19 @@ bool Inputs::memberEvent(ArchiveReader& reader, ArchiveReader::Step step, bool i
         return true;
     }
     case Step::NotRead:
-        confirmMember();
-        event.kind = reader.lost() ? Kind::MemberPiece : Kind::MemberNotFile;
-        memberName = reader.name();
-        event.reason = reader.reason();
-        event.target = reader.target();
-        return true;
     case Step::Warned:
-        confirmMember();
-        event.kind = Kind::MemberWarned;
-        memberName = reader.name();
-        event.reason = reader.reason();
-        return true;
     case Step::TooLarge:
-        confirmMember();
-        event.kind = Kind::MemberTooLarge;
-        memberName = reader.name();
-        return true;
     case Step::Failed:
-        if (!inner)
-            onlyFound = only != nullptr;
+        // A member named, with why it is not read (or what was warned of) and a link's target.
         confirmMember();
-        event.kind = Kind::MemberFailed;
+        event.kind = step == Step::Warned     ? Kind::MemberWarned
+                     : step == Step::TooLarge ? Kind::MemberTooLarge
+                     : step == Step::Failed   ? Kind::MemberFailed
+                     : reader.lost()          ? Kind::MemberPiece
+                                              : Kind::MemberNotFile;
         memberName = reader.name();
-        event.reason = reader.reason();
+        event.reason = step == Step::TooLarge ? nullptr : reader.reason();
+        event.target = reader.target();
         return true;
     case Step::Damaged:
         event.kind = Kind::ArchiveDamaged;

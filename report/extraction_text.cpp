@@ -19,7 +19,7 @@ void printEarlier(TextOut& out, const BestCopy& best, const OfferResult& result)
     for (int32_t k = 0; k < result.earlierCount; ++k) {
         if (k > 0)
             out.text(kSectorListSeparator);
-        printImageName(out, best.source(result.earlier[k]).name());
+        out.name(best.source(result.earlier[k]).name());
     }
 }
 
@@ -57,14 +57,14 @@ void printMerge(TextOut& err, const WrittenFile& written)
             err.print(kTakenFromFurther, long(list.count));
         }
         taken = true;
-        printImageName(err, best.source(group.slot).name());
+        err.name(best.source(group.slot).name());
         err.text(kTakenSectorsStart);
         printSectorIds(err, list);
         err.text(kTakenSectorsEnd);
     }
     if (!taken) {
         err.print(kReplacedByMessage, file.name);
-        printImageName(err, written.image);
+        err.name(written.image);
         err.text(kAlsoGivenByMessage);
         printEarlier(err, best, result);
         err.text(kAlsoGivenByClose);
@@ -124,7 +124,7 @@ void ExtractionText::notRead(const ImageName& image, Inputs::Kind kind, const ch
 void ExtractionText::diskRecognised(DiskKind kind)
 {
     if (pendingHeading != nullptr) {
-        printImageName(out, *pendingHeading);
+        out.name(*pendingHeading);
         out.text(kImageHeadingEnd);
         pendingHeading = nullptr;
     }
@@ -162,16 +162,16 @@ void ExtractionText::fileWritten(const WrittenFile& written)
         break;
     case FileOutcome::Differs:
         err.print(kDiffersStart, file.name);
-        printImageName(err, written.image);
+        err.name(written.image);
         err.text(kDiffersFrom);
         printEarlier(err, written.best, *written.offer);
         err.print(kDiffersIn, long(written.offer->differing), sectorsWord(written.offer->differing));
-        printImageName(err, written.image);
+        err.name(written.image);
         err.text(kDiffersKept);
         break;
     case FileOutcome::Replaced:
         err.print(kReplacedByMessage, file.name);
-        printImageName(err, written.image);
+        err.name(written.image);
         err.text(kAlsoGivenByMessage);
         printEarlier(err, written.best, *written.offer);
         err.text(kAlsoGivenByEnd);

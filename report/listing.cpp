@@ -97,12 +97,12 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
     const BestCopy::Sector* sectors = best.sectors(file);
     if (best.differing(file) > 0) {
         out.text(kListKeptWhole);
-        printImageName(out, best.source(sectors[0].source).name());
+        out.name(best.source(sectors[0].source).name());
         out.print(kListKeptWholeEnd, long(best.differing(file)), best.differing(file) == 1 ? "sector" : "sectors");
     }
     for (SectorGroup group{}; best.nextGroup(file, group);) {
         out.print(kListFromStart, long(group.count), group.count == 1 ? "sector" : "sectors");
-        printImageName(out, best.source(group.slot).name());
+        out.name(best.source(group.slot).name());
         out.print(kListFromDisk, long(group.disk));
         printRanges(out, best, file, group);
         out.text(kLineEnd);
@@ -212,7 +212,7 @@ void TextListing::image(const ImageSurvey& survey)
     const bool headed = name.member != nullptr ? survey.problem != Inputs::Kind::NoSuchMember
                                                : several || name.inFolder;
     if (headed && !archiveEvent) {
-        printImageName(out, name);
+        out.name(name);
         out.text(kImageHeadingEnd);
     }
     printListing(out, err, survey);

@@ -11,11 +11,6 @@
 #include "report/messages.h"
 #include "report/text_out.h"
 
-void printImageName(TextOut& out, const ImageName& name)
-{
-    out.name(name);
-}
-
 int withStreamStatus(TextOut& out, TextOut& err, int status)
 {
     errno = 0;
@@ -32,7 +27,7 @@ void reportReadError(TextOut& err, const ImageName& image, int error)
 {
     if (error == 0)
         return;
-    printImageName(err, image);
+    err.name(image);
     err.print(kReadFailedMessage, platform::errorText(error));
 }
 
@@ -70,21 +65,32 @@ ProblemWords wordsOf(Inputs::Kind kind)
     return ProblemWords::CannotRead;
 }
 
+// The JSON listing's kind of each, and the text line's format after the name.
+struct WordsText {
+    const char* jsonKind;
+    const char* lineFormat;
+};
+
+WordsText textOf(ProblemWords words)
+{
+    switch (words) {
+    case ProblemWords::CannotOpen:
+        return {"open", kListOpenFailedMessage};
+    case ProblemWords::NotRead:
+        return {"notRead", kNotReadMessage};
+    case ProblemWords::Warning:
+        return {"warning", kWarningMessage};
+    case ProblemWords::CannotRead:
+        break;
+    }
+    return {"read", kReadFailedMessage};
+}
+
 }  // namespace
 
 const char* problemKindName(Inputs::Kind kind)
 {
-    switch (wordsOf(kind)) {
-    case ProblemWords::CannotOpen:
-        return "open";
-    case ProblemWords::NotRead:
-        return "notRead";
-    case ProblemWords::Warning:
-        return "warning";
-    case ProblemWords::CannotRead:
-        break;
-    }
-    return "read";
+    return textOf(wordsOf(kind)).jsonKind;
 }
 
 const char* problemReason(Inputs::Kind kind, const char* reason)
@@ -124,7 +130,7 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
 void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason,
                         const char* target)
 {
-    printImageName(err, image);
+    err.name(image);
     if (target != nullptr) {
         // A link's target is a name from the archive; the first path of a folder read twice, from
         // the folders walked.
@@ -134,26 +140,12 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
         err.text(kLineEnd);
         return;
     }
-    const char* format = kReadFailedMessage;
-    switch (wordsOf(kind)) {
-    case ProblemWords::CannotOpen:
-        format = kListOpenFailedMessage;
-        break;
-    case ProblemWords::NotRead:
-        format = kNotReadMessage;
-        break;
-    case ProblemWords::Warning:
-        format = kWarningMessage;
-        break;
-    case ProblemWords::CannotRead:
-        break;
-    }
-    err.print(format, problemReason(kind, reason));
+    err.print(textOf(wordsOf(kind)).lineFormat, problemReason(kind, reason));
 }
 
 void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason)
 {
-    printImageName(err, image);
+    err.name(image);
     err.print(kReadFailedMessage, reason);
 }
 
@@ -164,7 +156,7 @@ const char* openFailureReason(int error)
 
 void reportListOpenFailure(TextOut& err, const ImageName& image, int error)
 {
-    printImageName(err, image);
+    err.name(image);
     err.print(kListOpenFailedMessage, openFailureReason(error));
 }
 

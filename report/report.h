@@ -12,10 +12,6 @@ struct ImageName;
 struct RunMarks;
 struct SectorMark;
 
-// The name in messages: the path as paths are written, then "#" and the member with any control
-// character shown as \xNN (the name comes from the archive, not from the user).
-void printImageName(TextOut& out, const ImageName& name);
-
 // A message that could not reach its stream is a failed run too (for example `> /dev/full`):
 // returns `status`, or 1 after saying so on `err` where that still works.
 int withStreamStatus(TextOut& out, TextOut& err, int status);
