@@ -45,8 +45,10 @@ size_t lengthWithin(const char* text, size_t most)
 
 Standing standingOf(const SectorCopy& sector)
 {
-    if (sector.delivered < kSectorSize)
+    if (sector.delivered <= 0)
         return Standing::Lacking;
+    if (sector.delivered < kSectorSize)
+        return Standing::Short;
     if (sector.mark.copiesDiffer || (sector.mark.status != 0 && !onlyDeleted(sector.mark.status)))
         return Standing::Marked;
     return Standing::Unmarked;
@@ -193,17 +195,16 @@ int32_t BestCopy::differingSectors(const ExtractEntry& file, const DumpCopy& cop
     return count;
 }
 
-// The file becomes this image's copy alone: each sector as the image holds it, the file carrying
-// the sectors up to the first it lacks, as one image's run of sectors gives them.
+// The file becomes this image's copy alone: each sector as the image holds it, zeros for a sector
+// it lacks.
 void BestCopy::keepWhole(const ExtractEntry& file, const DumpCopy& copy, int32_t slot, int32_t differing)
 {
     const int32_t first = firstSector(file);
-    bool inRun = true;
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         Sector& sector = table[first + s];
         sector.standing = standingOf(copy.sectors[s]);
-        inRun = inRun && sector.standing != Standing::Lacking;
-        sector.inFile = inRun;
+        sector.inFile = sector.standing != Standing::Lacking;
+        sector.delivered = int16_t(sector.inFile ? copy.sectors[s].delivered : 0);
         sector.source = int16_t(slot);
         sector.disk = int16_t(copy.disk);
         sector.mark = copy.sectors[s].mark;
@@ -224,6 +225,7 @@ void BestCopy::takeBetterSectors(const ExtractEntry& file, const DumpCopy& copy,
         const Standing offered = standingOf(copy.sectors[s]);
         if (offered >= sector.standing) {
             sector.standing = offered;
+            sector.delivered = int16_t(offered == Standing::Lacking ? 0 : copy.sectors[s].delivered);
             sector.source = int16_t(slot);
             sector.disk = int16_t(copy.disk);
             sector.mark = copy.sectors[s].mark;
@@ -254,22 +256,44 @@ int32_t BestCopy::missingBytes(const ExtractEntry& file) const
     const int32_t first = firstSector(file);
     int32_t missing = 0;
     for (int32_t s = 0; s < sectorCount(file); ++s)
-        missing += table[first + s].inFile ? 0 : kSectorSize;
+        missing += kSectorSize - table[first + s].delivered;
     return missing;
+}
+
+void BestCopy::gaps(const ExtractEntry& file, FileGaps& out) const
+{
+    const Sector* sector = sectors(file);
+    out.bytes = 0;
+    out.count = 0;
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        const int32_t missing = kSectorSize - sector[s].delivered;
+        if (missing > 0) {
+            out.sectors[out.count++] = FileGaps::Gap{sector[s].mark, missing};
+            out.bytes += missing;
+        }
+    }
+}
+
+void gapsOf(const ExtractEntry& file, const SectorCopy* sectors, FileGaps& out)
+{
+    out.bytes = 0;
+    out.count = 0;
+    for (int32_t s = 0; s < sectorCount(file); ++s) {
+        const int32_t missing = kSectorSize - (sectors[s].delivered > 0 ? sectors[s].delivered : 0);
+        if (missing > 0) {
+            out.sectors[out.count++] = FileGaps::Gap{sectors[s].mark, missing};
+            out.bytes += missing;
+        }
+    }
 }
 
 void BestCopy::marks(const ExtractEntry& file, RunMarks& out) const
 {
     out.count = 0;
-    out.total = 0;
-    const bool severalGave = files[catalogueIndex(file)].merged;
     const Sector* sector = sectors(file);
     for (int32_t s = 0; s < sectorCount(file); ++s) {
         if (sector[s].mark.marked())
             out.sectors[out.count++] = sector[s].mark;
-        // One image's run ends at the first sector it lacks, that sector's mark included.
-        if (!severalGave && !sector[s].inFile)
-            break;
     }
     out.total = out.count;
 }

@@ -20,7 +20,8 @@
 
 // How well an image holds one sector, worst first.
 enum class Standing : uint8_t {
-    Lacking,   // not found, or stored shorter than 256 bytes
+    Lacking,   // not found
+    Short,     // stored shorter than 256 bytes, or cut short by the end of the image: the bytes it has
     Marked,    // held, but marked as read badly: a CRC error, another bad status, two differing copies
     Unmarked,  // held and unmarked; a deleted-data mark alone counts as unmarked (disks carry it on purpose)
 };
@@ -33,6 +34,21 @@ struct SectorCopy {
 };
 
 Standing standingOf(const SectorCopy& sector);
+
+// What a file as written lacks: each of its sectors that no copy holds whole (not found, or
+// short), in the file's order, with its ID and the bytes of it written as zeros.
+struct FileGaps {
+    struct Gap {
+        SectorMark mark;  // the sector's ID (and, for a short one, what the image says of it)
+        int32_t bytes;    // the bytes of it missing: 256 for a sector not found
+    };
+    int32_t bytes;  // missing in all
+    int32_t count;
+    Gap sectors[kMaxFileSectors];
+};
+
+// The gaps of one image's copy of `file`: its sectors as readFileCopy read them.
+void gapsOf(const ExtractEntry& file, const SectorCopy* sectors, FileGaps& out);
 
 // One image's copy of one file: file.length / 256 sectors, their bytes one after another.
 struct DumpCopy {
@@ -47,8 +63,8 @@ struct DumpCopy {
 //   - the first copy of a file, or a later disk's of the same image, is kept whole;
 //   - two copies that hold a sector unmarked in both with other bytes are two different disks,
 //     not two reads of one: nothing is mixed, and the later copy is kept whole;
-//   - otherwise each sector is the better copy by its standing (unmarked, then marked, then
-//     lacking), and of two as good, the later image's.
+//   - otherwise each sector is the better copy by its standing (unmarked and whole, then marked,
+//     then short, then lacking), and of two as good, the later image's.
 enum class OfferKind : uint8_t {
     First,      // no image gave it before
     SameImage,  // a later disk of the same image, as a lone image's replaces the file
@@ -95,6 +111,7 @@ public:
     struct Sector {
         Standing standing;
         bool inFile;      // the file as written carries these bytes (else zeros)
+        int16_t delivered;  // the bytes of the sector the copy holds (the rest are zeros)
         int16_t source;   // source slot of the copy
         int16_t disk;     // the disk of that image it came from
         SectorMark mark;  // the copy's mark, with the sector's ID
@@ -117,19 +134,19 @@ public:
     // The sectors two images held unmarked with other bytes, when the last offer kept one whole.
     int32_t differing(const ExtractEntry& file) const { return files[catalogueIndex(file)].differing; }
     // Whether any file as it stands lacks bytes: the copy as it stands, or within the image that
-    // gave it, an earlier disk's short copy too (as a lone image reports it).
+    // gave it, an earlier disk's copy too (as a lone image reports it).
     bool anyFailed() const;
 
     // The file's bytes as written: each sector the file carries, zeros for the others.
     void fileBytes(const ExtractEntry& file, uint8_t* out) const;
-    // The bytes of the file as written that no image could give.
+    // The bytes of the file as written that no image could give, and which sectors they are in.
     int32_t missingBytes(const ExtractEntry& file) const;
+    void gaps(const ExtractEntry& file, FileGaps& out) const;
     // Its sectors, in the file's order (file.length / 256 of them).
     const Sector* sectors(const ExtractEntry& file) const { return table + firstSector(file); }
-    // The marked sectors of the file as written, in the file's order: as one image reports them
-    // (up to the sector that ends its run), or, when merged, every sector's chosen copy.
+    // The marked sectors of the file as written, in the file's order: every sector's chosen copy.
     void marks(const ExtractEntry& file, RunMarks& out) const;
-    // Its sectors whose best copy is Marked, or Lacking.
+    // Its sectors whose best copy is Marked, Short or Lacking.
     void remaining(const ExtractEntry& file, Standing standing, RunMarks& out) const;
     // Whether every sector of the file is the copy of the image numbered `imageNumber`, unmarked.
     bool wholly(const ExtractEntry& file, int32_t imageNumber) const;

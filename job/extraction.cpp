@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "image/d88_format.h"
 #include "job/job.h"
 #include "platform/platform.h"
 
@@ -20,29 +21,69 @@ bool writeFile(Job& job, const ExtractEntry& file, ExtractionSink& sink)
                           ? platform::replaceFile(directory == nullptr ? file.name : path, job.staging,
                                                   size_t(file.length))
                           : ENAMETOOLONG;
+    RunTally::Written& written = job.tally.written[catalogueIndex(file)];
     if (error != 0) {
+        written = RunTally::Written::Failed;
         sink.fileNotWritten(file, error);
         return false;
     }
+    written = RunTally::Written::Yes;
     job.fileWritten = true;
     return true;
 }
 
+bool cutFile(Job& job, const ExtractEntry& file, const ImageName& image, int32_t disk, ExtractionSink& sink,
+             int32_t readAlready = 0, const RunMarks* marksAlready = nullptr);
+
+constexpr FileGaps kNoGaps{};
+
 // A lone image's file (no other image of the run can give it: one plain image): its run of sectors
-// read and written as it is, up to the first sector the image lacks. Returns false after telling
-// of a short read or a failed write, or, telling nothing and writing nothing, when the image could
-// not be read.
-bool cutAlone(Job& job, const ExtractEntry& file, const ImageName& image, ExtractionSink& sink)
+// read in one go and written as it is. A run that lacks a sector is read again sector by sector,
+// as several images' files are, so that what the image holds after the gap is kept; so is a file
+// an earlier disk of the image gave with a gap, which the best copy remembers. Returns false after
+// telling of a failed write, or, telling nothing and writing nothing, when the image could not be
+// read.
+bool cutAlone(Job& job, const ExtractEntry& file, const ImageName& image, int32_t disk, ExtractionSink& sink)
 {
+    if (job.bestCopyUsed && job.bestCopy.given(file))
+        return cutFile(job, file, image, disk, sink);
     RunMarks marks;
     const int32_t missing = readCatalogueFile(job.image, job.staging, file, &marks);
     if (job.image.readError() != 0)
         return false;
-    sink.fileRead(file, missing);
+    // The sectors before the gap are in the staging buffer already, with their marks.
+    if (missing != 0)
+        return cutFile(job, file, image, disk, sink, (file.length - missing) / kSectorSize, &marks);
+    sink.fileRead(file, kNoGaps);
     if (!writeFile(job, file, sink))
         return false;
+    job.tally.marked[catalogueIndex(file)] = int16_t(marks.total);
     sink.fileWritten(WrittenFile{file, image, FileOutcome::Alone, marks, nullptr, job.bestCopy});
-    return missing == 0;
+    return true;
+}
+
+// The first `count` sectors of `file` as a run of sectors read them whole: each sector's ID, and
+// its mark where the run met one.
+void takeRunRead(const ExtractEntry& file, int32_t count, const RunMarks& marks, SectorCopy* sectors)
+{
+    int32_t track = file.track;
+    int32_t r = file.sector;
+    int32_t next = 0;
+    for (int32_t s = 0; s < count; ++s) {
+        SectorCopy& sector = sectors[s];
+        sector.delivered = kSectorSize;
+        sector.mark = SectorMark{uint8_t(track >> 1), uint8_t(track & 1), uint8_t(r), uint8_t(kSectorSizeCode), 0, 0,
+                                 false};
+        if (next < marks.count && marks.sectors[next].c == sector.mark.c && marks.sectors[next].h == sector.mark.h &&
+            marks.sectors[next].r == sector.mark.r)
+            sector.mark = marks.sectors[next++];
+        if (r == kLastSector) {
+            ++track;
+            r = kFirstSector;
+        } else {
+            ++r;
+        }
+    }
 }
 
 // The outcome of an offer, as its lines tell it: a merge that took nothing from the images before
@@ -65,25 +106,53 @@ FileOutcome outcomeOf(const BestCopy& best, const ExtractEntry& file, const Offe
 // the best copy, and the file written as it then stands. Returns false after telling of a failed
 // write, or, telling nothing and writing nothing, when the image could not be read. A file that
 // lacks bytes is told here and counted when the run ends: a later image may give them.
-bool cutFile(Job& job, const ExtractEntry& file, const ImageName& image, int32_t disk, ExtractionSink& sink)
+bool cutFile(Job& job, const ExtractEntry& file, const ImageName& image, int32_t disk, ExtractionSink& sink,
+             int32_t readAlready, const RunMarks* marksAlready)
 {
     SectorCopy sectors[kMaxFileSectors];
-    readFileCopy(job.image, file, job.staging, sectors, job.lookPastGaps);
+    if (readAlready > 0)
+        takeRunRead(file, readAlready, *marksAlready, sectors);
+    readFileCopy(job.image, file, job.staging, sectors, readAlready);
     if (job.image.readError() != 0)
         return false;
 
     job.bestCopyUsed = true;
     BestCopy& best = job.bestCopy;
+    const int32_t index = catalogueIndex(file);
+    RunTally& tally = job.tally;
+    // The file as written before, when an earlier image of the run wrote it: a copy that leaves its
+    // bytes and its gaps as they were changes nothing, and is neither written nor told again.
+    const bool writtenBefore = best.given(file) && tally.written[index] == RunTally::Written::Yes;
+    uint8_t before[kMaxFileSectors * kSectorSize];
+    int32_t missingBefore = 0;
+    if (writtenBefore) {
+        best.fileBytes(file, before);
+        missingBefore = best.missingBytes(file);
+    }
     const OfferResult result = best.offer(file, DumpCopy{job.staging, sectors, job.imageNumber, disk, &image});
     best.fileBytes(file, job.staging);
-    sink.fileRead(file, best.missingBytes(file));
+    RunMarks marks{};
+    best.marks(file, marks);
+    if (result.kind != OfferKind::First && result.kind != OfferKind::SameImage)
+        tally.givenAgain[index] = true;
+    tally.differs[index] = tally.differs[index] || result.kind == OfferKind::Differs;
+    if (writtenBefore && result.kind != OfferKind::Differs && best.missingBytes(file) == missingBefore &&
+        std::memcmp(before, job.staging, size_t(file.length)) == 0) {
+        sink.fileUnchanged(file);
+        sink.fileWritten(WrittenFile{file, image, FileOutcome::Same, marks, &result, best});
+        return true;
+    }
+    if (result.kind != OfferKind::First && result.kind != OfferKind::SameImage)
+        tally.changed[index] = true;
+    FileGaps gaps;
+    best.gaps(file, gaps);
+    sink.fileRead(file, gaps);
 
     // A copy that cannot be written stays with the run: a later image that gives the file still
     // merges with it.
     if (!writeFile(job, file, sink))
         return false;
-    RunMarks marks{};
-    best.marks(file, marks);
+    tally.marked[index] = int16_t(marks.total);
     sink.fileWritten(WrittenFile{file, image, outcomeOf(best, file, result, job.imageNumber), marks, &result, best});
     return true;
 }
@@ -98,10 +167,11 @@ bool extractDisk(Job& job, D88Image& image, uint8_t* staging, const ImageName& n
     if (kind == DiskKind::Neither)
         return image.readError() == 0;
     recognised = true;
+    ++job.tally.recognised;
     sink.diskRecognised(kind);
     bool complete = true;
     for (const ExtractEntry& file : filesOf(kind)) {
-        complete &= job.lookPastGaps ? cutFile(job, file, name, disk, sink) : cutAlone(job, file, name, sink);
+        complete &= job.severalImages ? cutFile(job, file, name, disk, sink) : cutAlone(job, file, name, disk, sink);
         // Past a read error nothing the image delivers can be trusted: no further file is cut.
         if (image.readError() != 0)
             return false;
@@ -124,12 +194,18 @@ int walkImage(Job& job, const ImageName& name, bool& recognised, ExtractionSink&
     const int32_t count = image.diskCount();
     image.setSectorRange(kFirstSector, kLastSector);
     bool complete = true;
+    ++job.tally.images;
+    job.tally.disks += count;
     for (int32_t i = 0; i < count && image.readError() == 0; ++i) {
         image.selectDisk(i);
+        const int32_t media = image.mediaType();
+        if (media == kMedia2D || media == kMedia2DD || media == kMedia2HD)
+            ++job.tally.d88Disks;
         if (image.readError() == 0)
             complete &= extractDisk(job, image, staging, name, i, recognised, sink);
     }
     if (image.readError() != 0) {
+        ++job.tally.unread;
         sink.readFailed(name, image.readError());
         complete = false;
     }
@@ -187,28 +263,19 @@ void tellProgress(const Inputs& inputs, ExtractionSink& sink)
 
 }  // namespace
 
-void readFileCopy(D88Image& image, const ExtractEntry& file, uint8_t* bytes, SectorCopy* sectors, bool pastGaps)
+void readFileCopy(D88Image& image, const ExtractEntry& file, uint8_t* bytes, SectorCopy* sectors, int32_t from)
 {
-    int32_t track = file.track;
-    int32_t r = file.sector;
-    bool lookUp = true;
-    for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+    int32_t track = file.track + (file.sector - kFirstSector + from) / kLastSector;
+    int32_t r = (file.sector - kFirstSector + from) % kLastSector + kFirstSector;
+    for (int32_t s = from; s < file.length / kSectorSize; ++s) {
         uint8_t* at = bytes + size_t(s) * size_t(kSectorSize);
         SectorCopy& sector = sectors[s];
-        if (lookUp) {
-            sector.delivered = image.readSector(track, track >> 1, track & 1, r, kSectorSizeCode, at, kSectorSize,
-                                                &sector.mark);
-        } else {
+        sector.delivered =
+            image.readSector(track, track >> 1, track & 1, r, kSectorSizeCode, at, kSectorSize, &sector.mark);
+        if (sector.delivered < 0)
             sector.delivered = 0;
-            sector.mark = SectorMark{uint8_t(track >> 1), uint8_t(track & 1), uint8_t(r), uint8_t(kSectorSizeCode), 0, 0,
-                                     false};
-        }
-        if (sector.delivered < kSectorSize) {
-            lookUp = pastGaps;
-            // A short copy is no copy: whatever it delivered is not the sector.
-            sector.delivered = sector.delivered < 0 ? 0 : sector.delivered;
-            std::memset(at, 0, kSectorSize);
-        }
+        if (sector.delivered < kSectorSize)
+            std::memset(at + sector.delivered, 0, size_t(kSectorSize - sector.delivered));
         if (image.readError() != 0)
             return;
         if (r == kLastSector) {
@@ -230,9 +297,15 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
     int status = 0;
     Inputs inputs(job, images, imageCount);
     inputs.firstLook = true;
+    ImageName loneName{};
     while (inputs.next()) {
         const ImageName& name = inputs.event.name;
+        loneName = name;
+        job.severalInRun = job.severalInRun || name.member != nullptr || name.inFolder;
         if (inputs.event.kind == Inputs::Kind::OpenFailed) {
+            ++job.tally.unread;
+            job.tally.openFailed = true;
+            job.tally.openError = inputs.event.error;
             sink.openFailed(name, inputs.event.error);
             status = 1;
             tellProgress(inputs, sink);
@@ -247,13 +320,14 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
             if (inputs.event.kind != Inputs::Kind::PassedOver)
                 sink.notRead(name, inputs.event.kind, inputs.event.reason, inputs.event.target);
             status |= inputStatus(inputs.event.kind);
+            job.tally.unread += inputStatus(inputs.event.kind);
             tellProgress(inputs, sink);
             continue;
         }
         sink.imageOpened(name);
         bool recognised = false;
         // A folder counts as several images, even when it holds one.
-        job.lookPastGaps = imageCount > 1 || name.member != nullptr || name.inFolder;
+        job.severalImages = imageCount > 1 || name.member != nullptr || name.inFolder;
         status |= walkImage(job, name, recognised, sink);
         if (recognised)
             inputs.found();
@@ -262,12 +336,15 @@ int extractImages(Job& job, char** images, int imageCount, ExtractionSink& sink)
         // what the user needs to hear.
         if (inputs.event.archiveFailure != nullptr && !recognised) {
             sink.archiveFailed(name, inputs.event.archiveFailure);
+            ++job.tally.unread;
             status = 1;
         }
         tellProgress(inputs, sink);
     }
-    if (inputs.folderGiven)
-        sink.collectionRead(inputs.filesRead, inputs.filesFound);
+    job.severalInRun = job.severalInRun || imageCount > 1 || inputs.folderGiven;
+    const bool lone = !job.severalInRun && imageCount == 1;
+    sink.finished(RunOutcome{job.tally, job.bestCopy, job.bestCopyUsed, job.severalInRun, job.outputDirectory,
+                             lone ? &loneName : nullptr, inputs.folderGiven, inputs.filesRead, inputs.filesFound});
     // What the user got: a file that lacks bytes in every image that gave it.
     return status | (job.bestCopyUsed && job.bestCopy.anyFailed() ? 1 : 0);
 }
@@ -283,5 +360,7 @@ void Job::restart()
         bestCopy.clear();
     bestCopyUsed = false;
     fileWritten = false;
-    lookPastGaps = false;
+    severalInRun = false;
+    severalImages = false;
+    tally = RunTally{};
 }

@@ -17,6 +17,24 @@
 
 constexpr int32_t kStagingSize = 327680;
 
+// What became of a run, for the line that closes it: each catalogue file's last write, and the
+// counts of what went wrong. Small, and cleared with the job.
+struct RunTally {
+    enum class Written : uint8_t { No, Yes, Failed };  // a file's last attempt
+    Written written[kCatalogueFileCount];
+    int16_t marked[kCatalogueFileCount];   // marked sectors of the file as last written
+    bool givenAgain[kCatalogueFileCount];  // a later image gave the file again
+    bool changed[kCatalogueFileCount];     // a later image's copy changed its bytes
+    bool differs[kCatalogueFileCount];     // a later image held another disk's file
+    int32_t images;      // images walked (files and members)
+    int32_t unread;      // images, members or archives that could not be opened or read
+    int32_t disks;       // disks found in the images walked
+    int32_t d88Disks;    // of them, those whose media byte is a D88 image's (2D, 2DD, 2HD)
+    int32_t recognised;  // disks recognised
+    int openError;       // a lone image that could not be opened: why (errno; 0: not a regular file)
+    bool openFailed;
+};
+
 // What the job keeps between the images of a run. The buffers are placed by whoever owns the run
 // (the process's run keeps them in static storage, in the order of the pages a run touches) and
 // are only referred to here; the job's own fields come first, as every run sets them up.
@@ -58,9 +76,9 @@ struct Job {
     int32_t imageNumber = 0;
 
     // Whether the image being read may be one of several that give the same file (the run was given
-    // several images, or this is an archive's member): its runs of sectors are then read past a
-    // sector it lacks. A lone image's run ends there, as it always has.
-    bool lookPastGaps = false;
+    // several images, a folder, or this is an archive's member): its files then go through the best
+    // copy. A lone image's complete runs are written straight from the image.
+    bool severalImages = false;
 
     // Whether bestCopy has been handed a file since it was last cleared (a lone image's files are
     // written straight from their runs and never are): restart() clears it only then, so that a run
@@ -68,6 +86,10 @@ struct Job {
     bool bestCopyUsed = false;
     // Whether a file was written in this run.
     bool fileWritten = false;
+    // Whether the run met more than one image: several arguments, an archive's members, a folder.
+    bool severalInRun = false;
+
+    RunTally tally;
 
     // The archive whose members are being read, if any, and an archive among its members.
     ArchiveReader archive;
@@ -86,6 +108,20 @@ enum class FileOutcome : uint8_t {
     Replaced,  // given before, and merged, but every sector is this image's and unmarked
     Merged,    // built sector by sector from several images' copies: some came from earlier images,
                // or some no image holds well
+    Same,      // given again with the same bytes as the copy written before: not written again
+};
+
+// The run as it ended, for the line that says what came of it.
+struct RunOutcome {
+    const RunTally& tally;
+    const BestCopy& best;  // the files given through the best copy (bestUsed), as they stand
+    bool bestUsed;
+    bool several;          // the run met more than one image
+    const char* outputDirectory;
+    const ImageName* lone; // the run's one image, when it had one and no other
+    bool folderGiven;
+    int64_t filesRead;     // a run given a folder: its closing count
+    int64_t filesFound;
 };
 
 // A file once written in full, for the sink to tell.
@@ -124,9 +160,12 @@ public:
                          const char* /*target*/) {}
     // A disk of the image being walked carries a signature.
     virtual void diskRecognised(DiskKind /*kind*/) {}
-    // A file's sectors read, before it is written; `missingBytes` of it could not be read and are
-    // written as zeros.
-    virtual void fileRead(const ExtractEntry& /*file*/, int32_t /*missingBytes*/) {}
+    // A later image gave the file with the same bytes as the copy already written: it is not
+    // written again (fileWritten follows, as Same).
+    virtual void fileUnchanged(const ExtractEntry& /*file*/) {}
+    // A file's sectors read, before it is written; the sectors in `gaps` could not be read in full,
+    // and their missing bytes are written as zeros.
+    virtual void fileRead(const ExtractEntry& /*file*/, const FileGaps& /*gaps*/) {}
     // The file could not be written in full (`error`): the old one, if any, is left as it was.
     virtual void fileNotWritten(const ExtractEntry& /*file*/, int /*error*/) {}
     virtual void fileWritten(const WrittenFile& /*written*/) {}
@@ -137,7 +176,8 @@ public:
     virtual void archiveFailed(const ImageName& /*image*/, const char* /*reason*/) {}
     // A run given a folder: after each file read, and once at its end.
     virtual void progress(const Progress& /*progress*/) {}
-    virtual void collectionRead(int64_t /*filesRead*/, int64_t /*filesFound*/) {}
+    // The run's end: what came of it.
+    virtual void finished(const RunOutcome& /*outcome*/) {}
 
 protected:
     ExtractionSink() = default;

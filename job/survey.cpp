@@ -27,22 +27,15 @@ void startSurvey(const ImageName& name, ImageSurvey& survey)
     survey.archiveFailureFormat = ArchiveFormat::None;
 }
 
-// What one image gives of `file` alone: its run of sectors up to the first it lacks. Stores the
-// run's marked sectors (that one included) and returns the bytes it could not read.
-int32_t alone(const ExtractEntry& file, const SectorCopy* sectors, RunMarks& marks)
+// The sectors of one image's copy of `file` that the image marks, in the file's order.
+void marksOf(const ExtractEntry& file, const SectorCopy* sectors, RunMarks& marks)
 {
     marks.count = 0;
-    marks.total = 0;
-    const int32_t count = file.length / kSectorSize;
-    for (int32_t s = 0; s < count; ++s) {
-        if (sectors[s].mark.marked()) {
+    for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+        if (sectors[s].mark.marked())
             marks.sectors[marks.count++] = sectors[s].mark;
-            marks.total = marks.count;
-        }
-        if (standingOf(sectors[s]) == Standing::Lacking)
-            return (count - s) * kSectorSize;
     }
-    return 0;
+    marks.total = marks.count;
 }
 
 }  // namespace
@@ -94,17 +87,17 @@ void surveyImage(Job& job, const ImageName& name, ImageSurvey& survey)
         for (const ExtractEntry& file : filesOf(kind)) {
             FileSurvey& surveyed = disk.files[disk.fileCount];
             surveyed.file = &file;
-            // Each sector by its own ID, as extraction reads it: what this image gives alone is its
-            // run up to the first sector it lacks, and the rest takes part when several images give
-            // the file.
+            // Each sector by its own ID, as extraction reads it.
             SectorCopy sectors[kMaxFileSectors];
-            readFileCopy(image, file, job.staging, sectors, job.lookPastGaps);
+            readFileCopy(image, file, job.staging, sectors);
             if (image.readError() != 0)
                 break;
             const ImageSurvey& named = survey;
             job.bestCopyUsed = true;
             job.bestCopy.offer(file, DumpCopy{job.staging, sectors, job.imageNumber, i, &named.name});
-            surveyed.unreadableBytes = alone(file, sectors, surveyed.marks);
+            gapsOf(file, sectors, surveyed.gaps);
+            surveyed.unreadableBytes = surveyed.gaps.bytes;
+            marksOf(file, sectors, surveyed.marks);
             ++disk.fileCount;
             if (surveyed.unreadableBytes != 0)
                 survey.complete = false;
@@ -139,7 +132,7 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         ++job.imageNumber;  // the image's element in the JSON listing's "images", counted from 1
         switch (inputs.event.kind) {
         case Inputs::Kind::Image:
-            job.lookPastGaps = imageCount > 1 || name.member != nullptr || name.inFolder;
+            job.severalImages = imageCount > 1 || name.member != nullptr || name.inFolder;
             surveyImage(job, name, survey);
             surveyArchiveFailure(survey, inputs.event.archiveFailureFormat, inputs.event.archiveFailure);
             break;

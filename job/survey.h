@@ -6,6 +6,7 @@
 
 #include "image/d88_format.h"
 #include "image/d88_image.h"
+#include "job/best_copy.h"
 #include "job/catalogue.h"
 #include "job/image_name.h"
 #include "job/inputs.h"
@@ -16,6 +17,7 @@ struct FileSurvey {
     const ExtractEntry* file;
     int32_t unreadableBytes;  // bytes of the file that could not be read (written as zeros)
     RunMarks marks;           // its sectors that the image marks as read badly
+    FileGaps gaps;            // its sectors that the image lacks, whole or in part
 };
 
 struct DiskSurvey {

@@ -5,6 +5,7 @@
 #include "report/messages.h"
 #include "report/report.h"
 #include "report/text_out.h"
+#include "report/verdict.h"
 
 namespace {
 
@@ -74,10 +75,11 @@ void printMerge(TextOut& err, const WrittenFile& written)
         err.text(kMarkedInEveryDump);
         printMarkedSectors(err, list);
     }
-    best.remaining(file, Standing::Lacking, list);
-    if (list.count > 0) {
+    FileGaps gaps;
+    best.gaps(file, gaps);
+    if (gaps.count > 0) {
         err.text(kMissingInEveryDump);
-        printSectorIds(err, list);
+        printGaps(err, gaps);
     }
     err.text(kLineEnd);
 }
@@ -131,11 +133,19 @@ void ExtractionText::diskRecognised(DiskKind kind)
     out.text(kind == DiskKind::Program ? kProgramDiskMessage : kDataDiskMessage);
 }
 
-void ExtractionText::fileRead(const ExtractEntry& file, int32_t missingBytes)
+void ExtractionText::fileRead(const ExtractEntry& file, const FileGaps& gaps)
 {
     out.print(kCuttingMessage, file.name);
-    if (missingBytes > 0)
-        err.print(kShortReadMessage, file.name, long(missingBytes), long(file.length));
+    if (gaps.bytes > 0) {
+        err.print(kShortReadMessage, file.name, long(gaps.bytes), long(file.length));
+        printGaps(err, gaps);
+        err.text(kShortReadEnd);
+    }
+}
+
+void ExtractionText::fileUnchanged(const ExtractEntry& file)
+{
+    out.print(kCuttingMessage, file.name);
 }
 
 void ExtractionText::fileNotWritten(const ExtractEntry& file, int error)
@@ -148,12 +158,14 @@ void ExtractionText::fileWritten(const WrittenFile& written)
     const ExtractEntry& file = written.file;
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
     // A merged file's line says what stays marked in every dump instead.
-    if (written.outcome != FileOutcome::Merged && written.marks.total > 0) {
+    if (written.outcome != FileOutcome::Merged && written.outcome != FileOutcome::Same && written.marks.total > 0) {
         err.print(kMarkedSectorsMessage, file.name, long(written.marks.total), sectorsWord(written.marks.total));
         printMarkedSectors(err, written.marks);
         err.text(kMarkedSectorsEnd);
     }
     switch (written.outcome) {
+    case FileOutcome::Same:
+        return;
     case FileOutcome::Alone:
     case FileOutcome::Kept:
         break;
@@ -187,4 +199,14 @@ void ExtractionText::readFailed(const ImageName& image, int error)
 void ExtractionText::archiveFailed(const ImageName& image, const char* reason)
 {
     reportArchiveFailure(err, image, reason);
+}
+
+void ExtractionText::finished(const RunOutcome& outcome)
+{
+    // A run of one image into a file or a pipe ends as it always has; a terminal, or a run over
+    // more than one image, hears what came of it.
+    if (outcome.folderGiven)
+        progressLine.finish(outcome.filesRead, outcome.filesFound, true);
+    if (outcome.several || err.onScreen())
+        printVerdict(err, outcome);
 }

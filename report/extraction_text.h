@@ -20,13 +20,14 @@ public:
     void openFailed(const ImageName& image, int error) override;
     void notRead(const ImageName& image, Inputs::Kind kind, const char* reason, const char* target) override;
     void diskRecognised(DiskKind kind) override;
-    void fileRead(const ExtractEntry& file, int32_t missingBytes) override;
+    void fileRead(const ExtractEntry& file, const FileGaps& gaps) override;
     void fileNotWritten(const ExtractEntry& file, int error) override;
     void fileWritten(const WrittenFile& written) override;
     void readFailed(const ImageName& image, int error) override;
     void archiveFailed(const ImageName& image, const char* reason) override;
+    void fileUnchanged(const ExtractEntry& file) override;
     void progress(const Progress& progress) override { progressLine.update(progress); }
-    void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
+    void finished(const RunOutcome& outcome) override;
 
 private:
     void headImage(const ImageName& image);

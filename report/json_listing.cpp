@@ -75,6 +75,17 @@ void writeMark(JsonWriter& json, const SectorMark& mark)
     json.endObject();
 }
 
+void writeGap(JsonWriter& json, const FileGaps::Gap& gap)
+{
+    json.beginObject();
+    json.field("c", gap.mark.c);
+    json.field("h", gap.mark.h);
+    json.field("r", gap.mark.r);
+    json.field("n", gap.mark.n);
+    json.field("bytes", gap.bytes);
+    json.endObject();
+}
+
 void writeFile(JsonWriter& json, const FileSurvey& file)
 {
     json.beginObject();
@@ -83,6 +94,7 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
     json.field("unreadableBytes", file.unreadableBytes);
     json.field("complete", file.unreadableBytes == 0);
     writeArray(json, "marked", file.marks.sectors, file.marks.count, writeMark);
+    writeArray(json, "missing", file.gaps.sectors, file.gaps.count, writeGap);
     json.endObject();
 }
 
@@ -119,15 +131,17 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
 // gives it sectors (in image order, then disk order), those sectors in the file's order.
 void writeBestFile(JsonWriter& json, const BestCopy& best, const ExtractEntry& file)
 {
-    const int32_t missing = best.missingBytes(file);
+    FileGaps gaps;
+    best.gaps(file, gaps);
     RunMarks marks{};
     best.marks(file, marks);
     json.beginObject();
     json.field("name", file.name);
     json.field("length", file.length);
-    json.field("complete", missing == 0);
-    json.field("unreadableBytes", missing);
+    json.field("complete", gaps.bytes == 0);
+    json.field("unreadableBytes", gaps.bytes);
     writeArray(json, "marked", marks.sectors, marks.count, writeMark);
+    writeArray(json, "missing", gaps.sectors, gaps.count, writeGap);
     json.key("from");
     json.beginArray();
     const BestCopy::Sector* sectors = best.sectors(file);

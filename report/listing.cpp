@@ -32,12 +32,14 @@ void printProtection(TextOut& out, int32_t flag)
 }
 
 // A file's line as far as its bytes: complete, or how many could not be read.
-void printFileBytes(TextOut& out, const char* name, int32_t length, int32_t unreadable)
+void printFileBytes(TextOut& out, const char* name, int32_t length, const FileGaps& gaps)
 {
-    if (unreadable == 0) {
+    if (gaps.bytes == 0) {
         out.print(kListFileComplete, name, long(length));
     } else {
-        out.print(kListFileShort, name, long(length), long(unreadable));
+        out.print(kListFileShort, name, long(length), long(gaps.bytes));
+        printGaps(out, gaps);
+        out.text(kListFileShortEnd);
     }
 }
 
@@ -56,7 +58,7 @@ const char* kindText(DiskKind kind)
 
 void printFile(TextOut& out, const FileSurvey& file)
 {
-    printFileBytes(out, file.file->name, file.file->length, file.unreadableBytes);
+    printFileBytes(out, file.file->name, file.file->length, file.gaps);
     if (file.marks.total > 0) {
         out.print(kListMarkedSectors, long(file.marks.total), file.marks.total == 1 ? "sector" : "sectors");
         printMarkedSectors(out, file.marks);
@@ -68,31 +70,22 @@ void printFile(TextOut& out, const FileSurvey& file)
 void printRanges(TextOut& out, const BestCopy& best, const ExtractEntry& file, const SectorGroup& group)
 {
     const BestCopy::Sector* sectors = best.sectors(file);
-    const int32_t count = file.length / kSectorSize;
-    const auto inGroup = [&](int32_t s) { return s < count && group.inGroup[s]; };
-    bool first = true;
-    for (int32_t s = 0; s < count; ++s) {
-        if (!inGroup(s))
-            continue;
-        const SectorMark& start = sectors[s].mark;
-        int32_t end = s;
-        while (inGroup(end + 1) && sectors[end + 1].mark.c == start.c && sectors[end + 1].mark.h == start.h &&
-               sectors[end + 1].mark.r == sectors[end].mark.r + 1)
-            ++end;
-        out.print(kSectorIdFormat, first ? "" : kSectorListSeparator, unsigned(start.c), unsigned(start.h),
-                  unsigned(start.r));
-        if (end > s)
-            out.print(kSectorRangeEnd, unsigned(sectors[end].mark.r));
-        first = false;
-        s = end;
+    const SectorMark* inGroup[kMaxFileSectors];
+    int32_t count = 0;
+    for (int32_t s = 0; s < file.length / kSectorSize; ++s) {
+        if (group.inGroup[s])
+            inGroup[count++] = &sectors[s].mark;
     }
+    printSectorRanges(out, inGroup, count);
 }
 
 // One file that several images give: its line as the images' files have it, then where its
 // sectors would come from, image by image, and what would stay marked or missing.
 void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& file)
 {
-    printFileBytes(out, file.name, file.length, best.missingBytes(file));
+    FileGaps gaps;
+    best.gaps(file, gaps);
+    printFileBytes(out, file.name, file.length, gaps);
     out.text(kLineEnd);
     const BestCopy::Sector* sectors = best.sectors(file);
     if (best.differing(file) > 0) {
@@ -118,10 +111,9 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
         printMarkedSectors(out, list);
         out.text(kLineEnd);
     }
-    best.remaining(file, Standing::Lacking, list);
-    if (list.count > 0) {
+    if (gaps.count > 0) {
         out.text(kListMissingInEveryDump);
-        printSectorIds(out, list);
+        printGaps(out, gaps);
         out.text(kLineEnd);
     }
 }

@@ -20,8 +20,13 @@ constexpr char kDataDiskMessage[] = "Data Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\
 // Standard output, before each output file is written; %s is the file name.
 constexpr char kCuttingMessage[] = "cutting ... %s\n";
 
-// Standard error: part of a file's sectors could not be read; the gap was written as zeros.
-constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read; written as zeros\n";
+// Standard error: part of a file's sectors could not be read; the gaps were written as zeros. The
+// file name, the bytes missing and the file's length, then the sectors (kGapsMissing after those
+// not found, kGapsShort after those stored short), then the end.
+constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read (";
+constexpr char kShortReadEnd[] = "); written as zeros\n";
+constexpr char kGapsMissing[] = " missing";
+constexpr char kGapsShort[] = " short";
 
 // Standard error: an output file could not be created, written or closed in full.
 constexpr char kWriteFailedMessage[] = "%s: cannot write: %s\n";
@@ -86,7 +91,45 @@ constexpr char kPassedOverReason[] = "nothing to extract";
 
 // Standard error, at the end of a run given a folder: the files read (an archive is one) and those
 // in which a disk was recognised; the counts and "file" or "files".
-constexpr char kCollectionReadMessage[] = "d88extract: %lld %s read, %lld with a recognised disk\n";
+constexpr char kCollectionReadMessage[] = "d88extract: %lld %s read, %lld with a recognised disk";
+
+// Standard error, the last line of an extraction (on a terminal, or from more than one image),
+// after kVerdictStart, or after the closing count of a folder and kVerdictAfterCount: what came of
+// the run. First the files written ("%ld %s written", then kVerdictTo and the directory) and how
+// many are complete; then, each after "; ", what is still wrong and what several dumps gave.
+constexpr char kVerdictStart[] = "d88extract: ";
+constexpr char kVerdictAfterCount[] = "; ";
+constexpr char kVerdictWritten[] = "%ld %s written";
+constexpr char kVerdictTo[] = " to ";
+constexpr char kVerdictAllComplete[] = ", all complete";
+constexpr char kVerdictOneComplete[] = ", complete";
+constexpr char kVerdictSomeComplete[] = ", %ld complete";
+constexpr char kVerdictNothingFound[] = "no disk of the game found; nothing written";
+constexpr char kVerdictNothingWritten[] = "nothing written";
+// A file that lacks sectors: its name and kVerdictLacks, the sectors, then one of the two ends. More
+// than two such files are counted, and named.
+constexpr char kVerdictLacks[] = "; %s lacks ";
+constexpr char kVerdictLacksEnd[] = " (written as zeros)";
+constexpr char kVerdictLacksEveryEnd[] = " in every dump (written as zeros)";
+constexpr char kVerdictManyLack[] = "; %ld files lack sectors (written as zeros): ";
+constexpr char kVerdictMarked[] = "; %ld %s marked sectors (written as stored)";
+constexpr char kVerdictNotWritten[] = "; %ld %s could not be written";
+constexpr char kVerdictUnread[] = "; %ld %s could not be read";
+constexpr char kVerdictDiffers[] = "; %ld %s two different disks (the later image's kept)";
+// A file built from several dumps: its name, the dumps, and the sectors that came from the dumps
+// other than the one that gave most, with that dump's name when it is one. More than two such
+// files are counted.
+constexpr char kVerdictFrom[] = "; %s from %ld dumps (%ld %s from ";
+constexpr char kVerdictFromOthers[] = "; %s from %ld dumps (%ld %s from %ld others)";
+constexpr char kVerdictFromEnd[] = ")";
+constexpr char kVerdictManyFrom[] = "; %ld files from several dumps (%ld %s from the others)";
+constexpr char kVerdictSame[] = "; %ld %s the same in every dump";
+// A run given one image that gave nothing: its name, then what it is.
+constexpr char kVerdictCannotOpen[] = "cannot open ";
+constexpr char kVerdictCannotOpenEnd[] = ": %s";
+constexpr char kVerdictNoDisk[] = " holds no disk (it is shorter than a 688-byte disk header); nothing written";
+constexpr char kVerdictNotD88[] = " is not a D88 image; nothing written";
+constexpr char kVerdictNeither[] = " holds neither disk of the game; nothing written";
 
 // Standard error, a run given a folder on a terminal, once it has taken a second: the line that is
 // rewritten as each file is read: the files read, those with a recognised disk, the bytes; the
@@ -119,7 +162,8 @@ constexpr char kListProgramDisk[] = ": program disk";
 constexpr char kListDataDisk[] = ": data disk";
 constexpr char kListNeitherDisk[] = ": neither";
 constexpr char kListFileComplete[] = "  %s: %ld bytes, complete";
-constexpr char kListFileShort[] = "  %s: %ld bytes, %ld bytes could not be read";
+constexpr char kListFileShort[] = "  %s: %ld bytes, %ld bytes could not be read (";
+constexpr char kListFileShortEnd[] = ")";
 constexpr char kListDisksFound[] = "%ld disk%s found, %ld recognised\n";
 constexpr char kListNoDisk[] = "no disk found: the file is shorter than a 688-byte disk header\n";
 // A sector's ID (after the separator, none before the first), the end of a range of them along a

@@ -43,11 +43,12 @@ void ProgressLine::update(const Progress& progress)
     err.status(prefix, progress.current.path, width > 0 ? width : 80);
 }
 
-void ProgressLine::finish(int64_t filesRead, int64_t filesFound)
+void ProgressLine::finish(int64_t filesRead, int64_t filesFound, bool lineGoesOn)
 {
     err.eraseStatus();
     out.eraseStatusOf(nullptr);
     err.eraseStatusOf(nullptr);
     err.print(kCollectionReadMessage, static_cast<long long>(filesRead), filesRead == 1 ? "file" : "files",
               static_cast<long long>(filesFound));
+    err.text(lineGoesOn ? kVerdictAfterCount : kLineEnd);
 }

@@ -15,8 +15,9 @@ public:
     ProgressLine(TextOut& out, TextOut& err) noexcept : out(out), err(err) {}
 
     void update(const Progress& progress);
-    // Erases the line, then says how many files were read and how many held a recognised disk.
-    void finish(int64_t filesRead, int64_t filesFound);
+    // Erases the line, then says how many files were read and how many held a recognised disk; the
+    // line ends there, or, `lineGoesOn`, goes on with the verdict.
+    void finish(int64_t filesRead, int64_t filesFound, bool lineGoesOn = false);
 
 private:
     TextOut& out;

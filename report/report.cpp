@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/d88_image.h"
+#include "job/best_copy.h"
 #include "job/image_name.h"
 #include "platform/platform.h"
 #include "report/messages.h"
@@ -239,5 +240,44 @@ void printSectorIds(TextOut& out, const RunMarks& sectors)
     for (int32_t k = 0; k < sectors.count; ++k) {
         const SectorMark& mark = sectors.sectors[k];
         out.print(kSectorIdFormat, k > 0 ? kSectorListSeparator : "", unsigned(mark.c), unsigned(mark.h), unsigned(mark.r));
+    }
+}
+
+void printSectorRanges(TextOut& out, const SectorMark* const* sectors, int32_t count, const char* separator)
+{
+    for (int32_t k = 0; k < count; ++k) {
+        const SectorMark& start = *sectors[k];
+        int32_t end = k;
+        while (end + 1 < count && sectors[end + 1]->c == start.c && sectors[end + 1]->h == start.h &&
+               sectors[end + 1]->r == sectors[end]->r + 1)
+            ++end;
+        out.print(kSectorIdFormat, k > 0 ? kSectorListSeparator : separator, unsigned(start.c), unsigned(start.h),
+                  unsigned(start.r));
+        if (end > k)
+            out.print(kSectorRangeEnd, unsigned(sectors[end]->r));
+        k = end;
+    }
+}
+
+void printGaps(TextOut& out, const FileGaps& gaps)
+{
+    const SectorMark* lacking[kMaxFileSectors];
+    const SectorMark* shortOnes[kMaxFileSectors];
+    int32_t lackingCount = 0;
+    int32_t shortCount = 0;
+    for (int32_t k = 0; k < gaps.count; ++k) {
+        if (gaps.sectors[k].bytes >= kSectorSize) {
+            lacking[lackingCount++] = &gaps.sectors[k].mark;
+        } else {
+            shortOnes[shortCount++] = &gaps.sectors[k].mark;
+        }
+    }
+    if (lackingCount > 0) {
+        printSectorRanges(out, lacking, lackingCount);
+        out.text(kGapsMissing);
+    }
+    if (shortCount > 0) {
+        printSectorRanges(out, shortOnes, shortCount, lackingCount > 0 ? kSectorListSeparator : "");
+        out.text(kGapsShort);
     }
 }

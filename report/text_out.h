@@ -59,6 +59,8 @@ public:
     // A new stream, written in `how`; whatever is pending for the old one is dropped. `onScreen`: it
     // is a terminal or a console, where a name is shown safe even as given.
     void reset(std::FILE* stream, Encoding encoding, bool onScreen = false);
+    // Whether the stream is a terminal or a console.
+    bool onScreen() const { return screen; }
     std::FILE* stream() const { return file; }
 
     // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s

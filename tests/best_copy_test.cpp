@@ -21,7 +21,8 @@ const ExtractEntry& voice()
 }
 
 // One image's copy of VOICE. Each sector is "uN" (unmarked, bytes N), "mN" (marked with a data CRC
-// error, bytes N), "dN" (deleted data alone, which counts as unmarked) or "-" (lacking).
+// error, bytes N), "dN" (deleted data alone, which counts as unmarked), "sN" (stored short: 100
+// bytes N, then zeros) or "-" (lacking).
 struct Copy {
     int32_t image;
     int32_t disk;
@@ -41,9 +42,9 @@ Dump dumpOf(const Copy& copy)
         SectorCopy sector{};
         sector.mark = SectorMark{0, 1, uint8_t(1 + s), 1, 0, 0, false};
         if (held != "-") {
-            sector.delivered = kSectorSize;
+            sector.delivered = held[0] == 's' ? 100 : kSectorSize;
             sector.mark.status = held[0] == 'm' ? kDataCrcError : held[0] == 'd' ? kDeletedData : 0;
-            std::fill_n(dump.bytes.begin() + long(s) * kSectorSize, kSectorSize, uint8_t(held[1]));
+            std::fill_n(dump.bytes.begin() + long(s) * kSectorSize, sector.delivered, uint8_t(held[1]));
         }
         dump.sectors.push_back(sector);
     }
@@ -59,6 +60,7 @@ struct Row {
     // its copy.
     std::string bytes;
     std::vector<int32_t> images;
+    int32_t missing = -1;  // the bytes the file lacks, where short sectors make it other than 256 a '0' 
 };
 
 }  // namespace
@@ -66,11 +68,14 @@ struct Row {
 TEST(BestCopy, EachSectorIsTheBetterCopyUnlessTheDumpsAreDifferentDisks)
 {
     const Row rows[] = {
-        {"the first copy is kept whole, up to the first sector it lacks",
-         {{1, 0, {"u1", "m1", "-", "u1"}}}, OfferKind::First, 0, "1100", {1, 1, 1, 1}},
+        {"the first copy is kept whole, zeros where it lacks a sector",
+         {{1, 0, {"u1", "m1", "-", "u1"}}}, OfferKind::First, 0, "1101", {1, 1, 1, 1}},
         {"a later disk of the same image replaces the file whole",
-         {{1, 0, {"u1", "u1", "u1", "u1"}}, {1, 1, {"m2", "-", "u2", "u2"}}}, OfferKind::SameImage, 0, "2000",
+         {{1, 0, {"u1", "u1", "u1", "u1"}}, {1, 1, {"m2", "-", "u2", "u2"}}}, OfferKind::SameImage, 0, "2022",
          {1, 1, 1, 1}},
+        {"marked beats short, short beats lacking; of two short, the later image's",
+         {{1, 0, {"s1", "s1", "m1", "s1"}}, {2, 0, {"m2", "-", "s2", "s2"}}}, OfferKind::Merged, 0, "2112",
+         {2, 1, 1, 2}, 312},
         {"unmarked beats marked, marked beats lacking, whichever image has it",
          {{1, 0, {"u1", "m1", "-", "m1"}}, {2, 0, {"m1", "u1", "m1", "-"}}}, OfferKind::Merged, 0, "1111",
          {1, 2, 2, 1}},
@@ -110,6 +115,8 @@ TEST(BestCopy, EachSectorIsTheBetterCopyUnlessTheDumpsAreDifferentDisks)
         }
         EXPECT_EQ(bytes, row.bytes);
         EXPECT_EQ(images, row.images);
-        EXPECT_EQ(best->missingBytes(voice()), int32_t(std::count(bytes.begin(), bytes.end(), '0')) * kSectorSize);
+        // What the file lacks: every byte of a sector no copy holds, and what a short one lacks.
+        const int32_t lacking = int32_t(std::count(bytes.begin(), bytes.end(), '0')) * kSectorSize;
+        EXPECT_EQ(best->missingBytes(voice()), row.missing >= 0 ? row.missing : lacking);
     }
 }

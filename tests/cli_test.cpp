@@ -277,8 +277,8 @@ TEST(List, SaysWhatEachDiskIsAndWritesNothing)
 {
     Disk damagedProgram = fixture::programDisk(1);
     damagedProgram.name = "DAMAGED";
-    damagedProgram.track(43).remove(3);              // OP: 3584 bytes missing
-    damagedProgram.track(1).sector(2).truncateTo(100);  // VOICE: 768 bytes missing
+    damagedProgram.track(43).remove(3);              // OP: 256 bytes missing
+    damagedProgram.track(1).sector(2).truncateTo(100);  // VOICE: 156 bytes missing
     Disk oddName = Disk::standard2D(3, 2);
     oddName.name = std::string("A\"B\\\x01\x83\x5C\xFF", 8);
     oddName.media = 0x30;
@@ -299,8 +299,8 @@ TEST(List, SaysWhatEachDiskIsAndWritesNothing)
         {"the sample image", sampleImage(), 0, kListOfSample},
         {"a damaged program disk", Image{}.add(damagedProgram).bytes(), 1,
          "disk 0: offset 0, 348420 bytes, media 2D, writable, name \"DAMAGED\": program disk\n"
-         "  OP: 8192 bytes, 3584 bytes could not be read\n"
-         "  VOICE: 1024 bytes, 768 bytes could not be read\n"
+         "  OP: 8192 bytes, 256 bytes could not be read (C21 H1 R3 missing)\n"
+         "  VOICE: 1024 bytes, 156 bytes could not be read (C0 H1 R2 short)\n"
          "  MUS100P: 1280 bytes, complete\n  MUS100F: 2048 bytes, complete\n  MUS101F: 1024 bytes, complete\n"
          "  MUS102F: 1024 bytes, complete\n  MUS103F: 256 bytes, complete\n  MUS104F: 1792 bytes, complete\n"
          "1 disk found, 1 recognised\n"},
@@ -344,7 +344,8 @@ TEST(List, MissingBytesMatchWhatExtractionReports)
     const ToolRun extract = runToolOn(dir.aside("image.d88"), dir);
     EXPECT_EQ(list.status, 1);
     EXPECT_EQ(extract.status, 1);
-    // "NAME: N of M bytes could not be read; written as zeros" against "  NAME: M bytes, N bytes could not be read".
+    // "NAME: N of M bytes could not be read (SECTORS); written as zeros" against "  NAME: M bytes, N bytes
+    // could not be read (SECTORS)".
     std::string fromExtraction;
     size_t at = 0;
     const std::string err = extract.err;
@@ -354,9 +355,13 @@ TEST(List, MissingBytesMatchWhatExtractionReports)
         char name[16] = {};
         long missing = 0;
         long length = 0;
-        if (std::sscanf(line.c_str(), "%15[^:]: %ld of %ld", name, &missing, &length) == 3)
+        const size_t open = line.find(" (");
+        const size_t close = line.rfind("); written as zeros");
+        if (std::sscanf(line.c_str(), "%15[^:]: %ld of %ld", name, &missing, &length) == 3 && open != std::string::npos &&
+            close != std::string::npos)
             fromExtraction += "  " + std::string(name) + ": " + std::to_string(length) + " bytes, " +
-                              std::to_string(missing) + " bytes could not be read\n";
+                              std::to_string(missing) + " bytes could not be read" +
+                              line.substr(open, close + 1 - open) + "\n";
         at = end + 1;
     }
     std::string fromList;

@@ -64,37 +64,90 @@ Row unopenableRow(const char* name, Input input)
     return row;
 }
 
-// The bytes of an intact run from a standard disk: 256-byte sectors R 1..16, track after track.
-std::string shortRead(const std::string& name, int missing, int length)
+// A sector of a file that the image lacks, whole or in part: its track index and R, and the
+// bytes of it that are missing (its last ones; 256 for a sector not found).
+struct Gap {
+    int track;
+    int r;
+    int bytes = 256;
+};
+using Gaps = std::map<std::string, std::vector<Gap>>;
+
+// "C21 H0 R1-R16, C21 H1 R1-R4": sectors in order, as ranges along a track.
+std::string sectorRanges(const std::vector<Gap>& sectors)
 {
-    char line[200];
-    std::snprintf(line, sizeof line, kShortReadMessage, name.c_str(), long(missing), long(length));
-    return line;
+    std::string text;
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        size_t end = k;
+        while (end + 1 < sectors.size() && sectors[end + 1].track == sectors[k].track &&
+               sectors[end + 1].r == sectors[end].r + 1)
+            ++end;
+        text += (k > 0 ? ", C" : "C") + std::to_string(sectors[k].track >> 1) + " H" +
+                std::to_string(sectors[k].track & 1) + " R" + std::to_string(sectors[k].r);
+        if (end > k)
+            text += "-R" + std::to_string(sectors[end].r);
+        k = end;
+    }
+    return text;
 }
 
-// Adds what one recognised standard disk with tag `tag` produces; `missing` names the files whose
-// last bytes could not be read, and how many.
-void expectDisk(Row& row, bool program, int tag, const std::map<std::string, int>& missing = {})
+// The short-read line of a file that lacks `gaps`: the bytes, then the sectors not found and those
+// stored short.
+std::string shortRead(const std::string& name, const std::vector<Gap>& gaps, int length)
+{
+    int missing = 0;
+    std::vector<Gap> lacking, cut;
+    for (const Gap& gap : gaps) {
+        missing += gap.bytes;
+        (gap.bytes == 256 ? lacking : cut).push_back(gap);
+    }
+    std::string sectors;
+    if (!lacking.empty())
+        sectors = sectorRanges(lacking) + " missing";
+    if (!cut.empty())
+        sectors += (sectors.empty() ? "" : ", ") + sectorRanges(cut) + " short";
+    return name + ": " + std::to_string(missing) + " of " + std::to_string(length) + " bytes could not be read (" +
+           sectors + "); written as zeros\n";
+}
+
+// Adds what one recognised standard disk with tag `tag` produces; `gaps` names the sectors each
+// file lacks: those bytes are zeros, every other byte is the disk's.
+void expectDisk(Row& row, bool program, int tag, const Gaps& gaps = {})
 {
     row.out += program ? kProgramDiskMessage : kDataDiskMessage;
     for (const CatalogueFile& file : program ? programFiles() : dataFiles()) {
         row.out += std::string("cutting ... ") + file.name + "\n";
         Bytes bytes = fixture::standardRun(tag, file.track, file.r, file.length);
-        const auto gap = missing.find(file.name);
-        if (gap != missing.end()) {
-            std::fill(bytes.end() - gap->second, bytes.end(), 0);
-            row.err += shortRead(file.name, gap->second, file.length);
+        const auto found = gaps.find(file.name);
+        if (found != gaps.end()) {
+            for (const Gap& gap : found->second) {
+                const int sector = (gap.track - file.track) * 16 + gap.r - file.r;
+                const auto sectorEnd = bytes.begin() + (sector + 1) * 256;
+                std::fill(sectorEnd - gap.bytes, sectorEnd, 0);
+            }
+            row.err += shortRead(file.name, found->second, file.length);
         }
         row.files[file.name] = bytes;
     }
 }
 
-std::map<std::string, int> everythingMissing(bool program)
+// Every sector of the file, missing.
+std::vector<Gap> whole(const char* name)
 {
-    std::map<std::string, int> missing;
-    for (const CatalogueFile& file : program ? programFiles() : dataFiles())
-        missing[file.name] = file.length;
-    return missing;
+    std::vector<Gap> gaps;
+    for (const CatalogueFile& file : programFiles())
+        if (std::string(file.name) == name)
+            for (int s = 0; s < file.length / 256; ++s)
+                gaps.push_back(Gap{file.track + (file.r - 1 + s) / 16, (file.r - 1 + s) % 16 + 1});
+    return gaps;
+}
+
+Gaps everythingMissing()
+{
+    Gaps gaps;
+    for (const CatalogueFile& file : programFiles())
+        gaps[file.name] = whole(file.name);
+    return gaps;
 }
 
 Bytes header(int32_t size)
@@ -138,7 +191,7 @@ std::vector<Row> rows()
         row.status = 0;
         char count[128];
         std::snprintf(count, sizeof count, kCollectionReadMessage, 0LL, "files", 0LL);
-        row.err = count;
+        row.err = std::string(count) + "; no disk of the game found; nothing written\n";
         table.push_back(row);
     }
     table.push_back(unopenableRow("the image is a FIFO with no writer (must not wait for one)", Input::Fifo));
@@ -177,9 +230,9 @@ std::vector<Row> rows()
         disk.trackOffsetField[1] = size + 1;       // just past it
         disk.trackOffsetField[2] = INT32_MIN;
         Row row = imageRow("track offsets outside the disk", disk.bytes(), 1);
-        expectDisk(row, true, 1,
-                   {{"OP", 8192}, {"VOICE", 1024}, {"MUS100P", 1280}, {"MUS100F", 2048}, {"MUS101F", 1024},
-                    {"MUS102F", 1024}, {"MUS103F", 256}});
+        Gaps gaps = everythingMissing();
+        gaps.erase("MUS104F");
+        expectDisk(row, true, 1, gaps);
         table.push_back(row);
     }
     {
@@ -197,9 +250,37 @@ std::vector<Row> rows()
         disk.track(1).sector(3).setDataSizeField(0xFFFF);  // its successors are skipped over
         Row row = imageRow("a data size that leaps past the rest of the track", disk.bytes(), 1);
         // R 3 itself is still read (256 of its claimed 65535 bytes); R 4 onward are lost.
-        expectDisk(row, true, 1,
-                   {{"VOICE", 256}, {"MUS101F", 1024}, {"MUS102F", 1024}, {"MUS103F", 256}});
+        expectDisk(row, true, 1, {{"VOICE", {{1, 4}}}, {"MUS101F", whole("MUS101F")}, {"MUS102F", whole("MUS102F")},
+                                  {"MUS103F", whole("MUS103F")}});
         table.push_back(row);
+    }
+    // A sector the image lacks costs that sector alone; one stored short keeps what it holds.
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(42).remove(6);
+        Row row = imageRow("OP lacks C21 H0 R6", disk.bytes(), 1);
+        expectDisk(row, true, 1, {{"OP", {{42, 6}}}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(42).remove(1);
+        disk.track(43).sector(5).truncateTo(200);
+        Row row = imageRow("OP lacks its first sector, and C21 H1 R5 is stored with 200 bytes", disk.bytes(), 1);
+        expectDisk(row, true, 1, {{"OP", {{42, 1}, {43, 5, 56}}}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(1).sector(2).n = 2;  // another ID: the sector asked for is not there
+        Row row = imageRow("C0 H1 R2 of another size code", disk.bytes(), 1);
+        expectDisk(row, true, 1, {{"VOICE", {{1, 2}}}});
+        table.push_back(row);
+    }
+    {
+        Disk disk = fixture::programDisk(1);
+        disk.track(0).remove(1);
+        table.push_back(imageRow("a program disk without its boot sector: nothing is recognised", disk.bytes()));
     }
     {
         Disk disk = fixture::programDisk(1);
@@ -207,8 +288,8 @@ std::vector<Row> rows()
             it = it->first > 43 ? disk.tracks.erase(it) : std::next(it);
         Bytes bytes = disk.bytes();
         bytes.resize(bytes.size() - 100);  // track 43, R 16 keeps 156 of its 256 bytes
-        Row row = imageRow("the image ends inside OP's last sector", bytes, 1);
-        expectDisk(row, true, 1, {{"OP", 256}});
+        Row row = imageRow("the image ends inside OP's last sector: it keeps what it has", bytes, 1);
+        expectDisk(row, true, 1, {{"OP", {{43, 16, 100}}}});
         table.push_back(row);
     }
     {
@@ -217,16 +298,17 @@ std::vector<Row> rows()
             entry.second.setCount(0xFFFF);  // no record ends a walk: only the bound and the file do
         disk.track(43).remove(9);
         Row row = imageRow("records that all claim 65535 sectors, and a missing sector", disk.bytes(), 1);
-        expectDisk(row, true, 1, {{"OP", 8192 - 24 * 256}});
+        expectDisk(row, true, 1, {{"OP", {{43, 9}}}});
         table.push_back(row);
     }
     {
         Row row = imageRow("20000 junk records ahead of every wanted sector: the walk gives up after the bound",
                            junkAheadOfTracks(20000), 1);
-        expectDisk(row, true, 1, everythingMissing(true));
-        // The boot sector is the first record of track 0; each file's first lookup gives up after
-        // kMaxSectorRecords records and ends its run. Unbounded, 65 lookups would read 20000+ each.
-        row.maxHeadersRead = 1 + 8 * int64_t(kMaxSectorRecords);
+        expectDisk(row, true, 1, everythingMissing());
+        // The boot sector is the first record of track 0; each file's run gives up after
+        // kMaxSectorRecords records, and then each of its sectors' lookups does. Unbounded, 73
+        // lookups would read 20000+ each.
+        row.maxHeadersRead = 1 + (8 + 65) * int64_t(kMaxSectorRecords);
         table.push_back(row);
     }
     {
@@ -378,7 +460,12 @@ TEST(DamagedImages, EachRowKeepsItsStatusOutputAndFilesWithinTheInvariants)
         if (!row.out.empty())
             zipped.out = shownInMessages(zip) + "#image.d88:\n" + row.out;
         const ToolRun member = runToolOn(zip, dir);
-        expectRow(zipped, member.status, member.out, member.err, dir.files());
+        // An archive's members are several images: the run ends with its verdict, whose words
+        // the tables of several images check.
+        const size_t verdict = member.err.rfind("d88extract: ");
+        EXPECT_TRUE(verdict != std::string::npos && member.err.find('\n', verdict) == member.err.size() - 1)
+            << member.err;
+        expectRow(zipped, member.status, member.out, member.err.substr(0, verdict), dir.files());
     }
 }
 

@@ -113,10 +113,43 @@ std::string format(const char* pattern, long a, long b = 0, long c = 0)
     return line;
 }
 
+// A file's "missing" as the listing names it: the sectors not found as ranges along a track, then
+// those stored short; their bytes add up to `unreadable`.
+std::string renderMissing(const JsonValue& file, int64_t unreadable)
+{
+    std::vector<const JsonValue*> lacking, cut;
+    int64_t bytes = 0;
+    for (const JsonValue& gap : member(file, "missing").items) {
+        expectKeys(gap, {"c", "h", "r", "n", "bytes"});
+        bytes += integer(member(gap, "bytes"));
+        (integer(member(gap, "bytes")) == 256 ? lacking : cut).push_back(&gap);
+    }
+    EXPECT_EQ(bytes, unreadable);
+    const auto ranges = [](const std::vector<const JsonValue*>& sectors) {
+        std::string text;
+        for (size_t k = 0; k < sectors.size(); ++k) {
+            const auto at = [&](size_t i, const char* key) { return integer(member(*sectors[i], key)); };
+            size_t end = k;
+            while (end + 1 < sectors.size() && at(end + 1, "c") == at(k, "c") && at(end + 1, "h") == at(k, "h") &&
+                   at(end + 1, "r") == at(end, "r") + 1)
+                ++end;
+            text += (k > 0 ? ", " : "") + format("C%ld H%ld R%ld", long(at(k, "c")), long(at(k, "h")), long(at(k, "r")));
+            if (end > k)
+                text += format("-R%ld", long(at(end, "r")));
+            k = end;
+        }
+        return text;
+    };
+    std::string text = lacking.empty() ? "" : ranges(lacking) + " missing";
+    if (!cut.empty())
+        text += (text.empty() ? "" : ", ") + ranges(cut) + " short";
+    return text;
+}
+
 // One file of a disk as its listing line, checking the fields that repeat one another.
 std::string renderFile(const JsonValue& file)
 {
-    expectKeys(file, {"name", "length", "unreadableBytes", "complete", "marked"});
+    expectKeys(file, {"name", "length", "unreadableBytes", "complete", "marked", "missing"});
     const int64_t unreadable = integer(member(file, "unreadableBytes"));
     EXPECT_EQ(int(member(file, "complete").kind), int(JsonValue::Kind::Boolean));
     EXPECT_EQ(member(file, "complete").boolean, unreadable == 0);
@@ -126,9 +159,11 @@ std::string renderFile(const JsonValue& file)
         expectKeys(sector, {"c", "h", "r", "n", "status", "deleted", "copiesDiffer", "what"});
     const std::string line = "  " + member(file, "name").text + ": " +
                              format("%ld bytes, ", long(integer(member(file, "length"))));
-    if (unreadable == 0)
+    if (unreadable == 0) {
+        EXPECT_TRUE(member(file, "missing").items.empty());
         return line + "complete\n";
-    return line + format("%ld bytes could not be read\n", long(unreadable));
+    }
+    return line + format("%ld bytes could not be read (", long(unreadable)) + renderMissing(file, unreadable) + ")\n";
 }
 
 // The disk's kind and its files as its listing lines end.

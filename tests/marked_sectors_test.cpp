@@ -143,7 +143,7 @@ TEST(MarkedSectors, AShortMarkedSectorGivesBothLinesInThatOrder)
     fixture::writeFile(dir.aside("image.d88"), Image{}.add(program).bytes());
     const ToolRun run = runToolOn(dir.aside("image.d88"), dir);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, textLines("MUS104F: 256 of 1792 bytes could not be read; written as zeros\n"
+    EXPECT_EQ(run.err, textLines("MUS104F: 128 of 1792 bytes could not be read (C1 H1 R7 short); written as zeros\n"
                                  "MUS104F: 1 sector marked in the image: C1 H1 R7 (data CRC error); written as stored\n"));
 }
 
@@ -169,7 +169,8 @@ TEST(MarkedSectors, ListAndJsonNameTheSameSectors)
     EXPECT_NE(json.out.find("{\"name\": \"MUS101F\", \"length\": 1024, \"unreadableBytes\": 0, \"complete\": true, "
                             "\"marked\": [{\"c\": 0, \"h\": 1, \"r\": 5, \"n\": 1, \"status\": 176, \"deleted\": 0, "
                             "\"copiesDiffer\": false, \"what\": \"data CRC error\"}, {\"c\": 0, \"h\": 1, \"r\": 6, "
-                            "\"n\": 1, \"status\": 0, \"deleted\": 16, \"copiesDiffer\": false, \"what\": \"deleted data\"}]}"),
+                            "\"n\": 1, \"status\": 0, \"deleted\": 16, \"copiesDiffer\": false, \"what\": \"deleted data\"}], "
+                            "\"missing\": []}"),
               std::string::npos)
         << json.out;
     EXPECT_TRUE(dir.entries().empty());

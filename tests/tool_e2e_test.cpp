@@ -27,21 +27,22 @@ const std::string kDataLine = "Data Disk \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xD
 // next track index. A sector the disk lacks reads as zeros from there on.
 Bytes expectedRun(Disk disk, int track, int r, int length)
 {
+    // Each sector by its own ID: one the disk lacks is zeros, one stored short its bytes and zeros.
     Bytes out;
     while (int(out.size()) < length) {
-        const auto found = disk.tracks.find(track);
-        if (found == disk.tracks.end())
-            break;
-        const fixture::Track& t = found->second;
         const fixture::Sector* sector = nullptr;
-        for (const fixture::Sector& s : t.sectors)
-            if (s.r == r && s.c == (track >> 1) && s.h == (track & 1) && s.n == 1) {
-                sector = &s;
-                break;
-            }
-        if (sector == nullptr || sector->data.size() < 256)
-            break;
-        out.insert(out.end(), sector->data.begin(), sector->data.begin() + 256);
+        const auto found = disk.tracks.find(track);
+        if (found != disk.tracks.end())
+            for (const fixture::Sector& s : found->second.sectors)
+                if (s.r == r && s.c == (track >> 1) && s.h == (track & 1) && s.n == 1) {
+                    sector = &s;
+                    break;
+                }
+        Bytes bytes(256, 0);
+        if (sector != nullptr)
+            std::copy(sector->data.begin(), sector->data.begin() + std::min<size_t>(256, sector->data.size()),
+                      bytes.begin());
+        out.insert(out.end(), bytes.begin(), bytes.end());
         fixture::stepToNextSector(track, r);
     }
     out.resize(size_t(length), 0);
@@ -476,14 +477,22 @@ TEST(Extraction, UnreadableSectorsAreWrittenAsZerosAndReported)
     };
     const Case cases[] = {
         {"a missing sector inside OP", [](Disk& d) { d.track(43).remove(3); },
-         "OP: 3584 of 8192 bytes could not be read; written as zeros\n"},
+         "OP: 256 of 8192 bytes could not be read (C21 H1 R3 missing); written as zeros\n"},
         {"a short sector inside VOICE", [](Disk& d) { d.track(1).sector(2).truncateTo(100); },
-         "VOICE: 768 of 1024 bytes could not be read; written as zeros\n"},
+         "VOICE: 156 of 1024 bytes could not be read (C0 H1 R2 short); written as zeros\n"},
         {"a missing first sector", [](Disk& d) { d.track(1).remove(13); },
-         "MUS103F: 256 of 256 bytes could not be read; written as zeros\n"},
+         "MUS103F: 256 of 256 bytes could not be read (C0 H1 R13 missing); written as zeros\n"},
         {"a missing track", [](Disk& d) { d.tracks.erase(2); },
-         "MUS100P: 1280 of 1280 bytes could not be read; written as zeros\n"
-         "MUS100F: 2048 of 2048 bytes could not be read; written as zeros\n"},
+         "MUS100P: 1280 of 1280 bytes could not be read (C1 H0 R9-R13 missing); written as zeros\n"
+         "MUS100F: 2048 of 2048 bytes could not be read (C1 H0 R1-R8 missing); written as zeros\n"},
+        {"two gaps in OP, and its first sector of another size code",
+         [](Disk& d) {
+             d.track(42).sector(1).n = 2;
+             d.track(42).remove(7).remove(8);
+             d.track(43).sector(16).truncateTo(1);
+         },
+         "OP: 1023 of 8192 bytes could not be read (C21 H0 R1, C21 H0 R7-R8 missing, C21 H1 R16 short); "
+         "written as zeros\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,7 +523,8 @@ TEST(Extraction, ImageEndingInsideAWantedSector)
     std::string out;
     addDataDisk(data, files, out);
     ScratchDir dir;
-    expectRun(runOnImage(dir, image), 1, out, "MUS202F: 256 of 256 bytes could not be read; written as zeros\n");
+    expectRun(runOnImage(dir, image), 1, out,
+              "MUS202F: 200 of 256 bytes could not be read (C14 H1 R16 short); written as zeros\n");
     expectFiles(dir, files);
 }
 

@@ -20,7 +20,8 @@ const DiskKind kKinds[] = {{kProgramDiskMessage, programFiles()}, {kDataDiskMess
 
 constexpr char kCuttingPrefix[] = "cutting ... ";
 constexpr char kShortReadMiddle[] = " of ";
-constexpr char kShortReadEnd[] = " bytes could not be read; written as zeros";
+constexpr char kShortReadAfterLength[] = " bytes could not be read (";
+constexpr char kShortReadEnd[] = "); written as zeros";
 
 struct Cut {
     std::string name;
@@ -65,7 +66,8 @@ bool readNumber(const std::string& text, size_t& at, int64_t& value)
     return at > first && (at == text.size() || text[at] < '0' || text[at] > '9');
 }
 
-// "NAME: M of L bytes could not be read; written as zeros"
+// "NAME: M of L bytes could not be read (C.. H.. R..[-R..], ... missing, C.. H.. R.. short); written
+// as zeros"
 bool parseShortRead(const std::string& line, std::string& name, int64_t& missing, int64_t& length)
 {
     const size_t colon = line.find(": ");
@@ -76,9 +78,15 @@ bool parseShortRead(const std::string& line, std::string& name, int64_t& missing
     if (!readNumber(line, at, missing) || !startsWith(line, at, kShortReadMiddle))
         return false;
     at += sizeof kShortReadMiddle - 1;
-    if (!readNumber(line, at, length))
+    if (!readNumber(line, at, length) || !startsWith(line, at, kShortReadAfterLength))
         return false;
-    return line.compare(at, std::string::npos, kShortReadEnd) == 0;
+    at += sizeof kShortReadAfterLength - 1;
+    const size_t endLength = sizeof kShortReadEnd - 1;
+    if (line.size() < at + endLength || line.compare(line.size() - endLength, endLength, kShortReadEnd) != 0)
+        return false;
+    const std::string sectors = line.substr(at, line.size() - endLength - at);
+    return sectors.rfind("C", 0) == 0 && (sectors.size() > 8 && (sectors.compare(sectors.size() - 8, 8, " missing") == 0 ||
+                                                                 sectors.compare(sectors.size() - 6, 6, " short") == 0));
 }
 
 // "NAME: K sector[s] marked in the image: C.. H.. R.. (what); ...; written as stored", with K
@@ -204,10 +212,12 @@ std::string checkFiles(const ToolOutcome& outcome, const std::vector<Cut>& cuts)
         if (int64_t(bytes.size()) != cut.length)
             return "file " + entry.first + " holds " + std::to_string(bytes.size()) + " bytes, not " +
                    std::to_string(cut.length);
-        for (size_t k = bytes.size() - size_t(cut.missing); k < bytes.size(); ++k)
-            if (bytes[k] != 0)
-                return "file " + entry.first + " has a non-zero byte at " + std::to_string(k) +
-                       " inside its unreadable tail";
+        int64_t zeros = 0;
+        for (const uint8_t byte : bytes)
+            zeros += byte == 0 ? 1 : 0;
+        if (zeros < cut.missing)
+            return "file " + entry.first + " holds fewer zero bytes than its " + std::to_string(cut.missing) +
+                   " missing ones";
     }
     return "";
 }
@@ -232,9 +242,11 @@ const std::vector<CatalogueFile>& dataFiles()
 
 int64_t maxSectorLookupsPerDisk()
 {
-    int64_t lookups = 1;  // the boot sector
+    // The boot sector; each file's run read in one go, and, when it lacks a sector, each of its
+    // sectors looked up again by its own ID.
+    int64_t lookups = 1;
     for (const CatalogueFile& file : programFiles())
-        lookups += (file.length + 255) / 256;
+        lookups += 1 + (file.length + 255) / 256;
     return lookups;
 }
 
@@ -286,44 +298,17 @@ std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twi
         return "the image given twice fails where it alone does not";
     if (twice.out != heading + alone.out + heading + alone.out)
         return "standard output over the image twice is not its own run's, twice";
+    // The second reading gives each file with the bytes the first gave: nothing more is said of
+    // it, and the run ends with its verdict.
+    if (twice.status != alone.status)
+        return "exit status " + std::to_string(twice.status) + " over the image twice, " +
+               std::to_string(alone.status) + " over it alone";
     if (twice.err.compare(0, alone.err.size(), alone.err) != 0)
         return "standard error over the image twice does not start with its own run's";
-    std::string problem;
-    const std::vector<std::string> lines = splitLines(twice.err.substr(alone.err.size()), problem);
-    if (!problem.empty())
-        return "standard error over the image twice: " + problem;
-    std::map<std::string, int64_t> lastMissing;
-    bool shortRead = false;
-    for (const std::string& line : lines) {
-        const size_t colon = line.find(": ");
-        if (colon == std::string::npos || twice.files.count(line.substr(0, colon)) == 0)
-            return "a line over the image twice that names no file written: " + line;
-        std::string name;
-        int64_t missing = 0;
-        int64_t length = 0;
-        if (parseShortRead(line, name, missing, length)) {
-            shortRead = true;
-            lastMissing[name] = missing;
-        }
-    }
-    if (twice.status != (shortRead ? 1 : 0))
-        return "exit status " + std::to_string(twice.status) + " over the image twice, with" +
-               (shortRead ? "" : "out") + " a short read reported for the second reading";
-    if (twice.files.size() != alone.files.size())
+    const std::string rest = twice.err.substr(alone.err.size());
+    if (rest.rfind("d88extract: ", 0) != 0 || rest.find('\n') != rest.size() - 1)
+        return "standard error over the image twice is not its own run's and a verdict: " + rest;
+    if (twice.files != alone.files)
         return "the image given twice writes other files than it alone";
-    for (const auto& [name, bytes] : alone.files) {
-        const auto again = twice.files.find(name);
-        if (again == twice.files.end() || again->second.size() != bytes.size())
-            return "the image given twice writes " + name + " otherwise";
-        int64_t zeros = 0;
-        for (size_t k = 0; k < bytes.size(); ++k) {
-            if (bytes[k] != 0 && again->second[k] != bytes[k])
-                return "the image given twice loses byte " + std::to_string(k) + " of " + name;
-            zeros += again->second[k] == 0 ? 1 : 0;
-        }
-        const auto missing = lastMissing.find(name);
-        if (missing != lastMissing.end() && missing->second > zeros)
-            return name + " over the image twice holds fewer zero bytes than reported missing";
-    }
     return "";
 }

@@ -37,9 +37,10 @@ struct ToolOutcome {
 //  - standard output is a series of blocks, a recognition line followed by that disk's "cutting"
 //    lines in catalogue order, at most one block per disk;
 //  - the files are exactly the ones announced, each of its catalogue length;
-//  - standard error holds only short-read lines, one per announced cut at most, in order, each with
-//    1..length missing bytes, each followed by at most one line naming the cut's marked sectors; a
-//    file whose last cut reported n missing bytes ends in n zero bytes;
+//  - standard error holds only short-read lines (each naming the sectors it lacks), one per
+//    announced cut at most, in order, each with 1..length missing bytes, each followed by at most
+//    one line naming the cut's marked sectors; a file whose last cut reported n missing bytes holds
+//    at least n zero bytes;
 //  - the reader read at most kMaxSectorRecords sector headers per sector lookup that the catalogue
 //    can cause.
 // Returns an empty string when every invariant holds, otherwise what broke.
@@ -47,17 +48,16 @@ std::string checkToolInvariants(const ToolOutcome& outcome);
 
 // What must hold for a run over one image given twice (`IMAGE IMAGE`), against the run over it
 // alone, both in a fresh, writable directory, their standard output kept, the image read without
-// an I/O error. The second reading is a second dump of the same disks, so it can only supply
-// sectors the first lacked:
-//  - the status is 0 or 1, and no more than the lone run's;
+// an I/O error. The second reading is a second dump of the same disks, and a lone image's files are
+// read sector by sector as the best copy reads them, so it changes nothing:
+//  - the status is the lone run's;
 //  - standard output is `heading` and the lone run's output, twice;
-//  - standard error starts with the lone run's; the lines after it each name a file written, and
-//    the status is 1 exactly when one of them is a short-read line; the last short-read line of a
-//    file names no more missing bytes than the file holds zero bytes;
-//  - the same files are written, and every byte the lone run wrote other than 0 is there again.
+//  - standard error is the lone run's, then one verdict line;
+//  - the same files are written, byte for byte.
 // Returns an empty string when every invariant holds, otherwise what broke.
 std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twice, const std::string& heading);
 
-// The most sector lookups that one disk can cause: the boot sector plus one lookup per 256-byte
-// sector of the program disk's files (the program disk's catalogue is the larger one).
+// The most sector lookups that one disk can cause: the boot sector, each of the program disk's
+// files read as one run, and, for a run that lacks a sector, one lookup per 256-byte sector of it
+// (the program disk's catalogue is the larger one).
 int64_t maxSectorLookupsPerDisk();

@@ -1,0 +1,199 @@
+// The line that closes an extraction.
+#include "report/verdict.h"
+
+#include "platform/platform.h"
+#include "report/messages.h"
+#include "report/report.h"
+#include "report/text_out.h"
+
+namespace {
+
+const char* filesWord(int32_t count)
+{
+    return count == 1 ? "file" : "files";
+}
+
+const char* sectorsWord(int32_t count)
+{
+    return count == 1 ? "sector" : "sectors";
+}
+
+// What one of the eleven files came to, as the verdict tells it.
+struct FileFacts {
+    bool written;
+    FileGaps gaps;
+    bool fromSeveral;  // given by several images (its gaps are in every dump)
+    int32_t dumps;     // the images whose sectors it holds, when built from several
+    int32_t fromOthers;  // its sectors from images other than the one that gave most
+    int32_t other;     // the source slot of the one other image, or -1 for several
+};
+
+void factsOf(const RunOutcome& outcome, const ExtractEntry& file, FileFacts& facts)
+{
+    const int32_t index = catalogueIndex(file);
+    facts.written = outcome.tally.written[index] == RunTally::Written::Yes;
+    facts.gaps.bytes = 0;
+    facts.gaps.count = 0;
+    facts.fromSeveral = false;
+    facts.dumps = 0;
+    facts.fromOthers = 0;
+    facts.other = -1;
+    const BestCopy& best = outcome.best;
+    if (!outcome.bestUsed || !best.given(file))
+        return;
+    best.gaps(file, facts.gaps);
+    facts.fromSeveral = best.givenBySeveral(file);
+    if (!best.merged(file))
+        return;
+    // The images whose sectors it holds: the one that gave most (of two as many, the later), and
+    // the others.
+    int32_t mostSlot = -1;
+    int32_t most = 0;
+    int32_t total = 0;
+    int32_t slots[kMaxFileSectors];
+    int32_t counts[kMaxFileSectors];
+    int32_t images = 0;
+    for (SectorGroup group{}; best.nextGroup(file, group);) {
+        int32_t k = 0;
+        while (k < images && best.source(slots[k]).imageNumber != best.source(group.slot).imageNumber)
+            ++k;
+        if (k == images) {
+            slots[images] = group.slot;
+            counts[images++] = 0;
+        }
+        counts[k] += group.count;
+        total += group.count;
+    }
+    for (int32_t k = 0; k < images; ++k) {
+        if (counts[k] >= most) {
+            most = counts[k];
+            mostSlot = k;
+        }
+    }
+    facts.dumps = images;
+    facts.fromOthers = total - most;
+    if (images == 2)
+        facts.other = slots[1 - mostSlot];
+}
+
+void printFileFacts(TextOut& err, const RunOutcome& outcome, const FileFacts* facts)
+{
+    int32_t lacking = 0;
+    int32_t merged = 0;
+    int32_t mergedSectors = 0;
+    int32_t marked = 0;
+    int32_t notWritten = 0;
+    int32_t differs = 0;
+    int32_t same = 0;
+    for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        lacking += facts[f].written && facts[f].gaps.count > 0 ? 1 : 0;
+        merged += facts[f].written && facts[f].dumps > 1 ? 1 : 0;
+        mergedSectors += facts[f].written && facts[f].dumps > 1 ? facts[f].fromOthers : 0;
+        marked += facts[f].written && outcome.tally.marked[f] > 0 ? 1 : 0;
+        notWritten += outcome.tally.written[f] == RunTally::Written::Failed ? 1 : 0;
+        differs += facts[f].written && outcome.tally.differs[f] ? 1 : 0;
+        same += facts[f].written && outcome.tally.givenAgain[f] && !outcome.tally.changed[f] ? 1 : 0;
+    }
+    if (lacking > 2) {
+        err.print(kVerdictManyLack, long(lacking));
+        bool first = true;
+        for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+            if (!facts[f].written || facts[f].gaps.count == 0)
+                continue;
+            err.text(first ? "" : kSectorListSeparator);
+            err.text(catalogueFile(f).name);
+            first = false;
+        }
+    } else {
+        for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+            if (!facts[f].written || facts[f].gaps.count == 0)
+                continue;
+            err.print(kVerdictLacks, catalogueFile(f).name);
+            printGaps(err, facts[f].gaps);
+            err.text(facts[f].fromSeveral ? kVerdictLacksEveryEnd : kVerdictLacksEnd);
+        }
+    }
+    if (marked > 0)
+        err.print(kVerdictMarked, long(marked), marked == 1 ? "file holds" : "files hold");
+    if (differs > 0)
+        err.print(kVerdictDiffers, long(differs), differs == 1 ? "file is from" : "files are from");
+    if (notWritten > 0)
+        err.print(kVerdictNotWritten, long(notWritten), filesWord(notWritten));
+    if (outcome.tally.unread > 0)
+        err.print(kVerdictUnread, long(outcome.tally.unread), outcome.tally.unread == 1 ? "image" : "images");
+    if (merged > 2) {
+        err.print(kVerdictManyFrom, long(merged), long(mergedSectors), sectorsWord(mergedSectors));
+    } else {
+        for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+            const FileFacts& file = facts[f];
+            if (!file.written || file.dumps < 2)
+                continue;
+            if (file.other >= 0) {
+                err.print(kVerdictFrom, catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
+                          sectorsWord(file.fromOthers));
+                err.name(outcome.best.source(file.other).name());
+                err.text(kVerdictFromEnd);
+            } else {
+                err.print(kVerdictFromOthers, catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
+                          sectorsWord(file.fromOthers), long(file.dumps - 1));
+            }
+        }
+    }
+    if (same > 0)
+        err.print(kVerdictSame, long(same), same == 1 ? "file is" : "files are");
+}
+
+// A run of one image that wrote nothing: what the image is.
+bool printLoneImage(TextOut& err, const RunOutcome& outcome)
+{
+    const RunTally& tally = outcome.tally;
+    if (outcome.lone == nullptr || tally.recognised > 0)
+        return false;
+    if (tally.openFailed) {
+        err.text(kVerdictCannotOpen);
+        err.name(*outcome.lone);
+        err.print(kVerdictCannotOpenEnd, openFailureReason(tally.openError));
+        return true;
+    }
+    if (tally.images != 1 || tally.unread > 0)
+        return false;
+    err.name(*outcome.lone);
+    err.text(tally.disks == 0 ? kVerdictNoDisk : tally.d88Disks == 0 ? kVerdictNotD88 : kVerdictNeither);
+    return true;
+}
+
+}  // namespace
+
+void printVerdict(TextOut& err, const RunOutcome& outcome)
+{
+    if (!outcome.folderGiven)
+        err.text(kVerdictStart);
+    if (printLoneImage(err, outcome)) {
+        err.text(kLineEnd);
+        return;
+    }
+    FileFacts facts[kCatalogueFileCount];
+    int32_t written = 0;
+    int32_t complete = 0;
+    for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        factsOf(outcome, catalogueFile(f), facts[f]);
+        written += facts[f].written ? 1 : 0;
+        complete += facts[f].written && facts[f].gaps.count == 0 ? 1 : 0;
+    }
+    if (written == 0) {
+        err.text(outcome.tally.recognised == 0 ? kVerdictNothingFound : kVerdictNothingWritten);
+    } else {
+        err.print(kVerdictWritten, long(written), filesWord(written));
+        if (outcome.outputDirectory != nullptr) {
+            err.text(kVerdictTo);
+            err.name(outcome.outputDirectory, NameSource::Given);
+        }
+        if (complete == written) {
+            err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
+        } else {
+            err.print(kVerdictSomeComplete, long(complete));
+        }
+    }
+    printFileFacts(err, outcome, facts);
+    err.text(kLineEnd);
+}
