@@ -138,6 +138,7 @@ bool cutFile(Job& job, const ExtractEntry& file, const ImageName& image, int32_t
     tally.differs[index] = tally.differs[index] || result.kind == OfferKind::Differs;
     if (writtenBefore && result.kind != OfferKind::Differs && best.missingBytes(file) == missingBefore &&
         std::memcmp(before, job.staging, size_t(file.length)) == 0) {
+        tally.marked[index] = int16_t(marks.total);
         sink.fileUnchanged(file);
         sink.fileWritten(WrittenFile{file, image, FileOutcome::Same, marks, &result, best});
         return true;

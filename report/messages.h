@@ -27,6 +27,9 @@ constexpr char kShortReadMessage[] = "%s: %ld of %ld bytes could not be read (";
 constexpr char kShortReadEnd[] = "); written as zeros\n";
 constexpr char kGapsMissing[] = " missing";
 constexpr char kGapsShort[] = " short";
+// The same in the verdict, after "lacks ": the sectors not found, then those stored short.
+constexpr char kGapsPartOf[] = "part of ";
+constexpr char kGapsPartOfFurther[] = " and part of ";
 
 // Standard error: an output file could not be created, written or closed in full.
 constexpr char kWriteFailedMessage[] = "%s: cannot write: %s\n";
@@ -123,7 +126,7 @@ constexpr char kVerdictFrom[] = "; %s from %ld dumps (%ld %s from ";
 constexpr char kVerdictFromOthers[] = "; %s from %ld dumps (%ld %s from %ld others)";
 constexpr char kVerdictFromEnd[] = ")";
 constexpr char kVerdictManyFrom[] = "; %ld files from several dumps (%ld %s from the others)";
-constexpr char kVerdictSame[] = "; %ld %s the same in every dump";
+constexpr char kVerdictSame[] = "; %ld %s unchanged by later dumps";
 // A run given one image that gave nothing: its name, then what it is.
 constexpr char kVerdictCannotOpen[] = "cannot open ";
 constexpr char kVerdictCannotOpenEnd[] = ": %s";

@@ -259,7 +259,7 @@ void printSectorRanges(TextOut& out, const SectorMark* const* sectors, int32_t c
     }
 }
 
-void printGaps(TextOut& out, const FileGaps& gaps)
+void printGaps(TextOut& out, const FileGaps& gaps, bool bare)
 {
     const SectorMark* lacking[kMaxFileSectors];
     const SectorMark* shortOnes[kMaxFileSectors];
@@ -274,10 +274,12 @@ void printGaps(TextOut& out, const FileGaps& gaps)
     }
     if (lackingCount > 0) {
         printSectorRanges(out, lacking, lackingCount);
-        out.text(kGapsMissing);
+        out.text(bare ? "" : kGapsMissing);
     }
     if (shortCount > 0) {
-        printSectorRanges(out, shortOnes, shortCount, lackingCount > 0 ? kSectorListSeparator : "");
-        out.text(kGapsShort);
+        if (bare)
+            out.text(lackingCount > 0 ? kGapsPartOfFurther : kGapsPartOf);
+        printSectorRanges(out, shortOnes, shortCount, lackingCount > 0 && !bare ? kSectorListSeparator : "");
+        out.text(bare ? "" : kGapsShort);
     }
 }

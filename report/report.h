@@ -59,5 +59,6 @@ void printSectorIds(TextOut& out, const RunMarks& sectors);
 // "C21 H0 R1-R4, C21 H1 R9": the IDs of `count` sectors, in order, as ranges along a track; the
 // first after `separator`.
 void printSectorRanges(TextOut& out, const SectorMark* const* sectors, int32_t count, const char* separator = "");
-// "C21 H0 R6-R7 missing, C21 H1 R3 short": a file's gaps, those not found, then those stored short.
-void printGaps(TextOut& out, const FileGaps& gaps);
+// "C21 H0 R6-R7 missing, C21 H1 R3 short": a file's gaps, those not found, then those stored short;
+// `bare`, as what a file lacks: "C21 H0 R6-R7 and part of C21 H1 R3".
+void printGaps(TextOut& out, const FileGaps& gaps, bool bare = false);

@@ -22,7 +22,7 @@ const char* sectorsWord(int32_t count)
 struct FileFacts {
     bool written;
     FileGaps gaps;
-    bool fromSeveral;  // given by several images (its gaps are in every dump)
+    bool fromSeveral;  // built from several images' copies (its gaps are in every dump)
     int32_t dumps;     // the images whose sectors it holds, when built from several
     int32_t fromOthers;  // its sectors from images other than the one that gave most
     int32_t other;     // the source slot of the one other image, or -1 for several
@@ -42,8 +42,9 @@ void factsOf(const RunOutcome& outcome, const ExtractEntry& file, FileFacts& fac
     if (!outcome.bestUsed || !best.given(file))
         return;
     best.gaps(file, facts.gaps);
-    facts.fromSeveral = best.givenBySeveral(file);
-    if (!best.merged(file))
+    facts.fromSeveral = best.merged(file);
+    // A file that later dumps left as it was is counted as such, not as built from them.
+    if (!best.merged(file) || !outcome.tally.changed[index])
         return;
     // The images whose sectors it holds: the one that gave most (of two as many, the later), and
     // the others.
@@ -109,7 +110,7 @@ void printFileFacts(TextOut& err, const RunOutcome& outcome, const FileFacts* fa
             if (!facts[f].written || facts[f].gaps.count == 0)
                 continue;
             err.print(kVerdictLacks, catalogueFile(f).name);
-            printGaps(err, facts[f].gaps);
+            printGaps(err, facts[f].gaps, true);
             err.text(facts[f].fromSeveral ? kVerdictLacksEveryEnd : kVerdictLacksEnd);
         }
     }
@@ -140,7 +141,7 @@ void printFileFacts(TextOut& err, const RunOutcome& outcome, const FileFacts* fa
         }
     }
     if (same > 0)
-        err.print(kVerdictSame, long(same), same == 1 ? "file is" : "files are");
+        err.print(kVerdictSame, long(same), filesWord(same));
 }
 
 // A run of one image that wrote nothing: what the image is.

@@ -146,7 +146,8 @@ int64_t integerOf(const JsonValue* value)
 // data CRC error] from[0/0: C21 H0 R5; 1/0: ...]". Checks its keys on the way.
 std::string fileLine(const JsonValue& file)
 {
-    EXPECT_EQ(file.keys(), (std::vector<std::string>{"name", "length", "complete", "unreadableBytes", "marked", "from"}));
+    EXPECT_EQ(file.keys(),
+              (std::vector<std::string>{"name", "length", "complete", "unreadableBytes", "marked", "missing", "from"}));
     const JsonValue* name = file.find("name");
     const JsonValue* complete = file.find("complete");
     const JsonValue* marked = file.find("marked");
@@ -254,104 +255,98 @@ TEST(SeveralDumps, EachSectorComesFromTheBestCopy)
     const std::string crcR5Line = "OP: 1 sector marked in the image: C21 H0 R5 (data CRC error); written as stored\n";
     const std::vector<Row> rows = {
         {"marked in the earlier dump, unmarked in the later", {"crcR5.d88", "good.d88"},
-         crcR5Line + "OP: replaced by {good.d88} (also given by {crcR5.d88})\n" + replacedOthers("good.d88", "crcR5.d88"),
+         "OP: 1 sector marked in the image: C21 H0 R5 (data CRC error); written as stored\n"
+         "OP: replaced by {good.d88} (also given by {crcR5.d88})\n"
+         "d88extract: 8 files written, all complete; 7 files unchanged by later dumps\n",
          0, opWith({}), "OP 8192 complete 0 marked[] from[1/0: " + kAllOfOp + "]", othersFrom(1, 0)},
         {"unmarked in the earlier dump, marked in the later", {"good.d88", "crcR5.d88"},
-         "OP: 1 sector taken from {good.d88} (C21 H0 R5)\n" + replacedOthers("crcR5.d88", "good.d88"), 0, opWith({}),
+         "d88extract: 8 files written, all complete; 8 files unchanged by later dumps\n", 0, opWith({}),
          "OP 8192 complete 0 marked[] from[0/0: C21 H0 R5; 1/0: C21 H0 R1-R4, C21 H0 R6-R16, C21 H1 R1-R16]",
          othersFrom(1, 0)},
         {"a sector missing in the later dump", {"good.d88", "lackR10.d88"},
-         "OP: 1 sector taken from {good.d88} (C21 H0 R10)\n" + replacedOthers("lackR10.d88", "good.d88"), 0,
+         "d88extract: 8 files written, all complete; 8 files unchanged by later dumps\n", 0,
          opWith({}), "OP 8192 complete 0 marked[] from[0/0: C21 H0 R10; 1/0: C21 H0 R1-R9, C21 H0 R11-R16, C21 H1 R1-R16]",
          othersFrom(1, 0)},
         {"a sector missing in the earlier dump: the later one gives all, and the status is 0", {"lackR10.d88", "good.d88"},
-         shortOp10 + "OP: replaced by {good.d88} (also given by {lackR10.d88})\n" +
-             replacedOthers("good.d88", "lackR10.d88"),
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n"
+         "OP: replaced by {good.d88} (also given by {lackR10.d88})\n"
+         "d88extract: 8 files written, all complete; 7 files unchanged by later dumps\n",
          0, opWith({}), "OP 8192 complete 0 marked[] from[1/0: " + kAllOfOp + "]", othersFrom(1, 0)},
         {"two dumps each lacking a different sector: the one after the gap comes from the dump that lacks the "
          "earlier one",
          {"lackR10.d88", "lackH1R3.d88"},
-         shortOp10 + "OP: 1 sector taken from {lackR10.d88} (C21 H1 R3)\n" +
-             replacedOthers("lackH1R3.d88", "lackR10.d88"),
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n"
+         "OP: 1 sector taken from {lackR10.d88} (C21 H1 R3)\n"
+         "d88extract: 8 files written, all complete; OP from 2 dumps (1 sector from {lackR10.d88}); 7 files unchanged by later dumps\n",
          0, opWith({}), "OP 8192 complete 0 marked[] from[0/0: C21 H1 R3; 1/0: C21 H0 R1-R16, C21 H1 R1-R2, C21 H1 R4-R16]",
          othersFrom(1, 0)},
         {"a sector marked in every dump: the later copy, and no failure", {"crcH1R9.d88", "crcR5H1R9.d88"},
          "OP: 1 sector marked in the image: C21 H1 R9 (data CRC error); written as stored\n"
-         "OP: 1 sector taken from {crcH1R9.d88} (C21 H0 R5); marked in every dump: C21 H1 R9 (data CRC error)\n" +
-             replacedOthers("crcR5H1R9.d88", "crcH1R9.d88"),
+         "OP: 1 sector taken from {crcH1R9.d88} (C21 H0 R5); marked in every dump: C21 H1 R9 (data CRC error)\n"
+         "d88extract: 8 files written, all complete; 1 file holds marked sectors (written as stored); OP from 2 dumps (1 sector from {crcH1R9.d88}); 7 files unchanged by later dumps\n",
          0, opWith({{24, garbled(43, 9, 0x22)}}),
          "OP 8192 complete 0 marked[C21 H1 R9 176 0 data CRC error;] from[0/0: C21 H0 R5; 1/0: C21 H0 R1-R4, "
          "C21 H0 R6-R16, C21 H1 R1-R16]",
          othersFrom(1, 0)},
         {"a deleted-data mark alone, in the later dump: unmarked, the later copy", {"good.d88", "deletedR5.d88"},
-         "OP: 1 sector marked in the image: C21 H0 R5 (deleted data); written as stored\n"
-         "OP: replaced by {deletedR5.d88} (also given by {good.d88})\n" +
-             replacedOthers("deletedR5.d88", "good.d88"),
+         "d88extract: 8 files written, all complete; 1 file holds marked sectors (written as stored); 8 files unchanged by later dumps\n",
          0, opWith({}), "OP 8192 complete 0 marked[C21 H0 R5 0 16 deleted data;] from[1/0: " + kAllOfOp + "]",
          othersFrom(1, 0)},
         {"a deleted-data mark alone, in the earlier dump: better than a CRC error", {"deletedR5.d88", "crcR5.d88"},
          "OP: 1 sector marked in the image: C21 H0 R5 (deleted data); written as stored\n"
-         "OP: 1 sector taken from {deletedR5.d88} (C21 H0 R5)\n" +
-             replacedOthers("crcR5.d88", "deletedR5.d88"),
+         "d88extract: 8 files written, all complete; 1 file holds marked sectors (written as stored); 8 files unchanged by later dumps\n",
          0, opWith({}),
          "OP 8192 complete 0 marked[C21 H0 R5 0 16 deleted data;] from[0/0: C21 H0 R5; 1/0: C21 H0 R1-R4, "
          "C21 H0 R6-R16, C21 H1 R1-R16]",
          othersFrom(1, 0)},
         {"two disks whose unmarked sectors differ: nothing is mixed", {"crcR5.d88", "other.d88"},
-         crcR5Line +
-             "OP: {other.d88} differs from {crcR5.d88} in 31 sectors that both hold unmarked; {other.d88}'s file is kept\n"
-             "VOICE: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
-             "MUS100P: {other.d88} differs from {crcR5.d88} in 5 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS100F: {other.d88} differs from {crcR5.d88} in 8 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS101F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS102F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS103F: {other.d88} differs from {crcR5.d88} in 1 sector that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS104F: {other.d88} differs from {crcR5.d88} in 7 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n",
+         "OP: 1 sector marked in the image: C21 H0 R5 (data CRC error); written as stored\n"
+         "OP: {other.d88} differs from {crcR5.d88} in 31 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "VOICE: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS100P: {other.d88} differs from {crcR5.d88} in 5 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS100F: {other.d88} differs from {crcR5.d88} in 8 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS101F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS102F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS103F: {other.d88} differs from {crcR5.d88} in 1 sector that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS104F: {other.d88} differs from {crcR5.d88} in 7 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "d88extract: 8 files written, all complete; 8 files are from two different disks (the later image's kept)\n",
          0, fixture::standardRun(3, 42, 1, 8192), "OP 8192 complete 0 marked[] from[1/0: " + kAllOfOp + "]",
          othersFrom(1, 0), 3},
         {"another disk after a copy built from two dumps: both named", {"lackR10.d88", "crcR5.d88", "other.d88"},
-         shortOp10 + "OP: 1 sector taken from {lackR10.d88} (C21 H0 R5)\n" + replacedOthers("crcR5.d88", "lackR10.d88") +
-             "OP: {other.d88} differs from {lackR10.d88}, {crcR5.d88} in 32 sectors that both hold unmarked; "
-             "{other.d88}'s file is kept\n"
-             "VOICE: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
-             "MUS100P: {other.d88} differs from {crcR5.d88} in 5 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS100F: {other.d88} differs from {crcR5.d88} in 8 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS101F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS102F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS103F: {other.d88} differs from {crcR5.d88} in 1 sector that both hold unmarked; {other.d88}'s file is "
-             "kept\n"
-             "MUS104F: {other.d88} differs from {crcR5.d88} in 7 sectors that both hold unmarked; {other.d88}'s file is "
-             "kept\n",
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n"
+         "OP: 1 sector taken from {lackR10.d88} (C21 H0 R5)\n"
+         "OP: {other.d88} differs from {lackR10.d88}, {crcR5.d88} in 32 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "VOICE: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS100P: {other.d88} differs from {crcR5.d88} in 5 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS100F: {other.d88} differs from {crcR5.d88} in 8 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS101F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS102F: {other.d88} differs from {crcR5.d88} in 4 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS103F: {other.d88} differs from {crcR5.d88} in 1 sector that both hold unmarked; {other.d88}'s file is kept\n"
+         "MUS104F: {other.d88} differs from {crcR5.d88} in 7 sectors that both hold unmarked; {other.d88}'s file is kept\n"
+         "d88extract: 8 files written, all complete; 8 files are from two different disks (the later image's kept)\n",
          0, fixture::standardRun(3, 42, 1, 8192), "OP 8192 complete 0 marked[] from[2/0: " + kAllOfOp + "]",
          othersFrom(2, 0), 3},
         {"three dumps each lacking a different sector: complete", {"lackR2.d88", "lackR16.d88", "lackH1R7.d88"},
-         "OP: 7936 of 8192 bytes could not be read; written as zeros\n"
-         "OP: 1 sector taken from {lackR2.d88} (C21 H0 R16)\n" +
-             replacedOthers("lackR16.d88", "lackR2.d88") + "OP: 1 sector taken from {lackR16.d88} (C21 H1 R7)\n" +
-             replacedOthers("lackH1R7.d88", "lackR16.d88"),
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R2 missing); written as zeros\n"
+         "OP: 1 sector taken from {lackR2.d88} (C21 H0 R16)\n"
+         "d88extract: 8 files written, all complete; OP from 2 dumps (1 sector from {lackR16.d88}); 7 files unchanged by later dumps\n",
          0, opWith({}), "OP 8192 complete 0 marked[] from[1/0: C21 H1 R7; 2/0: C21 H0 R1-R16, C21 H1 R1-R6, C21 H1 R8-R16]",
          othersFrom(2, 0)},
         {"the same dump twice: replaced, as ever", {"good.d88", "copy.d88"},
-         "OP: replaced by {copy.d88} (also given by {good.d88})\n" + replacedOthers("copy.d88", "good.d88"), 0, opWith({}),
+         "d88extract: 8 files written, all complete; 8 files unchanged by later dumps\n", 0, opWith({}),
          "OP 8192 complete 0 marked[] from[1/0: " + kAllOfOp + "]", othersFrom(1, 0)},
         {"a zipped dump beside a plain one", {"dumps.zip", "crcR5.d88"},
-         shortOp10 + "OP: 1 sector taken from {dumps.zip} (C21 H0 R5)\n" + replacedOthers("crcR5.d88", "dumps.zip"), 0,
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n"
+         "OP: 1 sector taken from {dumps.zip} (C21 H0 R5)\n"
+         "d88extract: 8 files written, all complete; OP from 2 dumps (1 sector from {dumps.zip}); 7 files unchanged by later dumps\n", 0,
          opWith({}), "OP 8192 complete 0 marked[] from[0/0: C21 H0 R5; 1/0: C21 H0 R1-R4, C21 H0 R6-R16, C21 H1 R1-R16]",
          othersFrom(1, 0)},
         {"two disks of one image give the file: the later replaces it, as in a run of its own",
          {"good.d88", "twoDisks.d88"},
-         "OP: 1 sector taken from {good.d88} (C21 H0 R5)\n" + replacedOthers("twoDisks.d88", "good.d88") + shortOp10, 1,
-         opWith({{9, zeros(256 * 23)}}), "OP 8192 incomplete 5888 marked[] from[1/1: C21 H0 R1-R9]", othersFrom(1, 1), 1,
+         "OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n"
+         "d88extract: 8 files written, 7 complete; OP lacks C21 H0 R10 (written as zeros); 8 files unchanged by later dumps\n", 1,
+         opWith({{9, zeros(256)}}),
+         "OP 8192 incomplete 256 marked[] from[1/1: C21 H0 R1-R9, C21 H0 R11-R16, C21 H1 R1-R16]", othersFrom(1, 1), 1,
          2},
     };
 
@@ -456,14 +451,14 @@ std::string named(std::string text, const std::vector<std::string>& images)
     return text;
 }
 
-// One image's part of the listing: OP lacking `missing` bytes, the other files complete.
-std::string listedImage(const std::string& name, const Bytes& dump, int missing)
+// One image's part of the listing: OP lacking what `missing` says, the other files complete.
+std::string listedImage(const std::string& name, const Bytes& dump, const std::string& missing)
 {
     std::string part = name + ":\ndisk 0: offset 0, " + std::to_string(dump.size()) +
                        " bytes, media 2D, writable, name \"\": program disk\n";
     for (const CatalogueFile& file : programFiles()) {
         part += "  " + std::string(file.name) + ": " + std::to_string(file.length) + " bytes, " +
-                (std::string(file.name) == "OP" ? std::to_string(missing) + " bytes could not be read\n" : "complete\n");
+                (std::string(file.name) == "OP" ? missing + "\n" : "complete\n");
     }
     return part + "1 disk found, 1 recognised\n";
 }
@@ -515,7 +510,9 @@ TEST(SeveralDumps, TheMergeLinesNameTheImageThatGaveEachSector)
         fixture::writeFile(dir.aside(letters[k] + std::string(".zip")), fixture::zipArchive({{"d.d88", dumps[k]}}));
     }
     fixture::writeFile(dir.aside("both.zip"), fixture::zipArchive({{longName, dumps[0]}, {"d.d88", dumps[1]}}));
-    const int missing[] = {2048, 7936, 7936};  // OP's bytes after the first sector each dump lacks
+    const std::string missing[] = {"256 bytes could not be read (C21 H1 R9 missing)",
+                                   "256 bytes could not be read (C21 H0 R2 missing)",
+                                   "512 bytes could not be read (C21 H0 R2, C21 H0 R16 missing)"};
 
     for (const NamingRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -525,11 +522,13 @@ TEST(SeveralDumps, TheMergeLinesNameTheImageThatGaveEachSector)
         std::string out;
         for (const std::string& image : row.images)
             out += image + ":\n" + programBlock();
-        std::string err = "OP: 2048 of 8192 bytes could not be read; written as zeros\n"
-                          "OP: 1 sector taken from {1} (C21 H0 R2)\n" +
-                          replacedOthers("2", "1");
-        if (three)
-            err += "OP: 1 sector taken from {1} (C21 H0 R2); 1 from {2} (C21 H0 R16)\n" + replacedOthers("3", "2");
+        // The third dump changes nothing: it is not spoken of.
+        std::string err = "OP: 256 of 8192 bytes could not be read (C21 H1 R9 missing); written as zeros\n"
+                          "OP: 1 sector taken from {1} (C21 H0 R2)\n";
+        err += three ? "d88extract: 8 files written, all complete; OP from 3 dumps (2 sectors from 2 others); 7 files "
+                       "unchanged by later dumps\n"
+                     : "d88extract: 8 files written, all complete; OP from 2 dumps (1 sector from {1}); 7 files "
+                       "unchanged by later dumps\n";
 
         for (const std::string& entry : dir.entries())
             fs::remove_all(fs::u8path(dir.file(entry)));

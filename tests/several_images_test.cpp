@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,12 +108,12 @@ std::string substitute(std::string text, const std::string& key, const std::stri
 // in place of the image's own about it.
 std::string withReplacedLines(const std::string& err, const std::vector<std::string>& written,
                               const std::map<std::string, std::string>& earlierWriter, const std::string& image,
-                              const AgainLines& again)
+                              const AgainLines& again, const std::set<std::string>& unchanged)
 {
     std::string result;
     size_t flushed = 0;
     const auto instead = [&](const std::string& file) {
-        return earlierWriter.count(file) != 0 ? again.find(file) : again.end();
+        return earlierWriter.count(file) != 0 && unchanged.count(file) == 0 ? again.find(file) : again.end();
     };
     const auto flushUpTo = [&](size_t end) {
         for (; flushed < end; ++flushed) {
@@ -121,7 +122,7 @@ std::string withReplacedLines(const std::string& err, const std::vector<std::str
             if (lines != again.end()) {
                 result += textLines(
                     substitute(substitute(lines->second, "{later}", image), "{earlier}", earlier->second));
-            } else if (earlier != earlierWriter.end()) {
+            } else if (earlier != earlierWriter.end() && unchanged.count(written[flushed]) == 0) {
                 result += textLines(written[flushed] + ": replaced by " + image + " (also given by " +
                                     earlier->second + ")\n");
             }
@@ -132,7 +133,8 @@ std::string withReplacedLines(const std::string& err, const std::vector<std::str
         for (size_t k = flushed; k < written.size(); ++k) {
             if (line.compare(0, written[k].size() + 2, written[k] + ": ") == 0) {
                 flushUpTo(k);
-                own = instead(written[k]) != again.end();
+                // A file given again with the same bytes is not spoken of.
+                own = instead(written[k]) != again.end() || unchanged.count(written[k]) != 0;
                 break;
             }
         }
@@ -181,8 +183,6 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
         std::map<std::string, std::string> filesFrom = {};  // files that an earlier image gives
         std::string listTail = "";  // the listing's part on files several images give
     };
-    const std::string sevenTaken =
-        "MUS104F: 7 sectors taken from {earlier} (C1 H1 R1, C1 H1 R2, C1 H1 R3, C1 H1 R4, C1 H1 R5, C1 H1 R6, C1 H1 R7)\n";
     const Case cases[] = {
         {"a program disk and a data disk, one image each", {}, {"program.d88", "data.d88"}, "", 0},
         {"two program disks", {}, {"program.d88", "program3.d88"}, "", 0,
@@ -191,23 +191,25 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
           {"MUS103F", differs("MUS103F", 1)}, {"MUS104F", differs("MUS104F", 7)}}},
         {"images that cannot be opened or hold no disk between good ones", {},
          {"program.d88", "missing.d88", "empty.d88", "data.d88"}, "", 0},
-        // MUS104F, which the damaged disk lacks whole, is taken from the good one; OP stays short.
+        // MUS104F, which the damaged disk lacks whole, stays the good one's, unchanged and unspoken of;
+        // OP stays short.
         {"a damaged program disk after a good one", {}, {"program.d88", "damaged.d88", "data.d88"}, "", 0,
-         damagedAndGood("OP: 3584 of 8192 bytes could not be read; written as zeros\n",
-                        "VOICE: 768 of 1024 bytes could not be read; written as zeros\n", sevenTaken),
+         damagedAndGood("OP: 256 of 8192 bytes could not be read (C21 H1 R3 missing); written as zeros\n",
+                        "VOICE: 156 of 1024 bytes could not be read (C0 H1 R2 short); written as zeros\n", ""),
          1, {{"MUS104F", "program.d88"}}},
         // What the user gets is complete: the status is 0.
         {"a good program disk after a damaged one", {}, {"damaged.d88", "sample.d88"}, "", 1,
          damagedAndGood("", "", ""), 0},
-        {"the same path twice", {}, {"sample.d88", "sample.d88"}, "", 11},
+        // The second reading gives every file with the bytes the first gave: nothing is said of them.
+        {"the same path twice", {}, {"sample.d88", "sample.d88"}, "", 0},
         {"--list over three", {"--list"}, {"sample.d88", "missing.d88", "damaged.d88"}, "", 0, {}, -1, {},
          "files that several images give:\n"
-         "  OP: 8192 bytes, 3584 bytes could not be read\n"
+         "  OP: 8192 bytes, 256 bytes could not be read (C21 H1 R3 missing)\n"
          "    kept whole from {damaged.d88}: it differs from the copy before in 31 sectors that both hold unmarked\n"
-         "    18 sectors from {damaged.d88}, disk 0: C21 H0 R1-R16, C21 H1 R1-R2\n"
-         "  VOICE: 1024 bytes, 768 bytes could not be read\n"
+         "    31 sectors from {damaged.d88}, disk 0: C21 H0 R1-R16, C21 H1 R1-R2, C21 H1 R4-R16\n"
+         "  VOICE: 1024 bytes, 156 bytes could not be read (C0 H1 R2 short)\n"
          "    kept whole from {damaged.d88}: it differs from the copy before in 3 sectors that both hold unmarked\n"
-         "    1 sector from {damaged.d88}, disk 0: C0 H1 R1\n"
+         "    4 sectors from {damaged.d88}, disk 0: C0 H1 R1-R4\n"
          "  MUS100P: 1280 bytes, complete\n"
          "    kept whole from {damaged.d88}: it differs from the copy before in 5 sectors that both hold unmarked\n"
          "    5 sectors from {damaged.d88}, disk 0: C1 H0 R9-R13\n"
@@ -226,8 +228,26 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
          "  MUS104F: 1792 bytes, complete\n"
          "    7 sectors from {sample.d88}, disk 0: C1 H1 R1-R7\n"},
         {"-o with several, the first missing", {"-o", "out/sub"},
-         {"missing.d88", "program.d88", "sample.d88", "data.d88"}, "out/sub", 8,
+         {"missing.d88", "program.d88", "sample.d88", "data.d88"}, "out/sub", 0,
          {{"VOICE2", differs("VOICE2", 4)}, {"MUS201F", differs("MUS201F", 4)}, {"MUS202F", differs("MUS202F", 1)}}},
+    };
+    // Each extraction's last line: what came of it.
+    const std::map<std::string, std::string> verdicts = {
+        {"a program disk and a data disk, one image each", "d88extract: 11 files written, all complete\n"},
+        {"two program disks",
+         "d88extract: 8 files written, all complete; 8 files are from two different disks (the later image's kept)\n"},
+        {"images that cannot be opened or hold no disk between good ones",
+         "d88extract: 11 files written, all complete; 1 image could not be read\n"},
+        {"a damaged program disk after a good one",
+         "d88extract: 11 files written, 9 complete; OP lacks C21 H1 R3 in every dump (written as zeros); VOICE lacks "
+         "part of C0 H1 R2 in every dump (written as zeros); 7 files are from two different disks (the later image's "
+         "kept); 1 file unchanged by later dumps\n"},
+        {"a good program disk after a damaged one",
+         "d88extract: 11 files written, all complete; 7 files are from two different disks (the later image's kept)\n"},
+        {"the same path twice", "d88extract: 11 files written, all complete; 11 files unchanged by later dumps\n"},
+        {"-o with several, the first missing",
+         "d88extract: 11 files written to out/sub, all complete; 3 files are from two different disks (the later "
+         "image's kept); 1 image could not be read; 8 files unchanged by later dumps\n"},
     };
     ScratchDir dir;
     for (const auto& input : inputs())
@@ -248,7 +268,11 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
             const Outcome alone = runInEmpty(single, dir, c.output);
             const std::vector<std::string> written = writtenFiles(alone.run.out);
             out += textLines(dir.aside(image) + ":\n") + alone.run.out;
-            err += withReplacedLines(alone.run.err, written, lastWriter, dir.aside(image), c.again);
+            std::set<std::string> unchanged;
+            for (const auto& file : alone.files)
+                if (files.count(file.first) != 0 && files[file.first] == file.second && lastWriter.count(file.first) != 0)
+                    unchanged.insert(file.first);
+            err += withReplacedLines(alone.run.err, written, lastWriter, dir.aside(image), c.again, unchanged);
             status |= alone.run.status;
             for (const auto& file : alone.files) {
                 const auto from = c.filesFrom.find(file.first);
@@ -269,7 +293,8 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
         const Outcome together = runInEmpty(args, dir, c.output);
         EXPECT_EQ(together.run.status, status);
         EXPECT_EQ(together.run.out, out);
-        EXPECT_EQ(together.run.err, err);
+        const auto verdict = verdicts.find(c.name);
+        EXPECT_EQ(together.run.err, err + textLines(verdict == verdicts.end() ? "" : verdict->second));
         EXPECT_TRUE(together.files == files);
         size_t replaced = 0;
         for (const std::string& line : linesOf(together.run.err))
