@@ -141,21 +141,13 @@ StartMode prepareStart(Run& run, int argc, const ParsedCommandLine& command)
     return decision.mode;
 }
 
-void finishStart(Run& run, StartMode mode, int status)
+void finishStart(Run& run, StartMode mode)
 {
     switch (mode) {
     case StartMode::Console:
         return;
     case StartMode::Dropped:
-        if (status != 0) {
-            run.out.text(kSomethingWentWrongMessage);
-        } else if (!run.job.fileWritten) {
-            run.out.text(kNothingWrittenMessage);
-        } else {
-            run.out.text(kFilesAreInStart);
-            run.out.name(run.job.outputDirectory != nullptr ? run.job.outputDirectory : ".", NameSource::Given);
-            run.out.text(kFilesAreInEnd);
-        }
+        run.out.text("\n");
         break;
     case StartMode::Opened:
         break;  // its text ends in a blank line

@@ -75,7 +75,7 @@ void gatherStartup(Startup& startup, StartupFolders& folders);
 // directory to the folder the files go to (run.dropFolder).
 StartMode prepareStart(Run& run, int argc, const ParsedCommandLine& command);
 
-// The run's last words for `mode`, after a run whose status is `status`: for a drop, a blank line
-// and where the files are, that none was written or that something went wrong; then, from
-// Explorer, the line that asks for a key, with run.waitsForKey set for whoever ends the process.
-void finishStart(Run& run, StartMode mode, int status);
+// The run's last words for `mode`: for a drop, whose verdict has said what came of it and where
+// the files are, a blank line; then, from Explorer, the line that asks for a key, with
+// run.waitsForKey set for whoever ends the process.
+void finishStart(Run& run, StartMode mode);

@@ -22,7 +22,7 @@ void printUsage(TextOut& err, const char* program)
 }
 
 // The job with the words the settings ask for.
-int runImages(Run& run, const Settings& settings)
+int runImages(Run& run, const Settings& settings, StartMode mode)
 {
     const bool several = settings.imageCount > 1;
     if (settings.json) {
@@ -33,7 +33,8 @@ int runImages(Run& run, const Settings& settings)
         TextListing words(run.out, run.err, several);
         return listImages(run.job, settings.images, settings.imageCount, words);
     }
-    ExtractionText words(run.out, run.err, several);
+    // Dropped on the program, the window's last lines are the verdict's.
+    ExtractionText words(run.out, run.err, several, mode == StartMode::Dropped);
     return extractImages(run.job, settings.images, settings.imageCount, words);
 }
 
@@ -89,10 +90,10 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         // A drop has no -o: its folder is set already.
         if (mode != StartMode::Dropped)
             run.job.outputDirectory = command.settings.outputDirectory;
-        status = runImages(run, command.settings);
+        status = runImages(run, command.settings, mode);
         break;
     }
-    finishStart(run, mode, status);
+    finishStart(run, mode);
     return withStreamStatus(run.out, run.err, status);
 }
 

@@ -196,6 +196,8 @@ public:
     // A run given a folder: after each file read, and once after the last image.
     virtual void progress(const Progress& /*progress*/) {}
     virtual void collectionRead(int64_t /*filesRead*/, int64_t /*filesFound*/) {}
+    // The listing's end, after everything else.
+    virtual void closed() {}
 
 protected:
     ListingSink() = default;

@@ -170,5 +170,6 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
     sink.end(job.bestCopy, status);
     if (inputs.folderGiven)
         sink.collectionRead(inputs.filesRead, inputs.filesFound);
+    sink.closed();
     return status;
 }

@@ -207,6 +207,6 @@ void ExtractionText::finished(const RunOutcome& outcome)
     // more than one image, hears what came of it.
     if (outcome.folderGiven)
         progressLine.finish(outcome.filesRead, outcome.filesFound, true);
-    if (outcome.several || err.onScreen())
+    if (verdict || outcome.several || err.onScreen())
         printVerdict(err, outcome);
 }

@@ -10,8 +10,10 @@ class TextOut;
 class ExtractionText final : public ExtractionSink {
 public:
     // `several`: the run was given several images, each file among them headed by its name.
-    ExtractionText(TextOut& out, TextOut& err, bool several) noexcept
-        : out(out), err(err), several(several), progressLine(out, err)
+    // `verdict`: the run ends with its verdict whatever it met (started from Explorer); else only on
+    // a terminal or console, or after more than one image.
+    ExtractionText(TextOut& out, TextOut& err, bool several, bool verdict = false) noexcept
+        : out(out), err(err), several(several), verdict(verdict), progressLine(out, err)
     {
     }
 
@@ -35,6 +37,7 @@ private:
     TextOut& out;
     TextOut& err;
     bool several;
+    bool verdict;
     // An archive's member, or an image found in a folder, whose "IMAGE:" line is written only once
     // one of its disks is recognised; null otherwise.
     const ImageName* pendingHeading = nullptr;

@@ -190,6 +190,8 @@ void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
 void TextListing::image(const ImageSurvey& survey)
 {
     const ImageName& name = survey.name;
+    ++images;
+    recognised += survey.recognised;
     // In a folder, an image that holds neither disk has no listing: what went wrong is still said.
     if (name.inFolder && survey.recognised == 0) {
         reportSurveyErrors(err, survey);
@@ -214,4 +216,56 @@ void TextListing::image(const ImageSurvey& survey)
 void TextListing::end(const BestCopy& best, int /*status*/)
 {
     printSeveralListing(out, best);
+    this->best = &best;
+}
+
+void TextListing::collectionRead(int64_t filesRead, int64_t filesFound)
+{
+    counted = err.onScreen();
+    progressLine.finish(filesRead, filesFound, counted);
+}
+
+void TextListing::closed()
+{
+    if (!err.onScreen() || best == nullptr)
+        return;
+    if (!counted) {
+        err.text(kVerdictStart);
+        err.print(kListClosingImages, long(images), images == 1 ? "image" : "images", long(recognised),
+                  recognised == 1 ? "disk" : "disks");
+        err.text(kVerdictAfterCount);
+    }
+    int32_t given = 0;
+    int32_t complete = 0;
+    FileGaps gaps;
+    for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        const ExtractEntry& file = catalogueFile(f);
+        if (!best->given(file))
+            continue;
+        ++given;
+        best->gaps(file, gaps);
+        complete += gaps.count == 0 ? 1 : 0;
+    }
+    if (given == 0) {
+        err.text(kListNothingFound);
+        err.text(kLineEnd);
+        return;
+    }
+    err.print(kListClosingFiles, long(given), given == 1 ? "file" : "files");
+    if (complete == given) {
+        err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
+    } else {
+        err.print(kVerdictSomeComplete, long(complete));
+    }
+    for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        const ExtractEntry& file = catalogueFile(f);
+        if (!best->given(file))
+            continue;
+        best->gaps(file, gaps);
+        if (gaps.count == 0)
+            continue;
+        err.print(kVerdictLacks, file.name);
+        printGaps(err, gaps, true);
+    }
+    err.text(kLineEnd);
 }

@@ -22,13 +22,19 @@ public:
     void image(const ImageSurvey& survey) override;
     void end(const BestCopy& best, int status) override;
     void progress(const Progress& progress) override { progressLine.update(progress); }
-    void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
+    void collectionRead(int64_t filesRead, int64_t filesFound) override;
+    // On a terminal or console, a last line on standard error of what the listing found.
+    void closed() override;
 
 private:
     TextOut& out;
     TextOut& err;
     bool several;
     ProgressLine progressLine;
+    const BestCopy* best = nullptr;
+    int32_t images = 0;      // surveyed, or named as not read
+    int32_t recognised = 0;  // disks recognised
+    bool counted = false;    // the closing count of a folder began the last line
 };
 
 // The JSON listing (format 1), written image by image: the opening, one element of "images" per

@@ -127,6 +127,11 @@ constexpr char kVerdictFromOthers[] = "; %s from %ld dumps (%ld %s from %ld othe
 constexpr char kVerdictFromEnd[] = ")";
 constexpr char kVerdictManyFrom[] = "; %ld files from several dumps (%ld %s from the others)";
 constexpr char kVerdictSame[] = "; %ld %s unchanged by later dumps";
+// --list on a terminal, the same line's beginning: the images and the disks recognised (unless a
+// folder's closing count began it), then the files extraction would write.
+constexpr char kListClosingImages[] = "%ld %s listed, %ld %s recognised";
+constexpr char kListClosingFiles[] = "%ld %s would be written";
+constexpr char kListNothingFound[] = "no disk of the game found";
 // A run given one image that gave nothing: its name, then what it is.
 constexpr char kVerdictCannotOpen[] = "cannot open ";
 constexpr char kVerdictCannotOpenEnd[] = ": %s";
@@ -213,12 +218,7 @@ constexpr char kListMarkedInEveryDump[] = "    marked in every dump: ";
 constexpr char kListMissingInEveryDump[] = "    missing in every dump: ";
 
 // Started from Explorer, standard output. Images dropped on the program: after the run's own
-// lines, a blank line and one of these three (the folder's full path between the first's pieces).
-constexpr char kFilesAreInStart[] = "\nThe files are in ";
-constexpr char kFilesAreInEnd[] = ".\n";
-constexpr char kNothingWrittenMessage[] = "\nNo disk of the game was found: nothing was written.\n";
-constexpr char kSomethingWentWrongMessage[] = "\nSomething went wrong: see the lines above.\n";
-
+// lines and its verdict, a blank line, then kPressAnyKeyMessage.
 // Started from Explorer with no argument (double-clicked), in place of the usage line.
 constexpr char kOpenedText[] =
     "d88extract copies the files of the game's program disk and data disk out of\n"

@@ -159,7 +159,7 @@ TEST(Archives, EachMemberGivesWhatItGivesUnpacked)
         const ToolRun run = runTool({toolPath(), given}, dir);
         EXPECT_EQ(run.status, reference.status);
         EXPECT_EQ(run.out, reference.out);
-        EXPECT_EQ(run.err, reference.err);
+        EXPECT_EQ(beforeVerdict(run.err), reference.err);
         EXPECT_EQ(dir.files(), reference.files);
     }
 
@@ -224,7 +224,7 @@ TEST(Archives, MadeByTheArchiversOfTheSystem)
         const ToolRun run = runTool({toolPath(), "../" + row.archive}, dir);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, reference.out);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(beforeVerdict(run.err), "");
         EXPECT_EQ(dir.files(), reference.files);
     }
 }
@@ -289,7 +289,7 @@ TEST(Archives, WhatCannotBeReadSaysSo)
         const ToolRun run = runTool({toolPath(), row.argument.empty() ? zip : row.argument}, dir);
         EXPECT_EQ(run.status, row.expected.status);
         EXPECT_EQ(run.out, textLines(row.expected.out));
-        EXPECT_EQ(run.err, textLines(row.expected.err));
+        EXPECT_EQ(beforeVerdict(run.err), textLines(row.expected.err));
     }
 }
 
@@ -327,7 +327,7 @@ TEST(Archives, NothingIsReadPastTheBounds)
         const ToolRun run = runTool({toolPath(), row.argument}, dir);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, textLines(shownInMessages(row.err)));
+        EXPECT_EQ(beforeVerdict(run.err), textLines(shownInMessages(row.err)));
         EXPECT_TRUE(dir.entries().empty());
     }
 }
@@ -388,7 +388,7 @@ TEST(Archives, DamagedDataIsRefusedInEveryKind)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         const std::string line = ": cannot read: " + std::string(reason) + "\n";
-        EXPECT_EQ(run.err, textLines("../" + row.archive + "#a.d88" + line + (row.endsArchive ? "../" + row.archive + line : "")));
+        EXPECT_EQ(beforeVerdict(run.err), textLines("../" + row.archive + "#a.d88" + line + (row.endsArchive ? "../" + row.archive + line : "")));
         EXPECT_TRUE(dir.entries().empty());
     }
 }
@@ -473,7 +473,7 @@ TEST(Archives, RarMembersAsTheyAreStored)
         const ToolRun run = runTool({toolPath(), row.argument}, dir);
         EXPECT_EQ(run.status, row.expected.status);
         EXPECT_EQ(run.out, textLines(row.expected.out));
-        EXPECT_EQ(run.err, textLines(row.expected.err));
+        EXPECT_EQ(beforeVerdict(run.err), textLines(row.expected.err));
     }
 
     ScratchDir dir;

@@ -251,11 +251,11 @@ TEST(ArchiveWalk, EveryMemberIsReadOrNamed)
         const ToolRun run = runTool({toolPath(), row.argument.empty() ? given : named(row.argument)}, dir);
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.out, textLines(named(row.out)));
-        EXPECT_EQ(run.err, textLines(shownInMessages(named(err))));
+        EXPECT_EQ(beforeVerdict(run.err), textLines(shownInMessages(named(err))));
         // The listing reads and names the same members, and says the same of them.
         const ToolRun list = runTool({toolPath(), "--list", row.argument.empty() ? given : named(row.argument)}, dir);
         EXPECT_EQ(list.status, row.status);
-        EXPECT_EQ(list.err, run.err);
+        EXPECT_EQ(list.err, beforeVerdict(run.err));
 
         if (row.other.empty())
             continue;

@@ -77,30 +77,33 @@ TEST(Encoding, EachStreamInTheCharactersOfWhatItReaches)
         std::vector<std::string> args;
         std::string out, err;
     };
+    // Each extraction ends with its verdict, in ASCII; a listing on a terminal with what it found.
+    const std::string verdict = "d88extract: 11 files written, all complete; 1 image could not be read\n";
     std::vector<Row> rows = {
-        {"UTF-8 terminal", utf8Locale, true, true, {"sample.d88", "missing.d88"}, extraction(kUtf8), kUtf8.openFailed},
+        {"UTF-8 terminal", utf8Locale, true, true, {"sample.d88", "missing.d88"}, extraction(kUtf8), kUtf8.openFailed + verdict},
         {"a Japanese path as itself", utf8Locale, true, true, {"ゲーム.d88", "ない.d88"},
-         "ゲーム.d88:\n" + sampleLines(kUtf8.program, kUtf8.data) + "ない.d88:\n", kUtf8.openFailed},
+         "ゲーム.d88:\n" + sampleLines(kUtf8.program, kUtf8.data) + "ない.d88:\n", kUtf8.openFailed + verdict},
         {"standard output piped, standard error a terminal", utf8Locale, false, true, {"sample.d88", "missing.d88"},
-         extraction(kShiftJis), kUtf8.openFailed},
+         extraction(kShiftJis), kUtf8.openFailed + verdict},
         {"standard output a terminal, standard error piped", utf8Locale, true, false, {"sample.d88", "missing.d88"},
-         extraction(kUtf8), kShiftJis.openFailed},
-        {"C locale: UTF-8", {"LC_ALL=C"}, true, true, {"sample.d88", "missing.d88"}, extraction(kUtf8), kUtf8.openFailed},
+         extraction(kUtf8), kShiftJis.openFailed + verdict},
+        {"C locale: UTF-8", {"LC_ALL=C"}, true, true, {"sample.d88", "missing.d88"}, extraction(kUtf8), kUtf8.openFailed + verdict},
         {"no locale at all: UTF-8", {"LC_ALL", "LC_CTYPE", "LANG"}, true, true, {"sample.d88", "missing.d88"},
-         extraction(kUtf8), kUtf8.openFailed},
+         extraction(kUtf8), kUtf8.openFailed + verdict},
         {"--encoding=utf-8 through pipes", {}, false, false, {"--encoding=utf-8", "sample.d88", "missing.d88"},
-         extraction(kUtf8), kUtf8.openFailed},
+         extraction(kUtf8), kUtf8.openFailed + verdict},
         {"--encoding=shift_jis on terminals", utf8Locale, true, true, {"--encoding=shift_jis", "sample.d88", "missing.d88"},
-         extraction(kShiftJis), kShiftJis.openFailed},
+         extraction(kShiftJis), kShiftJis.openFailed + verdict},
         {"--list: a Japanese path, open failure", utf8Locale, true, true, {"--list", "ない.d88"}, "",
-         "ない.d88: cannot open: No such file or directory\n"},
+         "ない.d88: cannot open: No such file or directory\nd88extract: 1 image listed, 0 disks recognised; no disk of the game "
+         "found\n"},
     };
     const std::string locales = buildLocale(dir.aside("locales"), "ja_JP.EUC-JP");
     if (locales.empty()) {
         std::cout << "[ SKIPPED  ] the EUC-JP row: localedef cannot build ja_JP.EUC-JP here (install locales)\n";
     } else {
         rows.push_back({"EUC-JP terminal", {"LOCPATH=" + locales, "LC_ALL=ja_JP.EUC-JP"}, true, true,
-                        {"sample.d88", "missing.d88"}, extraction(eucJp()), eucJp().openFailed});
+                        {"sample.d88", "missing.d88"}, extraction(eucJp()), eucJp().openFailed + verdict});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -883,7 +883,8 @@ TEST(FaultInjection, ArchiveReadsFailingInTurn)
     // A normal run: its files, and how many times it reads the archive.
     Launch normal = launchOf({toolPath(), zip}, dir.path(), out, err);
     normal.strace = {"-f", "-qq", "-y", "-o", trace, "-e", "trace=read,pread64"};
-    ASSERT_EQ(launch(normal).status, 0);
+    const Outcome normalOutcome = launch(normal);
+    ASSERT_EQ(normalOutcome.status, 0);
     const std::map<std::string, Bytes> files = dir.files();
     ASSERT_EQ(files.size(), 11u);
     // Which of the run's reads (counted as strace counts them, all files together) are of the archive.
@@ -916,7 +917,7 @@ TEST(FaultInjection, ArchiveReadsFailingInTurn)
             EXPECT_TRUE(files.count(name) == 1 && files.at(name) == bytes) << name << " is not whole";
         // A read the archive did not need (the scan of its bytes as an image, past its first
         // header) changes nothing.
-        if (outcome.status == 0 && outcome.err.empty() && dir.files() == files)
+        if (outcome.status == 0 && outcome.err == normalOutcome.err && dir.files() == files)
             continue;
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.err.find(": cannot read: Input/output error\n"), std::string::npos) << outcome.err;

@@ -257,7 +257,9 @@ TEST(FolderAsImage, EachTreeGivesWhatItsFilesGiveOneByOne)
             if (at != std::string::npos)
                 err.erase(at, line.size());
         }
-        EXPECT_EQ(err, given.err + textLines(countLine(row.filesRead, row.filesFound)));
+        // Both end with their verdict (but a run given one file), the folder's in its closing count's line.
+        const std::string givenErr = row.order.size() > 1 ? beforeVerdict(given.err) : given.err;
+        EXPECT_EQ(beforeVerdict(err), givenErr + textLines(countLine(row.filesRead, row.filesFound) + "\n"));
         EXPECT_TRUE(filesIn(dir.file("folder")) == filesIn(dir.file("by-name")));
         EXPECT_FALSE(filesIn(dir.file("folder")).empty());
         if (row.asOtherUser) {
@@ -329,7 +331,9 @@ TEST(FolderAsImage, AMemberThatHoldsNeitherDiskIsNotUnpackedPastItsFirstLook)
         run.setStreams(nullptr, nullptr);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(run.job.archive.unpackedBytes(), c.unpacked);
-        EXPECT_EQ(fixture::readFile(dir.aside("err")), Bytes{});
+        const Bytes err = fixture::readFile(dir.aside("err"));
+        // An archive's members are several images: extraction ends with its verdict, and nothing else.
+        EXPECT_EQ(c.list ? std::string(err.begin(), err.end()) : beforeVerdict(std::string(err.begin(), err.end())), "");
         if (!c.list) {
             EXPECT_EQ(fixture::readFile(dir.aside("out")).empty(), c.archive == std::string("neither.zip"));
         }
@@ -362,7 +366,7 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
         const ToolRun result = launch(run);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "");
-        const std::string count = countLine(5, 0);
+        const std::string count = countLine(5, 0) + "; no disk of the game found; nothing written\n";
         ASSERT_GE(result.err.size(), count.size());
         EXPECT_EQ(result.err.substr(result.err.size() - count.size()), count);
         // Once a second has passed, some file of the last two: 1.39 or 1.74 MB read.
@@ -456,7 +460,7 @@ TEST(FolderAsImage, AClosedPipeEndsNoExtraction)
     EXPECT_EQ(readText(dir.aside("status")), "1\n");
     const std::string err = readText(dir.aside("err"));
     EXPECT_EQ(err.find("standard output"), std::string::npos) << err;
-    const std::string count = countLine(60, 60);
+    const std::string count = countLine(60, 60) + "; 11 files written, all complete; 11 files unchanged by later dumps\n";
     ASSERT_GE(err.size(), count.size()) << err;
     EXPECT_EQ(err.substr(err.size() - count.size()), count);
     EXPECT_EQ(dir.files().size(), 11u);

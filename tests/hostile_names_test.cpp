@@ -31,10 +31,14 @@ struct Hostile {
 // earlier image.
 std::vector<Bytes> threeDumps()
 {
-    fixture::Disk lacking = fixture::programDisk(1);
-    lacking.track(42).remove(5);
-    return {Image{}.add(fixture::programDisk(1)).bytes(), Image{}.add(lacking).bytes(),
-            Image{}.add(fixture::programDisk(7)).bytes()};
+    // The second fills the first's gaps and lacks a sector the first holds: OP is built from both
+    // (taken from the first), VOICE is the second's (replacing the first's); the third is another disk.
+    fixture::Disk first = fixture::programDisk(1);
+    first.track(42).remove(6);
+    first.track(1).remove(2);
+    fixture::Disk second = fixture::programDisk(1);
+    second.track(42).remove(5);
+    return {Image{}.add(first).bytes(), Image{}.add(second).bytes(), Image{}.add(fixture::programDisk(7)).bytes()};
 }
 
 ToolRun runWith(const ScratchDir& dir, const std::vector<std::string>& args, bool terminal)

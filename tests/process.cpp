@@ -107,3 +107,22 @@ ToolRun runOnTerminal(const ScratchDir& dir, const std::vector<std::string>& arg
     tool.environment = environment;
     return launch(tool);
 }
+
+std::string beforeVerdict(const std::string& err)
+{
+    const std::string lineEnd = textLines("\n");
+    const size_t end = err.size() >= lineEnd.size() ? err.size() - lineEnd.size() : 0;
+    size_t start = err.rfind(lineEnd, end == 0 ? 0 : end - 1);
+    start = start == std::string::npos || end == 0 ? 0 : start + lineEnd.size();
+    const std::string last = err.substr(start);
+    if (last.rfind("d88extract: ", 0) != 0 || err.compare(end, std::string::npos, lineEnd) != 0) {
+        ADD_FAILURE() << "standard error does not end with a verdict: " << err;
+        return err;
+    }
+    // After a folder's closing count, the verdict goes on in the same line: the count stays.
+    const std::string count = " with a recognised disk; ";
+    const size_t counted = last.find(count);
+    if (counted != std::string::npos && last.find(" read, ") != std::string::npos && last.find(" read, ") < counted)
+        return err.substr(0, start) + last.substr(0, counted + count.size() - 2) + lineEnd;
+    return err.substr(0, start);
+}

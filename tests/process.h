@@ -57,3 +57,8 @@ std::string toolPath();
 // variable CI is set (not empty), so that CI never passes without them. On "", a test returns, or
 // leaves out what needs the images.
 std::string realImagesDir();
+
+// Standard error of an extraction over more than one image without its last line, the verdict,
+// whose words the tests of several dumps check; a failure of the test when it does not end with
+// one. Where the verdict goes on from a folder's closing count, the count stays, as its own line.
+std::string beforeVerdict(const std::string& err);

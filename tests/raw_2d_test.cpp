@@ -315,7 +315,11 @@ TEST(Raw2DImages, AsMembersOfAnArchive)
         for (const auto& entry : alone.files)
             files[entry.first] = entry.second;
     }
-    expectSameRun(run, Outcome{ToolRun{status, out, err}, files});
+    // The archive's run ends with its verdict; disk1.d88 gives the program disk's files again, with
+    // the same bytes, and nothing is said of them.
+    Outcome asMembers = run;
+    asMembers.run.err = beforeVerdict(run.run.err);
+    expectSameRun(asMembers, Outcome{ToolRun{status, out, err}, files});
     EXPECT_EQ(run.files.size(), 11u);
 
     const ToolRun list = runTool({toolPath(), "--list", "../game.zip#disk2.2d"}, dir);

@@ -203,17 +203,6 @@ std::vector<std::string> othersFrom(int image, int disk)
     return lines;
 }
 
-// The program disk's files but OP, each given again by `later` as `earlier` gave it.
-std::string replacedOthers(const std::string& later, const std::string& earlier)
-{
-    std::string lines;
-    for (const CatalogueFile& file : programFiles()) {
-        if (std::string(file.name) != "OP")
-            lines += std::string(file.name) + ": replaced by {" + later + "} (also given by {" + earlier + "})\n";
-    }
-    return lines;
-}
-
 const std::string kAllOfOp = "C21 H0 R1-R16, C21 H1 R1-R16";
 
 struct Row {
@@ -572,8 +561,10 @@ TEST(SeveralDumps, AFileThatCannotBeWrittenStillTakesPart)
     const ToolRun run = runTool({toolPath(), dir.aside("lackR10.d88"), dir.aside("lackH1R3.d88")}, dir);
     EXPECT_EQ(run.status, 1);
     const std::string cannot = "OP: cannot write: " + directoryWriteError() + "\n";
-    EXPECT_EQ(run.err, textLines(expand("OP: 5888 of 8192 bytes could not be read; written as zeros\n" + cannot + cannot +
-                                            replacedOthers("lackH1R3.d88", "lackR10.d88"),
+    EXPECT_EQ(run.err, textLines(expand("OP: 256 of 8192 bytes could not be read (C21 H0 R10 missing); written as zeros\n" +
+                                            cannot + cannot +
+                                            "d88extract: 7 files written, all complete; 1 file could not be written; 7 "
+                                            "files unchanged by later dumps\n",
                                         dir, images)));
     const ToolRun json = runTool({toolPath(), "--json", dir.aside("lackR10.d88"), dir.aside("lackH1R3.d88")}, dir);
     EXPECT_EQ(json.status, 0);

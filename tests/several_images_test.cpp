@@ -239,8 +239,8 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
         {"images that cannot be opened or hold no disk between good ones",
          "d88extract: 11 files written, all complete; 1 image could not be read\n"},
         {"a damaged program disk after a good one",
-         "d88extract: 11 files written, 9 complete; OP lacks C21 H1 R3 in every dump (written as zeros); VOICE lacks "
-         "part of C0 H1 R2 in every dump (written as zeros); 7 files are from two different disks (the later image's "
+         "d88extract: 11 files written, 9 complete; OP lacks C21 H1 R3 (written as zeros); VOICE lacks part of C0 H1 "
+         "R2 (written as zeros); 7 files are from two different disks (the later image's "
          "kept); 1 file unchanged by later dumps\n"},
         {"a good program disk after a damaged one",
          "d88extract: 11 files written, all complete; 7 files are from two different disks (the later image's kept)\n"},
@@ -269,9 +269,12 @@ TEST(SeveralImages, EachGivesWhatItsOwnRunGives)
             const std::vector<std::string> written = writtenFiles(alone.run.out);
             out += textLines(dir.aside(image) + ":\n") + alone.run.out;
             std::set<std::string> unchanged;
-            for (const auto& file : alone.files)
-                if (files.count(file.first) != 0 && files[file.first] == file.second && lastWriter.count(file.first) != 0)
+            for (const auto& file : alone.files) {
+                const auto from = c.filesFrom.find(file.first);
+                if (lastWriter.count(file.first) != 0 &&
+                    (files[file.first] == file.second || (from != c.filesFrom.end() && from->second != image)))
                     unchanged.insert(file.first);
+            }
             err += withReplacedLines(alone.run.err, written, lastWriter, dir.aside(image), c.again, unchanged);
             status |= alone.run.status;
             for (const auto& file : alone.files) {

@@ -246,8 +246,8 @@ TEST(StartDecision, FolderOfAnImage)
 
 // Images dropped on the program: the files go beside the first image, never into the current
 // folder; one in the temporary folder (dragged out of a zip that Explorer shows as a folder) sends
-// them to d88extract on the Desktop. Each run ends in a blank line, what became of it, and the line
-// that asks for a key.
+// them to d88extract on the Desktop. Each run ends with its verdict (on standard error, the same
+// console), a blank line and the line that asks for a key.
 TEST(StartedFromExplorer, DroppedImages)
 {
     ScratchDir dir;
@@ -267,9 +267,8 @@ TEST(StartedFromExplorer, DroppedImages)
         writeBothDisks(folder + "/game.d88");
         const StartedRun run = runStarted(explorer, {folder + "/game.d88"}, dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines(bothDisksOutput() + "\nThe files are in " + shownFolder(folder) + ".\n" +
-                                     kPressAnyKey));
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, textLines(bothDisksOutput() + "\n" + kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: 11 files written to " + shownFolder(folder) + ", all complete\n"));
         EXPECT_TRUE(run.waitsForKey);
         expectAllFilesIn(folder);
     }
@@ -284,9 +283,8 @@ TEST(StartedFromExplorer, DroppedImages)
         removeTree(zipFolder);
         const std::string onDesktop = shownFolder(desktop + "/d88extract");
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines(zipFolder + "/game.d88:\n" + bothDisksOutput() + second + ":\n" +
-                                     "\nThe files are in " + onDesktop + ".\n" + kPressAnyKey));
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, textLines(zipFolder + "/game.d88:\n" + bothDisksOutput() + second + ":\n" + "\n" + kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: 11 files written to " + onDesktop + ", all complete\n"));
         expectAllFilesIn(desktop + "/d88extract");
     }
     {
@@ -302,7 +300,7 @@ TEST(StartedFromExplorer, DroppedImages)
         const auto left = filesIn(zipFolder);
         removeTree(zipFolder);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, textLines("\nSomething went wrong: see the lines above.\n" + kPressAnyKey));
+        EXPECT_EQ(run.out, textLines("\n" + kPressAnyKey));
         EXPECT_EQ(run.err.rfind(textLines(shownFolder(blocked + "/d88extract") + ": cannot use as output directory: ")), 0u) << run.err;
         EXPECT_EQ(left.size(), 1u);
         EXPECT_EQ(filesIn(blocked).size(), 1u);
@@ -317,8 +315,8 @@ TEST(StartedFromExplorer, DroppedImages)
         const auto left = filesIn(zipFolder);
         removeTree(zipFolder);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines(bothDisksOutput() + "\nThe files are in " + shownFolder(zipFolder) + ".\n" +
-                                     kPressAnyKey));
+        EXPECT_EQ(run.out, textLines(bothDisksOutput() + "\n" + kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: 11 files written to " + shownFolder(zipFolder) + ", all complete\n"));
         EXPECT_EQ(left.size(), 12u);  // beside the image rather than nowhere
     }
     {
@@ -329,9 +327,10 @@ TEST(StartedFromExplorer, DroppedImages)
         fixture::writeFile(shownFolder(folder + "/other.d88"), fixture::Image{}.add(fixture::Disk::standard2D(4)).bytes());
         const StartedRun run = runStarted(explorer, {folder}, dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines(shownFolder(folder + "/Game/game.d88") + ":\n" + bothDisksOutput() +
-                                     "\nThe files are in " + holder + ".\n" + kPressAnyKey));
-        EXPECT_EQ(run.err, textLines("d88extract: 2 files read, 1 with a recognised disk\n"));
+        EXPECT_EQ(run.out, textLines(shownFolder(folder + "/Game/game.d88") + ":\n" + bothDisksOutput() + "\n" +
+                                     kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: 2 files read, 1 with a recognised disk; 11 files written to " + holder +
+                                     ", all complete\n"));
         expectAllFilesIn(holder);
     }
     {
@@ -341,8 +340,8 @@ TEST(StartedFromExplorer, DroppedImages)
         fixture::writeFile(folder + "/other.d88", fixture::Image{}.add(fixture::Disk::standard2D(4)).bytes());
         const StartedRun run = runStarted(explorer, {folder + "/other.d88"}, dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines("\nNo disk of the game was found: nothing was written.\n" + kPressAnyKey));
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, textLines("\n" + kPressAnyKey));
+        EXPECT_EQ(run.err, textLines("d88extract: " + folder + "/other.d88 holds neither disk of the game; nothing written\n"));
         EXPECT_TRUE(run.waitsForKey);
         EXPECT_EQ(filesIn(folder).size(), 1u);
     }
@@ -352,9 +351,10 @@ TEST(StartedFromExplorer, DroppedImages)
         writeBothDisks(folder + "/game.d88");
         const StartedRun run = runStarted(explorer, {folder + "/game.d88", folder + "/missing.d88"}, dir);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, textLines(folder + "/game.d88:\n" + bothDisksOutput() + folder + "/missing.d88:\n" +
-                                     "\nSomething went wrong: see the lines above.\n" + kPressAnyKey));
-        EXPECT_EQ(run.err, textLines(kOpenFailed));
+        EXPECT_EQ(run.out, textLines(folder + "/game.d88:\n" + bothDisksOutput() + folder + "/missing.d88:\n" + "\n" +
+                                     kPressAnyKey));
+        EXPECT_EQ(run.err, textLines(kOpenFailed + "d88extract: 11 files written to " + folder +
+                                     ", all complete; 1 image could not be read\n"));
         EXPECT_TRUE(run.waitsForKey);
         expectAllFilesIn(folder);
     }
