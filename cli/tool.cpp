@@ -84,6 +84,12 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
             break;
         }
         printUsage(run.err, program);
+        // A person at a terminal learns where the rest is; a script reads the line as it always was.
+        if (run.err.onScreen()) {
+            run.err.text(kHelpHintStart);
+            run.err.name(program, NameSource::Given);
+            run.err.text(kHelpHintEnd);
+        }
         status = 1;
         break;
     case CommandKind::Run:

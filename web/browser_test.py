@@ -819,7 +819,7 @@ def check_folder(page, native, row, path, label):
     the files read and found that the tool counts at the end, out of the files chosen."""
     check_equal(page.js('return document.getElementById("zip").download'), row.zip_name, f'{label}: ZIP name')
     check(page.hidden('progress-section'), f'{label}: the progress is hidden once the run is over')
-    count = re.fullmatch(r'(?s).*d88extract: (\d+) files? read, (\d+) with a recognised disk\n', native.stderr)
+    count = re.fullmatch(r'(?s).*d88extract: (\d+) files? read, (\d+) with a recognised disk(?:; [^\n]*)?\n', native.stderr)
     files = sum(len(names) for _, _, names in os.walk(path))
     last = json.loads(page.dataset('progress') or 'null')
     if check(count and last and int(page.dataset('progressNotes')) >= 1,

@@ -23,7 +23,7 @@
 //            files when there is no listing],
 //    inFolder: [for each name, whether the image is below a folder given],
 //    listing: {status, json, err, document (the parsed JSON, or null)},
-//    extraction: null | {status, out, err, closing (a folder's count of files read, or ''),
+//    extraction: null | {status, out, err, closing (the run's verdict, after a folder's count of files read, or ''),
 //                        parts: [{out, err} per name]},
 //    outputs: [{name, data}], toolRuns, bytesRead, reads, readMs, aheadMs, listMs, extractMs, runMs}
 // or {id, error} when the worker itself failed. The extraction's messages are split per image at
@@ -518,14 +518,13 @@
     var current = captured.parts[captured.current];
     append(current.out, captured.line);
     append(current.err, captured.errLine);
-    // A run given a folder ends with its count of the files read, on a line of standard error of
-    // the tool's own: it is the run's, not the last image's.
+    // A run over more than one image ends with its verdict (over a folder, after its count of the
+    // files read), on a line of standard error of the tool's own: it is the run's, not the last
+    // image's.
     var closing = [];
-    if (progressId !== null) {
-      var last = current.err.lastIndexOf(10, current.err.length - 2) + 1;
-      if (startsWith(current.err.slice(last), TOOL_PREFIX))
-        closing = current.err.splice(last, current.err.length - last);
-    }
+    var last = current.err.lastIndexOf(10, current.err.length - 2) + 1;
+    if (startsWith(current.err.slice(last), TOOL_PREFIX))
+      closing = current.err.splice(last, current.err.length - last);
     return {status: status, out: captured.out, err: captured.err, parts: captured.parts, closing: closing};
   }
 
