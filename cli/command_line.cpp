@@ -40,7 +40,7 @@ constexpr Option kOptions[] = {
      OptionId::List, 'l'},
     {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", nullptr, OptionId::Json, 'j'},
     {"encoding", "ENC",
-     "how messages are written: auto (the default), shift_jis\nor utf-8; see Messages below",
+     "how messages are written: auto (the default), shift_jis\nor utf-8",
      "' needs an encoding: auto, shift_jis or utf-8", OptionId::Encoding, 0},
     {"help", nullptr, "show this help and exit", nullptr, OptionId::Help, 'h'},
     {"version", nullptr, "show the version and licence and exit", nullptr, OptionId::Version, 0},
@@ -49,30 +49,7 @@ constexpr Option kOptions[] = {
 constexpr char kHelpIntroduction[] =
     "Usage: d88extract [OPTION]... IMAGE...\n"
     "Copies the fixed sector runs of the game's program disk and data disk in D88\n"
-    "floppy-disk images into eleven raw files. The disks are recognised by the\n"
-    "signature in their boot sector; any other disk is passed over. Several images\n"
-    "(one file per disk, say) are read in turn, each headed by an 'IMAGE:' line.\n"
-    "\n"
-    "The D88 family's other names (.d77, .88d, .d68, .d98, .1dd) are D88 images,\n"
-    "read as they are. A file or archive member named *.2d (any case) of exactly\n"
-    "327,680 bytes is a raw 2D image: one disk of 80 tracks of 16 sectors of 256\n"
-    "bytes, with no header.\n"
-    "\n"
-    "Several dumps of one disk, given together, make one sound copy: a file that a\n"
-    "later image gives again is built sector by sector from the best copy any of\n"
-    "them holds (unmarked, then marked as read badly, then none; of two as good, the\n"
-    "later image's). Dumps that hold a sector unmarked in both with other bytes are\n"
-    "different disks: the later image's file is then kept whole.\n"
-    "\n"
-    "An IMAGE may be a .zip, .lzh, .7z, .rar, .tar, .tar.gz or .gz archive of images,\n"
-    "as collections hand them out: no need to unpack it first. Each member is an\n"
-    "image of its own, named ARCHIVE#MEMBER, which also picks that one member alone.\n"
-    "A member over 256 MiB, or needing more memory than such a member may, and an\n"
-    "archive's members past 1 GiB unpacked in all, are not read.\n"
-    "\n"
-    "An IMAGE may be a folder: every file below it is read as if given (files, then\n"
-    "subfolders, in the byte order of their names), and an image in it that holds\n"
-    "neither disk prints nothing. The last line says how many files were read.\n"
+    "floppy-disk images (or archives or folders of them) into eleven raw files.\n"
     "\n";
 
 constexpr char kHelpEndOfOptions[] =
@@ -85,33 +62,13 @@ constexpr char kHelpFileName[] = " %s";
 constexpr char kHelpProgramFilesEnd[] = " (program disk),\n      ";
 constexpr char kHelpDataFilesEnd[] = " (data disk). Existing files are replaced whole.\n";
 
+// The exit status, and where the rest is told: the manual page, or README.txt in the Windows zip.
 constexpr char kHelpStatus[] =
     "\n"
     "Exit status: 0 when every file of a recognised disk was written in full, also\n"
-    "when no disk was recognised; 1 for a usage error, an image that cannot be opened\n"
-    "or read, a file with unreadable sectors (written with zeros in their place) or a\n"
-    "file that could not be written. With several images, 1 when an image cannot be\n"
-    "opened or read, a file cannot be written, or sectors are missing in every dump.\n"
+    "when no disk was recognised; 1 on an error or when bytes were written as zeros.\n"
     "\n"
-    "Warnings that leave the status at 0, on standard error:\n"
-    "  NAME: K sectors marked in the image: C.. H.. R.. (data CRC error); ...\n"
-    "    the dump itself marks these sectors as read badly; the file holds them as\n"
-    "    stored. Look for a better dump of the disk.\n"
-    "  NAME: replaced by IMAGE2 (also given by IMAGE1)\n"
-    "    two images of one run both give NAME; the later one's file is kept.\n"
-    "  NAME: K sectors taken from IMAGE1 (C.. H.. R.., ...); ...; marked in every\n"
-    "  dump: ...; missing in every dump: ...\n"
-    "    NAME was built from several dumps; what stays marked or missing is named\n"
-    "    (missing sectors also get the line of unreadable bytes, with status 1).\n"
-    "  NAME: IMAGE2 differs from IMAGE1 in K sectors that both hold unmarked;\n"
-    "  IMAGE2's file is kept\n"
-    "    two different disks give NAME: nothing is mixed.\n"
-    "\n"
-    "Messages: on a terminal, in its own characters (UTF-8, EUC-JP or Shift_JIS, as\n"
-    "the locale says; on a Windows console, whatever its code page). Written to a\n"
-    "file or a pipe, the Japanese words are Shift_JIS bytes, as in every version\n"
-    "before; --encoding=utf-8 writes UTF-8 there too, --encoding=shift_jis\n"
-    "Shift_JIS everywhere. The JSON listing is always UTF-8.\n";
+    "Full documentation: see 'man d88extract' (on Windows: README.txt).\n";
 
 constexpr int kHelpColumn = 24;
 

@@ -182,9 +182,21 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
         EXPECT_EQ(run.err, textLines(c.err));
         if (c.out == "HELP") {
             EXPECT_EQ(run.out.rfind(textLines("Usage: d88extract [OPTION]... IMAGE...\n"), 0), 0u) << run.out;
-            for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-h, --help", "--version", "OP VOICE MUS100P",
-                                     "VOICE2 MUS201F MUS202F", "Exit status:", "--encoding=ENC", "Messages:"})
+            for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-j, --json", "--encoding=ENC", "-h, --help",
+                                     "--version", "OP VOICE MUS100P", "VOICE2 MUS201F MUS202F", "Exit status:",
+                                     "see 'man d88extract' (on Windows: README.txt)"})
                 EXPECT_NE(run.out.find(part), std::string::npos) << part;
+            // One screen: at most 40 lines of at most 80 columns (bytes: the help is ASCII).
+            int lines = 0;
+            for (size_t at = 0; at < run.out.size(); ++lines) {
+                size_t end = run.out.find('\n', at);
+                if (end == std::string::npos)
+                    end = run.out.size();
+                const size_t width = end - at - (end > at && run.out[end - 1] == '\r' ? 1 : 0);
+                EXPECT_LE(width, 80u) << run.out.substr(at, end - at);
+                at = end + 1;
+            }
+            EXPECT_LE(lines, 40) << run.out;
         } else {
             EXPECT_EQ(run.out, textLines(c.out));
         }
