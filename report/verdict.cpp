@@ -20,12 +20,12 @@ const char* sectorsWord(int32_t count)
 
 // What one of the eleven files came to, as the verdict tells it.
 struct FileFacts {
-    bool written;
     FileGaps gaps;
-    bool fromSeveral;  // built from several images' copies (its gaps are in every dump)
-    int32_t dumps;     // the images whose sectors it holds, when built from several
+    int32_t dumps;       // the images whose sectors it holds, when built from several
     int32_t fromOthers;  // its sectors from images other than the one that gave most
-    int32_t other;     // the source slot of the one other image, or -1 for several
+    int32_t other;       // the source slot of the one other image, or -1 for several
+    bool written;
+    bool fromSeveral;    // built from several images' copies (its gaps are in every dump)
 };
 
 void factsOf(const RunOutcome& outcome, const ExtractEntry& file, FileFacts& facts)
@@ -48,11 +48,11 @@ void factsOf(const RunOutcome& outcome, const ExtractEntry& file, FileFacts& fac
         return;
     // The images whose sectors it holds: the one that gave most (of two as many, the later), and
     // the others.
-    int32_t mostSlot = -1;
+    int32_t mostSlot = 0;
     int32_t most = 0;
     int32_t total = 0;
-    int32_t slots[kMaxFileSectors];
-    int32_t counts[kMaxFileSectors];
+    int32_t slots[kMaxFileSectors] = {};
+    int32_t counts[kMaxFileSectors] = {};
     int32_t images = 0;
     for (SectorGroup group{}; best.nextGroup(file, group);) {
         int32_t k = 0;

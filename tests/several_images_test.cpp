@@ -348,7 +348,7 @@ TEST(SeveralImages, WildcardsInAnImageArgumentAreTheToolsOwnOnlyWhereTheShellLea
         EXPECT_EQ(both.status, 0);
         EXPECT_EQ(both.out, textLines(dir.aside("images/a.d88") + ":\n") + a.out +
                                 textLines(dir.aside("images/b.d88") + ":\n") + b.out);
-        EXPECT_EQ(both.err, "");
+        EXPECT_EQ(both.err, textLines("d88extract: 11 files written, all complete\n"));
     } else {
         EXPECT_EQ(both.status, nothing.status);
         EXPECT_EQ(both.out, nothing.out);

@@ -353,7 +353,7 @@ TEST(StartedFromExplorer, DroppedImages)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, textLines(folder + "/game.d88:\n" + bothDisksOutput() + folder + "/missing.d88:\n" + "\n" +
                                      kPressAnyKey));
-        EXPECT_EQ(run.err, textLines(kOpenFailed + "d88extract: 11 files written to " + folder +
+        EXPECT_EQ(run.err, textLines(kOpenFailed + "d88extract: 11 files written to " + shownFolder(folder) +
                                      ", all complete; 1 image could not be read\n"));
         EXPECT_TRUE(run.waitsForKey);
         expectAllFilesIn(folder);

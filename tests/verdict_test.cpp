@@ -152,6 +152,9 @@ TEST(Verdict, SeveralDumpsEndWithOneLineThatSaysWhatCameOfThem)
         args.insert(args.end(), row.args.begin(), row.args.end());
         const ToolRun run = runTool(args, dir);
         EXPECT_EQ(run.status, row.status);
-        EXPECT_EQ(run.err, textLines(shownInMessages(row.err)));
+        // The paths in the characters of the messages; the open failure's words are Shift_JIS already.
+        const bool openFailed = row.err.rfind(kOpenFailed, 0) == 0;
+        EXPECT_EQ(run.err, textLines(openFailed ? kOpenFailed + shownInMessages(row.err.substr(kOpenFailed.size()))
+                                                : shownInMessages(row.err)));
     }
 }
