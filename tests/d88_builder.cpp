@@ -269,4 +269,22 @@ Bytes readFile(const std::string& path)
     return bytes;
 }
 
+std::string sectorRanges(const std::vector<std::array<int64_t, 3>>& sectors)
+{
+    std::string text;
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        size_t end = k;
+        while (end + 1 < sectors.size() && sectors[end + 1][0] == sectors[k][0] && sectors[end + 1][1] == sectors[k][1] &&
+               sectors[end + 1][2] == sectors[end][2] + 1)
+            ++end;
+        text += (text.empty() ? "" : ", ") + std::string("C") + std::to_string(sectors[k][0]) + " H" +
+                std::to_string(sectors[k][1]) + " R" + std::to_string(sectors[k][2]);
+        if (end > k)
+            text += "-R" + std::to_string(sectors[end][2]);
+        k = end;
+    }
+    return text;
+}
+
+
 }  // namespace fixture

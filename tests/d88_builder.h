@@ -9,6 +9,7 @@
 // byte 2 R, and the rest a pattern of all three, so a wrong read shows in the first bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -107,5 +108,9 @@ void putLe16(uint8_t* p, int32_t value);
 void putLe32(uint8_t* p, int32_t value);
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
+
+// Sectors given as {C, H, R}, in order, as the tool names them: ranges along a track, "C21 H0
+// R1-R16, C21 H1 R1-R2".
+std::string sectorRanges(const std::vector<std::array<int64_t, 3>>& sectors);
 
 }  // namespace fixture

@@ -3,6 +3,7 @@
 // bound on the reader's work.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,22 +74,13 @@ struct Gap {
 };
 using Gaps = std::map<std::string, std::vector<Gap>>;
 
-// "C21 H0 R1-R16, C21 H1 R1-R4": sectors in order, as ranges along a track.
-std::string sectorRanges(const std::vector<Gap>& sectors)
+// The sectors of `gaps` as the tool names them.
+std::string sectorRanges(const std::vector<Gap>& gaps)
 {
-    std::string text;
-    for (size_t k = 0; k < sectors.size(); ++k) {
-        size_t end = k;
-        while (end + 1 < sectors.size() && sectors[end + 1].track == sectors[k].track &&
-               sectors[end + 1].r == sectors[end].r + 1)
-            ++end;
-        text += (k > 0 ? ", C" : "C") + std::to_string(sectors[k].track >> 1) + " H" +
-                std::to_string(sectors[k].track & 1) + " R" + std::to_string(sectors[k].r);
-        if (end > k)
-            text += "-R" + std::to_string(sectors[end].r);
-        k = end;
-    }
-    return text;
+    std::vector<std::array<int64_t, 3>> sectors;
+    for (const Gap& gap : gaps)
+        sectors.push_back({gap.track >> 1, gap.track & 1, gap.r});
+    return fixture::sectorRanges(sectors);
 }
 
 // The short-read line of a file that lacks `gaps`: the bytes, then the sectors not found and those

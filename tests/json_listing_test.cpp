@@ -3,6 +3,7 @@
 // same standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -125,20 +126,11 @@ std::string renderMissing(const JsonValue& file, int64_t unreadable)
         (integer(member(gap, "bytes")) == 256 ? lacking : cut).push_back(&gap);
     }
     EXPECT_EQ(bytes, unreadable);
-    const auto ranges = [](const std::vector<const JsonValue*>& sectors) {
-        std::string text;
-        for (size_t k = 0; k < sectors.size(); ++k) {
-            const auto at = [&](size_t i, const char* key) { return integer(member(*sectors[i], key)); };
-            size_t end = k;
-            while (end + 1 < sectors.size() && at(end + 1, "c") == at(k, "c") && at(end + 1, "h") == at(k, "h") &&
-                   at(end + 1, "r") == at(end, "r") + 1)
-                ++end;
-            text += (k > 0 ? ", " : "") + format("C%ld H%ld R%ld", long(at(k, "c")), long(at(k, "h")), long(at(k, "r")));
-            if (end > k)
-                text += format("-R%ld", long(at(end, "r")));
-            k = end;
-        }
-        return text;
+    const auto ranges = [](const std::vector<const JsonValue*>& gaps) {
+        std::vector<std::array<int64_t, 3>> sectors;
+        for (const JsonValue* gap : gaps)
+            sectors.push_back({integer(member(*gap, "c")), integer(member(*gap, "h")), integer(member(*gap, "r"))});
+        return fixture::sectorRanges(sectors);
     };
     std::string text = lacking.empty() ? "" : ranges(lacking) + " missing";
     if (!cut.empty())

@@ -116,24 +116,6 @@ std::map<std::string, Bytes> programFilesWith(int tag, const Bytes& op)
     return files;
 }
 
-// The sectors of a file's run, as "C21 H0 R1-R16, C21 H1 R1-R2".
-std::string ranges(const std::vector<std::array<int64_t, 3>>& sectors)
-{
-    std::string text;
-    for (size_t k = 0; k < sectors.size(); ++k) {
-        size_t end = k;
-        while (end + 1 < sectors.size() && sectors[end + 1][0] == sectors[k][0] && sectors[end + 1][1] == sectors[k][1] &&
-               sectors[end + 1][2] == sectors[end][2] + 1)
-            ++end;
-        text += (text.empty() ? "" : ", ") + std::string("C") + std::to_string(sectors[k][0]) + " H" +
-                std::to_string(sectors[k][1]) + " R" + std::to_string(sectors[k][2]);
-        if (end > k)
-            text += "-R" + std::to_string(sectors[end][2]);
-        k = end;
-    }
-    return text;
-}
-
 int64_t integerOf(const JsonValue* value)
 {
     int64_t number = -1;
@@ -171,7 +153,7 @@ std::string fileLine(const JsonValue& file)
         for (const JsonValue& sector : part.find("sectors")->items)
             sectors.push_back({integerOf(sector.find("c")), integerOf(sector.find("h")), integerOf(sector.find("r"))});
         line += (first ? "" : "; ") + std::to_string(integerOf(part.find("image"))) + "/" +
-                std::to_string(integerOf(part.find("disk"))) + ": " + ranges(sectors);
+                std::to_string(integerOf(part.find("disk"))) + ": " + fixture::sectorRanges(sectors);
         first = false;
     }
     return line + "]";
@@ -198,7 +180,7 @@ std::vector<std::string> othersFrom(int image, int disk)
         if (std::string(file.name) == "OP")
             continue;
         lines.push_back(std::string(file.name) + " " + std::to_string(file.length) + " complete 0 marked[] from[" +
-                        std::to_string(image) + "/" + std::to_string(disk) + ": " + ranges(sectorsOf(file)) + "]");
+                        std::to_string(image) + "/" + std::to_string(disk) + ": " + fixture::sectorRanges(sectorsOf(file)) + "]");
     }
     return lines;
 }
@@ -463,7 +445,7 @@ std::string listedOthers(const std::string& last)
         const int sectors = file.length / 256;
         lines += "  " + std::string(file.name) + ": " + std::to_string(file.length) + " bytes, complete\n    " +
                  std::to_string(sectors) + (sectors == 1 ? " sector" : " sectors") + " from {" + last +
-                 "}, disk 0: " + ranges(sectorsOf(file)) + "\n";
+                 "}, disk 0: " + fixture::sectorRanges(sectorsOf(file)) + "\n";
     }
     return lines;
 }
