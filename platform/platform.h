@@ -125,6 +125,17 @@ int listFolder(const char* path, char* names, size_t capacity, size_t& used, int
 // The width in columns of the terminal or console behind `stream`; 0 when it is none or unknown.
 int terminalWidth(std::FILE* stream);
 
+// The status line that `stream` (a terminal or a console) shows, `columns` wide from the start of
+// the cursor's line, for an interrupt or termination signal (on Windows, a console event) that
+// ends the process while it is there: it is erased first, as TextOut erases it (a CR, that many
+// spaces, a CR, written to the stream's descriptor or console), and the process then ends as the
+// signal ends it. Set before the line is drawn, cleared once it is erased; 0 columns: no line. The
+// first setting installs the handlers, as the first output file does (a signal the process was
+// started ignoring stays ignored); a run that draws no status line makes no such call. Safe
+// against the handler, which may come between any two instructions.
+void setInterruptErase(std::FILE* stream, int columns);
+void clearInterruptErase();
+
 // Milliseconds from some fixed moment, never going back: for telling how long a run has taken.
 int64_t monotonicMilliseconds();
 

@@ -1,5 +1,5 @@
 // platform.h for POSIX systems: the process's own argv, byte paths, positioned reads, and signal
-// handlers that remove the temporary being written.
+// handlers that remove the temporary being written and erase the status line on the screen.
 #include "platform/platform.h"
 
 #include <atomic>
@@ -25,30 +25,60 @@ namespace platform {
 
 namespace {
 
-// The signals whose handler removes the temporary.
+// The signals whose handler removes the temporary and erases the status line.
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// What writing output files keeps, in one piece: a run that writes files touches one page of it.
+// What the signal handler needs, in one piece: a run that writes files touches one page of it; the
+// status line's erase, last, only a run that draws one.
 struct Output {
-    // The temporary file being written, for the signal handler: its path is complete before
-    // `temporaryActive` is set, and is not changed again until it is cleared.
+    // The temporary file being written: its path is complete before `temporaryActive` is set, and
+    // is not changed again until it is cleared.
     volatile std::sig_atomic_t temporaryActive;
     bool signalHandlersInstalled;
     long processId;  // this process's, once a temporary has been named
     char temporaryPath[kMaxPath];
+    // The status line to erase (setInterruptErase): its columns, 0 for none, and the descriptor of
+    // its terminal, set before the columns are.
+    volatile std::sig_atomic_t eraseColumns;
+    volatile std::sig_atomic_t eraseDescriptor;
 };
 Output output;
+
+// Writes `length` bytes of `data` to `descriptor`, as far as it takes them; safe in a signal handler.
+void writeAll(int descriptor, const char* data, size_t length)
+{
+    for (size_t done = 0; done < length;) {
+        const ssize_t written = ::write(descriptor, data + done, length - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += size_t(written);
+    }
+}
 
 void removeTemporaryAndStop(int signalNumber)
 {
     if (output.temporaryActive != 0)
         ::unlink(output.temporaryPath);
+    // After the temporary: a terminal held by flow control (Ctrl+S) may keep these writes waiting.
+    // A CR, the line's columns in spaces, a CR, as TextOut erases it.
+    const int columns = int(output.eraseColumns);
+    if (columns > 0) {
+        const int descriptor = int(output.eraseDescriptor);
+        char spaces[256];
+        std::memset(spaces, ' ', sizeof spaces);
+        writeAll(descriptor, "\r", 1);
+        for (int left = columns; left > 0; left -= int(sizeof spaces))
+            writeAll(descriptor, spaces, left < int(sizeof spaces) ? size_t(left) : sizeof spaces);
+        writeAll(descriptor, "\r", 1);
+    }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
 
-// Installed at the first output file, so that runs which write none make no such calls. A signal
-// the process was started ignoring (nohup) stays ignored.
+// Installed at the first output file or the first status line, so that runs which have neither
+// make no such calls. A signal the process was started ignoring (nohup) stays ignored.
 void installSignalHandlers()
 {
     if (output.signalHandlersInstalled)
@@ -307,6 +337,28 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
 }
 
 // What only a run over folders asks: apart from the rest, after it.
+
+void setInterruptErase(std::FILE* stream, int columns)
+{
+    const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+    if (descriptor < 0 || columns <= 0) {
+        clearInterruptErase();
+        return;
+    }
+    installSignalHandlers();
+    // Another stream's line (never, in practice: it is always standard error) is no line to erase
+    // until its descriptor is in place; the same stream's old line stays erasable throughout.
+    if (output.eraseDescriptor != descriptor) {
+        output.eraseColumns = 0;
+        output.eraseDescriptor = descriptor;
+    }
+    output.eraseColumns = columns;
+}
+
+void clearInterruptErase()
+{
+    output.eraseColumns = 0;
+}
 
 int terminalWidth(std::FILE* stream)
 {

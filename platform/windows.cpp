@@ -1,5 +1,6 @@
 // platform.h for Windows (MinGW-w64): wide (UTF-16) system interfaces throughout, the C runtime's
-// wide command line, and a console handler in place of signals.
+// wide command line, and a console handler in place of signals, which erases the status line and
+// leaves no temporary.
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -224,17 +225,57 @@ char argumentText[1 << 20];
 char* argumentPointers[1 << 16];
 char displayBuffer[4 * 32768];
 
-// The temporary file being written. A console event (Ctrl+C, Ctrl+Break, closing the console) is
-// handled on a thread of its own while the main thread goes on; `temporaryLock` is held for as long
-// as a temporary exists, and the handler takes it and never gives it back: the process ends only
-// once no temporary exists, and no new one is made.
+// The temporary file being written, and the status line on the console. A console event (Ctrl+C,
+// Ctrl+Break, closing the console) is handled on a thread of its own while the main thread goes on.
+// `consoleLock` is held by each write to the console (writeConsole) and while the status line's
+// erase changes; the handler takes it, writes the erase, and never gives it back: nothing more
+// reaches the console after the erase. `temporaryLock` is held for as long as a temporary exists,
+// and the handler takes it next and never gives it back either: the process ends only once no
+// temporary exists, and no new one is made. The main thread never waits for the console while it
+// holds a temporary.
 CRITICAL_SECTION temporaryLock;
+CRITICAL_SECTION consoleLock;
 bool consoleHandlerInstalled = false;
+HANDLE eraseConsole = INVALID_HANDLE_VALUE;
+int eraseColumns = 0;  // of the status line on `eraseConsole`; 0: none
+
+// Writes `count` UTF-16 units to `console`, as far as it takes them.
+void writeAllConsole(HANDLE console, const wchar_t* units, DWORD count)
+{
+    DWORD written = 0;
+    for (DWORD done = 0; done < count; done += written) {
+        if (WriteConsoleW(console, units + done, count - done, &written, nullptr) == 0 || written == 0)
+            return;
+    }
+}
 
 BOOL WINAPI endWithoutTemporary(DWORD)
 {
+    EnterCriticalSection(&consoleLock);
+    // A CR, the line's columns in spaces, a CR, as TextOut erases it.
+    if (eraseColumns > 0) {
+        constexpr int kSpaces = 256;
+        wchar_t spaces[kSpaces];
+        wmemset(spaces, L' ', kSpaces);
+        writeAllConsole(eraseConsole, L"\r", 1);
+        for (int left = eraseColumns; left > 0; left -= kSpaces)
+            writeAllConsole(eraseConsole, spaces, DWORD(left < kSpaces ? left : kSpaces));
+        writeAllConsole(eraseConsole, L"\r", 1);
+    }
     EnterCriticalSection(&temporaryLock);
     return FALSE;  // on to the default handling, which ends the process
+}
+
+// Installed at the first output file or the first status line, so that runs which have neither
+// make no such call.
+void installConsoleHandler()
+{
+    if (consoleHandlerInstalled)
+        return;
+    consoleHandlerInstalled = true;
+    InitializeCriticalSection(&temporaryLock);
+    InitializeCriticalSection(&consoleLock);
+    SetConsoleCtrlHandler(endWithoutTemporary, TRUE);
 }
 
 }  // namespace
@@ -321,15 +362,22 @@ int writeConsole(std::FILE* stream, const char16_t* text, size_t count)
     HANDLE console = handleOf(descriptor);
     // wchar_t is the UTF-16 unit on Windows.
     const auto* units = reinterpret_cast<const wchar_t*>(text);
+    if (consoleHandlerInstalled)
+        EnterCriticalSection(&consoleLock);
+    int error = 0;
     while (count > 0) {
         DWORD written = 0;
         const DWORD chunk = count < 8192 ? DWORD(count) : 8192;
-        if (WriteConsoleW(console, units, chunk, &written, nullptr) == 0 || written == 0)
-            return errnoFromWindows(GetLastError());
+        if (WriteConsoleW(console, units, chunk, &written, nullptr) == 0 || written == 0) {
+            error = errnoFromWindows(GetLastError());
+            break;
+        }
         units += written;
         count -= written;
     }
-    return 0;
+    if (consoleHandlerInstalled)
+        LeaveCriticalSection(&consoleLock);
+    return error;
 }
 
 void bufferStandardOutput(char* buffer, size_t size)
@@ -554,6 +602,29 @@ int terminalWidth(std::FILE* stream)
     return int(information.srWindow.Right - information.srWindow.Left + 1);
 }
 
+void setInterruptErase(std::FILE* stream, int columns)
+{
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    if (descriptor < 0 || columns <= 0) {
+        clearInterruptErase();
+        return;
+    }
+    installConsoleHandler();
+    EnterCriticalSection(&consoleLock);
+    eraseConsole = handleOf(descriptor);
+    eraseColumns = columns;
+    LeaveCriticalSection(&consoleLock);
+}
+
+void clearInterruptErase()
+{
+    if (!consoleHandlerInstalled)
+        return;
+    EnterCriticalSection(&consoleLock);
+    eraseColumns = 0;
+    LeaveCriticalSection(&consoleLock);
+}
+
 int64_t monotonicMilliseconds()
 {
     return int64_t(GetTickCount64());
@@ -642,11 +713,7 @@ int replaceFile(const char* path, const uint8_t* data, size_t length)
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return EACCES;
 
-    if (!consoleHandlerInstalled) {
-        consoleHandlerInstalled = true;
-        InitializeCriticalSection(&temporaryLock);
-        SetConsoleCtrlHandler(endWithoutTemporary, TRUE);
-    }
+    installConsoleHandler();
     EnterCriticalSection(&temporaryLock);
     char temporaryUtf8[kMaxPath];
     wchar_t temporary[kMaxPath];

@@ -86,7 +86,9 @@ public:
     // text) and the tail of `path` (read from a folder, shown as name() shows it) that fits the
     // terminal's width, written over
     // the line the cursor is on, which it leaves there. Whatever is written next to this stream,
-    // or to one given statusOf (below), erases it first; eraseStatus() does so at once.
+    // or to one given statusOf (below), erases it first; eraseStatus() does so at once; an
+    // interrupt or termination signal that ends the process while it is shown erases it too
+    // (platform::setInterruptErase).
     void status(const char* prefix, const char* path, int width);
     void eraseStatus();
     // The stream whose status line this one erases before it writes (itself, or the other stream

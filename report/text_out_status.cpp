@@ -52,6 +52,10 @@ void TextOut::status(const char* prefix, const char* path, int width)
         }
     }
     const int previous = statusWidth;
+    const int drawn = used + nameColumns;
+    // Before the first byte: an interrupt in the middle of the line erases what is there already,
+    // the old line's or the new one's.
+    platform::setInterruptErase(file, drawn > previous ? drawn : previous);
     statusWidth = 0;  // what follows is the status itself
     TextOut* const erasing = statusStream;
     statusStream = nullptr;
@@ -60,7 +64,6 @@ void TextOut::status(const char* prefix, const char* path, int width)
     if (cut)
         bytes("...", 3);
     this->path(safe + from);
-    const int drawn = used + nameColumns;
     for (int k = drawn; k < previous; ++k)
         bytes(" ", 1);
     bytes("\r", 1);
@@ -84,5 +87,6 @@ void TextOut::eraseStatus()
     if (how == Encoding::Console)
         flushLine();
     std::fflush(file);
+    platform::clearInterruptErase();
 }
 

@@ -6,6 +6,8 @@
 // folder's own lines (what could not be read, a link back up) and its closing count besides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +70,32 @@ bool linkFile(const std::string& target, const std::string& path)
     std::error_code error;
     fs::create_symlink(fs::u8path(target), fs::u8path(path), error);
     return !error;
+}
+
+// What a terminal shows of `text` (ASCII) on its last line, and the column its cursor is left at:
+// a CR takes the cursor back to the line's start, a LF to a new line, and any other byte takes the
+// column the cursor is at, over what was there, and moves it on.
+struct ScreenLine {
+    std::string shown;
+    size_t cursor = 0;
+};
+ScreenLine lastScreenLine(const std::string& text)
+{
+    ScreenLine line;
+    for (const char ch : text) {
+        if (ch == '\r') {
+            line.cursor = 0;
+        } else if (ch == '\n') {
+            line = ScreenLine{};
+        } else {
+            if (line.cursor < line.shown.size())
+                line.shown[line.cursor] = ch;
+            else
+                line.shown.push_back(ch);
+            ++line.cursor;
+        }
+    }
+    return line;
 }
 
 // The lines of one image given among several, less the headings of those that hold nothing: a
@@ -375,6 +403,92 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
         EXPECT_EQ(drawn, terminal) << result.err;
         EXPECT_EQ(result.err.find('\r') != std::string::npos, terminal) << result.err;
         EXPECT_EQ(result.err.find("\x1B]"), std::string::npos) << result.err;
+    }
+}
+
+// An interrupt or a termination signal that comes while the progress line is on the terminal
+// erases it before the process ends as the signal ends it: the terminal's last line is left blank,
+// the cursor at its start, for the shell's prompt. Sent as soon as the line begins to appear (its
+// name may not have come yet), during an extraction that writes no file (so the handlers come with
+// the line, not with an output file) and during a listing, which writes none; on a terminal 600
+// columns wide, with a folder whose path fills the line, too. A signal the run was started ignoring
+// (nohup) stays ignored: the run goes on to its end.
+TEST(FolderAsImage, ASignalErasesTheProgressLine)
+{
+    if (!launchHasPosixOptions())
+        GTEST_SKIP() << "no pseudo-terminals here";
+    ScratchDir dir;
+    // More files than the line needs to appear: the signal comes well before the run's end. Each
+    // open of one is held for 0.45 s (strace -P: those files' opens alone, not the loader's).
+    const std::string coll = dir.aside("coll");
+    std::string wide = dir.aside("wide");  // past 600 bytes, in folders of 100
+    while (wide.size() < 600)
+        wide += "/" + std::string(99, 'w');
+    std::vector<std::string> held = {"-f", "-qq", "-o", "/dev/null"};
+    for (const std::string& folder : {coll, wide}) {
+        for (const char* name : {"a.d88", "b.d88", "c.d88", "d.d88", "e.d88", "f.d88", "g.d88", "h.d88"}) {
+            put(folder + "/" + name, neitherImage());
+            held.insert(held.end(), {"-P", folder + "/" + name});
+        }
+    }
+    held.insert(held.end(), {"-e", "trace=openat", "-e", "inject=openat:delay_exit=450000"});
+    struct Case {
+        const char* name;
+        int signal;
+        bool list;
+        bool ignored;  // started ignoring the signal
+        int columns;   // the terminal's width; 0: it says none (80 are taken)
+    };
+    const Case cases[] = {
+        {"SIGINT during an extraction", SIGINT, false, false, 0},
+        {"SIGTERM during an extraction", SIGTERM, false, false, 0},
+        {"SIGINT during a listing", SIGINT, true, false, 0},
+        {"SIGTERM, started ignored, during an extraction", SIGTERM, false, true, 0},
+        {"SIGINT, a line 599 columns wide", SIGINT, false, false, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& folder = c.columns > 0 ? wide : coll;
+        Launch run;
+        run.argv = {toolPath(), "-o", "out", folder};
+        if (c.list)
+            run.argv = {toolPath(), "--list", folder};
+        run.program = toolPath();
+        run.workDir = dir.path();
+        run.outPath = dir.aside("stdout");
+        run.errPath = dir.aside("stderr");
+        run.errTerminal = true;
+        run.terminalColumns = c.columns;
+        run.defaultSignals = true;
+        // For the wide row a whole line, its name too (the widest part, cut at its start to fit).
+        run.signalOnText = c.columns > 0 ? ".d88\r" : " files read, 0 found, ";
+        run.signalToSend = c.signal;
+        if (c.ignored)
+            run.ignoredSignals = {c.signal};
+        run.strace = held;
+        // The sanitizer build's leak check cannot work under ptrace; the rest of its checks do.
+        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86"};
+        const ToolRun result = launch(run);
+        EXPECT_EQ(result.status, c.ignored ? 0 : 128 + c.signal) << result.err;
+        ASSERT_NE(result.err.find(run.signalOnText), std::string::npos) << result.err;
+        const std::string count = countLine(8, 0);
+        const bool counted = result.err.size() >= count.size() &&
+                             result.err.compare(result.err.size() - count.size(), count.size(), count) == 0;
+        EXPECT_EQ(counted, c.ignored) << "only a run left to its end closes with the count:\n" << result.err;
+        const ScreenLine last = lastScreenLine(result.err);
+        EXPECT_EQ(last.shown.find_first_not_of(' '), std::string::npos) << "the line left: " << last.shown;
+        EXPECT_EQ(last.cursor, 0u) << result.err;
+        if (c.columns > 0) {
+            // The widest line drawn, the erase's spaces apart: all the room but the last column.
+            size_t widest = 0;
+            std::istringstream lines(result.err);
+            for (std::string line; std::getline(lines, line, '\r');)
+                if (line.find_first_not_of(' ') != std::string::npos)
+                    widest = std::max(widest, line.size());
+            EXPECT_EQ(widest, size_t(c.columns - 1)) << result.err;
+        }
+        const fs::path out = fs::u8path(dir.file("out"));
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << "no file written";
     }
 }
 

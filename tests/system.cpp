@@ -11,6 +11,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <termios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -240,7 +242,8 @@ HeldOpen::~HeldOpen()
 ToolRun launch(const Launch& request)
 {
     if (request.umask >= 0 || request.defaultSignals || request.closeDescriptors || request.user != 0 ||
-        !request.strace.empty() || request.outTerminal || request.errTerminal || !request.environment.empty())
+        !request.strace.empty() || request.outTerminal || request.errTerminal || !request.environment.empty() ||
+        !request.ignoredSignals.empty() || request.signalToSend != 0 || request.terminalColumns != 0)
         throw std::invalid_argument("a launch option that only POSIX systems have");
     const std::string program = request.program.empty() ? request.argv.at(0) : request.program;
     std::string commandLine;
@@ -494,13 +497,14 @@ std::string SharedCopies::add(const std::string& path)
 
 namespace {
 
-// A pseudo-terminal for one stream of a launched program: its output passes as written.
+// A pseudo-terminal for one stream of a launched program: its output passes as written. It says
+// it is `columns` wide, unless 0.
 struct Terminal {
     int master = -1;
     int slave = -1;
     std::string text;
 
-    Terminal()
+    explicit Terminal(int columns)
     {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
@@ -512,6 +516,13 @@ struct Terminal {
             throw std::runtime_error(failure("cannot open a pseudo-terminal"));
         settings.c_oflag &= ~tcflag_t(OPOST);
         ::tcsetattr(slave, TCSANOW, &settings);
+        if (columns > 0) {
+            winsize size = {};
+            size.ws_row = 24;
+            size.ws_col = static_cast<unsigned short>(columns);
+            if (::ioctl(slave, TIOCSWINSZ, &size) != 0)
+                throw std::runtime_error(failure("cannot set a pseudo-terminal's width"));
+        }
     }
     ~Terminal()
     {
@@ -525,8 +536,8 @@ struct Terminal {
 };
 
 // Reads what the program writes to its terminals until it has closed them all (the master then
-// reads as an error).
-void readTerminals(const std::vector<Terminal*>& terminals)
+// reads as an error), calling `afterRead` after each piece.
+void readTerminals(const std::vector<Terminal*>& terminals, const std::function<void()>& afterRead)
 {
     std::vector<Terminal*> open = terminals;
     while (!open.empty()) {
@@ -542,6 +553,7 @@ void readTerminals(const std::vector<Terminal*>& terminals)
             const ssize_t got = ::read(polled[k].fd, buffer, sizeof buffer);
             if (got > 0) {
                 open[k]->text.append(buffer, size_t(got));
+                afterRead();
             } else {
                 open.erase(open.begin() + std::ptrdiff_t(k));
             }
@@ -564,8 +576,8 @@ std::string shownInMessages(const std::string& text)
 ToolRun launch(const Launch& request)
 {
     // Everything the child needs is made before the fork.
-    std::unique_ptr<Terminal> outTerminal(request.outTerminal ? new Terminal : nullptr);
-    std::unique_ptr<Terminal> errTerminal(request.errTerminal ? new Terminal : nullptr);
+    std::unique_ptr<Terminal> outTerminal(request.outTerminal ? new Terminal(request.terminalColumns) : nullptr);
+    std::unique_ptr<Terminal> errTerminal(request.errTerminal ? new Terminal(request.terminalColumns) : nullptr);
     std::vector<std::string> words;
     const bool traced = !request.strace.empty();
     if (traced) {
@@ -604,9 +616,13 @@ ToolRun launch(const Launch& request)
     if (pid < 0)
         throw std::runtime_error(failure("fork"));
     if (pid == 0) {
+        if (request.signalToSend != 0)
+            ::setpgid(0, 0);
         if (request.defaultSignals)
             for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
                 std::signal(signalNumber, SIG_DFL);
+        for (const int signalNumber : request.ignoredSignals)
+            std::signal(signalNumber, SIG_IGN);
         if (request.umask >= 0)
             ::umask(mode_t(request.umask));
         const int out = outTerminal ? outTerminal->slave
@@ -643,7 +659,18 @@ ToolRun launch(const Launch& request)
             terminals.push_back(terminal);
         }
     }
-    readTerminals(terminals);
+    // Here as well as in the child, so that the group is there before the first signal whichever runs
+    // first (here it fails once the child has run its program, by when the child has made it).
+    if (request.signalToSend != 0)
+        ::setpgid(pid, pid);
+    bool signalled = false;
+    readTerminals(terminals, [&] {
+        if (!signalled && errTerminal && request.signalToSend != 0 &&
+            errTerminal->text.find(request.signalOnText) != std::string::npos) {
+            signalled = true;
+            ::kill(-pid, request.signalToSend);
+        }
+    });
     int wstatus = 0;
     if (::waitpid(pid, &wstatus, 0) != pid)
         throw std::runtime_error(failure("waitpid"));

@@ -35,6 +35,7 @@ struct Launch {
     int umask = -1;                 // the file-creation mask it starts with; -1 keeps this process's
     bool defaultSignals = false;    // SIGINT, SIGTERM, SIGHUP and SIGPIPE at their defaults (a test
                                     // runner may have started us with some ignored, which exec keeps)
+    std::vector<int> ignoredSignals;  // then these ignored, as nohup starts a program
     bool closeDescriptors = false;  // descriptors above standard error closed (what a runner left open)
     unsigned user = 0;              // run as this user and group when not 0 (the caller is root then)
     std::vector<std::string> strace;  // not empty: run under strace, these options before the program
@@ -43,6 +44,13 @@ struct Launch {
     // errPath is then not used.
     bool outTerminal = false;
     bool errTerminal = false;
+    int terminalColumns = 0;  // the width the terminals say they have; 0: they say none
+    // With errTerminal: once what that terminal has received holds `signalOnText`, `signalToSend`
+    // goes to the program's process group, which it is started at the head of: to the program,
+    // and under strace (which with -o FILE blocks the signals that end a process, and ends as its
+    // program did) to the program strace runs. Not sent when the text never comes.
+    std::string signalOnText;
+    int signalToSend = 0;
     // The environment's changes: "NAME=VALUE" sets, a bare "NAME" removes.
     std::vector<std::string> environment;
 };
