@@ -471,9 +471,8 @@ TEST(FolderAsImage, ASignalErasesTheProgressLine)
         const ToolRun result = launch(run);
         EXPECT_EQ(result.status, c.ignored ? 0 : 128 + c.signal) << result.err;
         ASSERT_NE(result.err.find(run.signalOnText), std::string::npos) << result.err;
-        const std::string count = countLine(8, 0);
-        const bool counted = result.err.size() >= count.size() &&
-                             result.err.compare(result.err.size() - count.size(), count.size(), count) == 0;
+        // The closing count, and on the same line what came of the run.
+        const bool counted = result.err.find(countLine(8, 0) + "; no disk of the game found") != std::string::npos;
         EXPECT_EQ(counted, c.ignored) << "only a run left to its end closes with the count:\n" << result.err;
         const ScreenLine last = lastScreenLine(result.err);
         EXPECT_EQ(last.shown.find_first_not_of(' '), std::string::npos) << "the line left: " << last.shown;
