@@ -26,6 +26,16 @@ struct SectorMark {
 // The marked sectors met by one readSectors run, in reading order.
 // readSectors sets count and total before anything else, so a RunMarks needs no setting up: one
 // in static storage (a table of them) costs nothing until it is used.
+// One sector record of a track as stored: its ID, what its header says of it, and the bytes of
+// its data the file holds.
+struct TrackRecord {
+    uint8_t c, h, r, n;
+    uint8_t deleted;      // deleted-data mark (header byte 7)
+    uint8_t status;       // status (header byte 8)
+    bool copiesDiffer;    // a later record of the track has the same ID but other data or data size
+    int32_t dataSize;     // the data size the header states
+    int32_t held;         // of it, the bytes the file holds (fewer when the file ends inside them)
+};
 struct RunMarks {
     static constexpr int32_t kCapacity = 64;
     SectorMark sectors[kCapacity];
@@ -137,6 +147,16 @@ public:
     // Stores the ID (C, H, R, N) of each sector record of `track`, four bytes each, in stored
     // order, as many as fit in `capacity` bytes. Returns 4 x the number of IDs stored.
     int32_t readTrackIds(int32_t track, uint8_t* buffer, int32_t capacity);
+
+    // Whether slot `track` of the current disk's track table holds a track (of a raw 2D image:
+    // whether it is one of its 80).
+    bool holdsTrack(int32_t track) const;
+    // The sector records of `track` in stored order as a lookup walks them: a header whose sector
+    // count is 0 ends the track and is not listed, the record whose place is its own count - 1 is
+    // the last, the file's end ends it, and no more than kMaxSectorRecords (nor `capacity`) are
+    // listed. Returns how many were stored in `records`; 0 for a slot that holds no track. A raw 2D
+    // image's track is its 16 sectors as stored.
+    int32_t readTrackRecords(int32_t track, TrackRecord* records, int32_t capacity);
 
 private:
     // The image is read through one block of it held here: a seek is a change of `position`, and

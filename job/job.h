@@ -95,8 +95,9 @@ struct Job {
     ArchiveReader archive;
     ArchiveReader innerArchive;
 
-    // The survey of the image being listed.
+    // The survey of the image being listed, and of the track being walked.
     ImageSurvey survey;
+    TrackSurvey trackSurvey;
 };
 
 // What became of a file that was written, as far as its lines tell it.
@@ -190,7 +191,8 @@ protected:
 class ListingSink {
 public:
     virtual void begin() {}
-    virtual void image(const ImageSurvey& /*survey*/) {}
+    // `tracks` walks the tracks of any of its disks, while the sink is told of the image.
+    virtual void image(const ImageSurvey& /*survey*/, TrackWalk& /*tracks*/) {}
     // After the last image: the files as the best copy would write them, and the run's status.
     virtual void end(const BestCopy& /*best*/, int /*status*/) {}
     // A run given a folder: after each file read, and once after the last image.

@@ -121,8 +121,61 @@ int surveyStatus(const ImageSurvey& survey)
     return survey.opened && survey.readError == 0 && survey.archiveFailure == nullptr ? 0 : 1;
 }
 
+namespace {
+
+// The status byte's high four bits 0x1 are the deleted-data mark, as the header's own flag is.
+bool onlyDeleted(uint8_t status)
+{
+    return (status & kStatusKind) == kStatusDeletedData;
+}
+
+SectorState stateOf(const TrackRecord& record, int32_t track)
+{
+    const bool inLayout = track < kLayoutTracks && record.c == (track >> 1) && record.h == (track & 1) &&
+                          record.r >= 1 && record.r <= kLayoutSectors && record.n == kSectorSizeCode;
+    if (!inLayout)
+        return SectorState::Extra;
+    if (record.held < kSectorSize || record.dataSize < kSectorSize)
+        return SectorState::Short;
+    if (record.copiesDiffer || (record.status != 0 && !onlyDeleted(record.status)))
+        return SectorState::Marked;
+    if (record.deleted != 0 || record.status != 0)
+        return SectorState::Deleted;
+    return SectorState::Good;
+}
+
+}  // namespace
+
+void TrackWalk::walk(int32_t disk, TrackSink& sink)
+{
+    D88Image& image = job.image;
+    if (!image.selectDisk(disk))
+        return;
+    TrackSurvey& track = job.trackSurvey;
+    for (int32_t t = 0; t < kTrackSlots && image.readError() == 0; ++t) {
+        if (!image.holdsTrack(t) && t >= kLayoutTracks)
+            continue;
+        track.index = t;
+        track.count = image.readTrackRecords(t, track.records, kMaxSectorRecords);
+        bool present[kLayoutSectors + 1] = {};
+        for (int32_t k = 0; k < track.count; ++k) {
+            track.states[k] = stateOf(track.records[k], t);
+            if (track.states[k] != SectorState::Extra)
+                present[track.records[k].r] = true;
+        }
+        track.missingCount = 0;
+        for (int32_t r = 1; t < kLayoutTracks && r <= kLayoutSectors; ++r) {
+            if (!present[r])
+                track.missing[track.missingCount++] = uint8_t(r);
+        }
+        if (image.readError() == 0)
+            sink.track(track);
+    }
+}
+
 int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
 {
+    TrackWalk tracks(job);
     int status = 0;
     Inputs inputs(job, images, imageCount);
     ImageSurvey& survey = job.survey;
@@ -161,7 +214,7 @@ int listImages(Job& job, char** images, int imageCount, ListingSink& sink)
         if (survey.recognised > 0)
             inputs.found();
         status |= surveyStatus(survey);
-        sink.image(survey);
+        sink.image(survey, tracks);
         if (inputs.folderGiven)
             sink.progress(Progress{inputs.filesRead, inputs.filesFound, inputs.bytesRead, name});
     }

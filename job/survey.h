@@ -56,6 +56,57 @@ struct ImageSurvey {
     DiskSurvey disks[kMaxDisks];
 };
 
+// What one sector record of a track is, or one sector the 2D layout has that the track lacks: one
+// word each (stateName), the same on the terminal, in the JSON listing and in the page.
+enum class SectorState : uint8_t {
+    Good,
+    Deleted,  // a deleted-data mark alone
+    Marked,   // a CRC error or another bad status, or stored twice with copies that differ
+    Short,    // stored shorter than 128 << N, or cut short by the end of the image
+    Missing,  // an ID of the 2D layout's track (R 1 to 16, N 1) that the track lacks
+    Extra,    // an ID that layout does not have
+};
+constexpr int32_t kSectorStates = 6;
+
+// The 2D layout: the tracks a 2D disk has (40 cylinders, two heads) and each one's sectors.
+constexpr int32_t kLayoutTracks = 80;
+constexpr int32_t kLayoutSectors = 16;
+
+// One slot of a disk's track table as stored: its records in stored order with their states, and
+// the R of each sector of the 2D layout's track that it lacks.
+struct TrackSurvey {
+    int32_t index;
+    int32_t count;
+    int32_t missingCount;
+    uint8_t missing[kLayoutSectors];
+    TrackRecord records[kMaxSectorRecords];
+    SectorState states[kMaxSectorRecords];
+};
+
+// Where the tracks of a disk go, one at a time, so that no disk needs room for all of them.
+class TrackSink {
+public:
+    virtual void track(const TrackSurvey& track) = 0;
+
+protected:
+    TrackSink() = default;
+    ~TrackSink() = default;
+    TrackSink(const TrackSink&) = default;
+    TrackSink& operator=(const TrackSink&) = default;
+};
+
+// The tracks of a disk of the image just surveyed (still open in job.image), walked when a listing
+// asks: every slot of the track table that holds a track, and every track of the 2D layout that the
+// table lacks (its sixteen sectors missing), in slot order.
+class TrackWalk {
+public:
+    explicit TrackWalk(Job& job) noexcept : job(job) {}
+    void walk(int32_t disk, TrackSink& sink);
+
+private:
+    Job& job;
+};
+
 // Surveys the image open in job.image (a file, or a member in memory) with the job's staging
 // buffer into `survey`, and offers each file it gives to job.bestCopy as image job.imageNumber.
 void surveyImage(Job& job, const ImageName& name, ImageSurvey& survey);

@@ -98,8 +98,52 @@ void writeFile(JsonWriter& json, const FileSurvey& file)
     json.endObject();
 }
 
+// Each track of a disk as it comes: its records in stored order, and the 2D layout's IDs it lacks.
+class JsonTracks final : public TrackSink {
+public:
+    explicit JsonTracks(JsonWriter& json) noexcept : json(json) {}
+
+    void track(const TrackSurvey& track) override
+    {
+        json.beginObject();
+        json.field("index", track.index);
+        json.key("sectors");
+        json.beginArray();
+        for (int32_t k = 0; k < track.count; ++k) {
+            const TrackRecord& record = track.records[k];
+            json.beginObject();
+            json.field("c", record.c);
+            json.field("h", record.h);
+            json.field("r", record.r);
+            json.field("n", record.n);
+            json.field("size", record.dataSize);
+            json.field("status", record.status);
+            json.field("deleted", record.deleted);
+            json.field("state", stateName(track.states[k]));
+            json.endObject();
+        }
+        json.endArray();
+        json.key("missing");
+        json.beginArray();
+        for (int32_t k = 0; k < track.missingCount; ++k) {
+            json.beginObject();
+            json.field("c", track.index >> 1);
+            json.field("h", track.index & 1);
+            json.field("r", track.missing[k]);
+            json.field("n", kSectorSizeCode);
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+
+private:
+    JsonWriter& json;
+};
+
 // A disk of a raw 2D image (`raw`) has only what the format implies: no write-protect flag, no name.
-void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
+// Its tracks are walked for a recognised disk, and for every disk with `allTracks`.
+void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw, TrackWalk& tracks, bool allTracks)
 {
     json.beginObject();
     json.field("index", disk.index);
@@ -124,6 +168,13 @@ void writeDisk(JsonWriter& json, const DiskSurvey& disk, bool raw)
     json.key("recognisedAs");
     optionalString(json, disk.kind == DiskKind::Program ? "program" : disk.kind == DiskKind::Data ? "data" : nullptr);
     writeArray(json, "files", disk.files, disk.fileCount, writeFile);
+    if (allTracks || disk.kind != DiskKind::Neither) {
+        json.key("tracks");
+        json.beginArray();
+        JsonTracks sink(json);
+        tracks.walk(disk.index, sink);
+        json.endArray();
+    }
     json.endObject();
 }
 
@@ -178,14 +229,14 @@ void JsonListing::begin()
     json.beginArray();
 }
 
-void JsonListing::image(const ImageSurvey& survey)
+void JsonListing::image(const ImageSurvey& survey, TrackWalk& tracks)
 {
     reportSurveyErrors(err, survey);
-    writeImage(survey);
+    writeImage(survey, tracks);
     reportArchiveFallback(err, survey);
 }
 
-void JsonListing::writeImage(const ImageSurvey& survey)
+void JsonListing::writeImage(const ImageSurvey& survey, TrackWalk& tracks)
 {
     json.beginObject();
     const ImageName& name = survey.name;
@@ -252,8 +303,10 @@ void JsonListing::writeImage(const ImageSurvey& survey)
     json.field("disksFound", survey.disksFound);
     json.field("recognised", survey.recognised);
     const bool raw = survey.format == D88Image::Format::Raw2D;
-    writeArray(json, "disks", survey.disks, survey.diskCount,
-               [raw](JsonWriter& writer, const DiskSurvey& disk) { writeDisk(writer, disk, raw); });
+    const bool allTracks = this->allTracks;
+    writeArray(json, "disks", survey.disks, survey.diskCount, [&](JsonWriter& writer, const DiskSurvey& disk) {
+        writeDisk(writer, disk, raw, tracks, allTracks);
+    });
     json.endObject();
 }
 

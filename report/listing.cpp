@@ -187,7 +187,26 @@ void reportArchiveFallback(TextOut& err, const ImageSurvey& survey)
     reportArchiveFailure(err, survey.name, survey.archiveFailure);
 }
 
-void TextListing::image(const ImageSurvey& survey)
+const char* stateName(SectorState state)
+{
+    switch (state) {
+    case SectorState::Good:
+        return "good";
+    case SectorState::Deleted:
+        return "deleted";
+    case SectorState::Marked:
+        return "marked";
+    case SectorState::Short:
+        return "short";
+    case SectorState::Missing:
+        return "missing";
+    case SectorState::Extra:
+        break;
+    }
+    return "extra";
+}
+
+void TextListing::image(const ImageSurvey& survey, TrackWalk& /*tracks*/)
 {
     const ImageName& name = survey.name;
     ++images;

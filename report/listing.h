@@ -19,7 +19,7 @@ public:
     {
     }
 
-    void image(const ImageSurvey& survey) override;
+    void image(const ImageSurvey& survey, TrackWalk& tracks) override;
     void end(const BestCopy& best, int status) override;
     void progress(const Progress& progress) override { progressLine.update(progress); }
     void collectionRead(int64_t filesRead, int64_t filesFound) override;
@@ -42,21 +42,29 @@ private:
 // said on standard error too, in the text listing's words.
 class JsonListing final : public ListingSink {
 public:
-    JsonListing(TextOut& out, TextOut& err) noexcept : json(out), err(err), progressLine(out, err) {}
+    // `allTracks`: the tracks of every disk, not only of the recognised ones.
+    JsonListing(TextOut& out, TextOut& err, bool allTracks = false) noexcept
+        : json(out), err(err), allTracks(allTracks), progressLine(out, err)
+    {
+    }
 
     void begin() override;
-    void image(const ImageSurvey& survey) override;
+    void image(const ImageSurvey& survey, TrackWalk& tracks) override;
     void end(const BestCopy& best, int status) override;
     void progress(const Progress& progress) override { progressLine.update(progress); }
     void collectionRead(int64_t filesRead, int64_t filesFound) override { progressLine.finish(filesRead, filesFound); }
 
 private:
-    void writeImage(const ImageSurvey& survey);
+    void writeImage(const ImageSurvey& survey, TrackWalk& tracks);
 
     JsonWriter json;
     TextOut& err;
+    bool allTracks;
     ProgressLine progressLine;
 };
+
+// A sector's state in one word: good, deleted, marked, short, missing, extra.
+const char* stateName(SectorState state);
 
 // What went wrong with a surveyed image, on `err`: it cannot be opened, or was not read, or a read
 // error ended the survey. Nothing when none happened.
