@@ -21,7 +21,7 @@ bool sameIgnoringCase(const char* a, const char* b)
     return *a == *b;
 }
 
-enum class OptionId { OutputDirectory, List, Json, Encoding, Help, Version };
+enum class OptionId { OutputDirectory, List, Json, Map, Encoding, Color, Help, Version };
 
 struct Option {
     const char* longName;
@@ -39,9 +39,13 @@ constexpr Option kOptions[] = {
     {"list", nullptr, "show the disks of each IMAGE and the files each would\ngive; write no file", nullptr,
      OptionId::List, 'l'},
     {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", nullptr, OptionId::Json, 'j'},
+    {"map", nullptr, "list, and draw a map of every disk, one character a\nsector (implies --list)", nullptr, OptionId::Map,
+     'm'},
     {"encoding", "ENC",
      "how messages are written: auto (the default), shift_jis\nor utf-8",
      "' needs an encoding: auto, shift_jis or utf-8", OptionId::Encoding, 0},
+    {"color", "WHEN", "colour the map and the warnings: auto (on a terminal,\nunless NO_COLOR is set), always or never",
+     "' needs auto, always or never", OptionId::Color, 0},
     {"help", nullptr, "show this help and exit", nullptr, OptionId::Help, 'h'},
     {"version", nullptr, "show the version and licence and exit", nullptr, OptionId::Version, 0},
 };
@@ -79,6 +83,23 @@ struct Problem {
 constexpr Problem kUnknownOption = {"unknown option '", "'"};
 constexpr Problem kUnknownEncoding = {"unknown encoding '", "': use auto, shift_jis or utf-8"};
 constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
+constexpr Problem kUnknownColor = {"unknown colour choice '", "': use auto, always or never"};
+
+bool colorNamed(const char* name, ColorChoice& choice)
+{
+    struct Name {
+        const char* text;
+        ColorChoice choice;
+    };
+    constexpr Name kNames[] = {{"auto", ColorChoice::Auto},  {"always", ColorChoice::Always}, {"never", ColorChoice::Never},
+                               {"yes", ColorChoice::Always}, {"no", ColorChoice::Never},      {"tty", ColorChoice::Auto}};
+    const Name* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                     [&](const Name& known) { return sameIgnoringCase(known.text, name); });
+    if (found == std::end(kNames))
+        return false;
+    choice = found->choice;
+    return true;
+}
 
 // "auto", "shift_jis" or "utf-8", in any case, with "sjis", "cp932" and "utf8" as well.
 bool encodingNamed(const char* name, EncodingChoice& choice)
@@ -144,6 +165,14 @@ struct Parser {
         case OptionId::Json:
             result.settings.json = true;
             result.settings.list = true;
+            break;
+        case OptionId::Map:
+            result.settings.map = true;
+            result.settings.list = true;
+            break;
+        case OptionId::Color:
+            if (!colorNamed(value, result.settings.color))
+                fail(kUnknownColor, value);
             break;
         case OptionId::Encoding:
             if (!encodingNamed(value, result.settings.encoding))

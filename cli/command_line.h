@@ -3,6 +3,10 @@
 
 #include "report/text_out.h"
 
+// Whether the map and the warnings are coloured: on a terminal or console unless NO_COLOR is set
+// (Auto), or whatever the streams are.
+enum class ColorChoice { Auto, Always, Never };
+
 // What a run is asked to do, from the command line; nothing below the entry point looks at argv.
 struct Settings {
     char** images = nullptr;  // the image arguments, in the order given
@@ -10,6 +14,8 @@ struct Settings {
     const char* outputDirectory = nullptr;  // null: the current directory
     bool list = false;
     bool json = false;  // the listing as JSON; implies list
+    bool map = false;   // a map of every disk after its listing; implies list
+    ColorChoice color = ColorChoice::Auto;
     EncodingChoice encoding = EncodingChoice::Auto;  // how the messages are written
 };
 

@@ -2,6 +2,7 @@
 #include "cli/tool.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "cli/command_line.h"
@@ -13,6 +14,12 @@
 #include "report/report.h"
 
 namespace {
+
+bool noColorSet()
+{
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
 
 void printUsage(TextOut& err, const char* program)
 {
@@ -26,11 +33,11 @@ int runImages(Run& run, const Settings& settings, StartMode mode)
 {
     const bool several = settings.imageCount > 1;
     if (settings.json) {
-        JsonListing words(run.out, run.err);
+        JsonListing words(run.out, run.err, settings.map);
         return listImages(run.job, settings.images, settings.imageCount, words);
     }
     if (settings.list) {
-        TextListing words(run.out, run.err, several);
+        TextListing words(run.out, run.err, several, settings.map);
         return listImages(run.job, settings.images, settings.imageCount, words);
     }
     // Dropped on the program, the window's last lines are the verdict's.
@@ -50,9 +57,15 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
     const ParsedCommandLine command = parseCommandLine(argc, argv);
     // Each stream's encoding, chosen once, before anything is written.
     const EncodingChoice encoding = command.settings.encoding;
+    // Colour on a terminal or console unless NO_COLOR is set and not empty; --color=always wins,
+    // and a file or a pipe gets it only then.
+    const ColorChoice color = command.settings.color;
     for (TextOut* stream : {&run.out, &run.err}) {
         const platform::StreamKind kind = platform::streamKind(stream->stream());
-        stream->reset(stream->stream(), chooseEncoding(encoding, kind), kind != platform::StreamKind::Other);
+        const bool onScreen = kind != platform::StreamKind::Other;
+        stream->reset(stream->stream(), chooseEncoding(encoding, kind), onScreen);
+        if (color == ColorChoice::Always || (color == ColorChoice::Auto && onScreen && !noColorSet()))
+            stream->setColour(platform::enableColour(stream->stream()));
     }
     // From Explorer the window closes when the tool ends: it says where the files went, and waits.
     const StartMode mode = prepareStart(run, argc, command);

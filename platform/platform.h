@@ -125,6 +125,10 @@ int listFolder(const char* path, char* names, size_t capacity, size_t& used, int
 // The width in columns of the terminal or console behind `stream`; 0 when it is none or unknown.
 int terminalWidth(std::FILE* stream);
 
+// Makes `stream`, a terminal or console, take SGR colour sequences: on a Windows console by turning
+// on its virtual-terminal processing. False when it cannot (an older console): then no colour.
+bool enableColour(std::FILE* stream);
+
 // The status line that `stream` (a terminal or a console) shows, `columns` wide from the start of
 // the cursor's line, for an interrupt or termination signal (on Windows, a console event) that
 // ends the process while it is there: it is erased first, as TextOut erases it (a CR, that many

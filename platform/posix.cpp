@@ -360,6 +360,11 @@ void clearInterruptErase()
     output.eraseColumns = 0;
 }
 
+bool enableColour(std::FILE* /*stream*/)
+{
+    return true;
+}
+
 int terminalWidth(std::FILE* stream)
 {
     const int descriptor = stream != nullptr ? ::fileno(stream) : -1;

@@ -602,6 +602,19 @@ int terminalWidth(std::FILE* stream)
     return int(information.srWindow.Right - information.srWindow.Left + 1);
 }
 
+bool enableColour(std::FILE* stream)
+{
+    HANDLE handle = stream != nullptr ? handleOf(_fileno(stream)) : INVALID_HANDLE_VALUE;
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0)
+        return true;  // a file or a pipe: the sequences are bytes like any other
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 void setInterruptErase(std::FILE* stream, int columns)
 {
     const int descriptor = stream != nullptr ? _fileno(stream) : -1;

@@ -96,8 +96,10 @@ void ExtractionText::headImage(const ImageName& image)
 
 void ExtractionText::directoryFailed(const char* directory, int error)
 {
+    err.colour(kColourError);
     err.name(directory, NameSource::Given);
     err.print(kOutputDirectoryMessage, platform::errorText(error));
+    err.colour(kColourEnd);
 }
 
 void ExtractionText::imageOpened(const ImageName& image)
@@ -137,9 +139,11 @@ void ExtractionText::fileRead(const ExtractEntry& file, const FileGaps& gaps)
 {
     out.print(kCuttingMessage, file.name);
     if (gaps.bytes > 0) {
+        err.colour(kColourError);
         err.print(kShortReadMessage, file.name, long(gaps.bytes), long(file.length));
         printGaps(err, gaps);
         err.text(kShortReadEnd);
+        err.colour(kColourEnd);
     }
 }
 
@@ -150,7 +154,9 @@ void ExtractionText::fileUnchanged(const ExtractEntry& file)
 
 void ExtractionText::fileNotWritten(const ExtractEntry& file, int error)
 {
+    err.colour(kColourError);
     err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+    err.colour(kColourEnd);
 }
 
 void ExtractionText::fileWritten(const WrittenFile& written)
@@ -159,9 +165,11 @@ void ExtractionText::fileWritten(const WrittenFile& written)
     // The image's own word that some of these bytes are doubtful; the file is as the dump holds it.
     // A merged file's line says what stays marked in every dump instead.
     if (written.outcome != FileOutcome::Merged && written.outcome != FileOutcome::Same && written.marks.total > 0) {
+        err.colour(kColourWarning);
         err.print(kMarkedSectorsMessage, file.name, long(written.marks.total), sectorsWord(written.marks.total));
         printMarkedSectors(err, written.marks);
         err.text(kMarkedSectorsEnd);
+        err.colour(kColourEnd);
     }
     switch (written.outcome) {
     case FileOutcome::Same:

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "report/disk_map.h"
 #include "report/messages.h"
 #include "report/report.h"
 #include "report/text_out.h"
@@ -32,15 +33,24 @@ void printProtection(TextOut& out, int32_t flag)
 }
 
 // A file's line as far as its bytes: complete, or how many could not be read.
-void printFileBytes(TextOut& out, const char* name, int32_t length, const FileGaps& gaps)
+// With `map`, the name in its colour on the map, and the file's first and last sector after.
+void printFileBytes(TextOut& out, const ExtractEntry& file, const FileGaps& gaps, bool map)
 {
-    if (gaps.bytes == 0) {
-        out.print(kListFileComplete, name, long(length));
+    out.text(kListFileIndent);
+    if (map) {
+        printFileName(out, file);
     } else {
-        out.print(kListFileShort, name, long(length), long(gaps.bytes));
+        out.text(file.name);
+    }
+    if (gaps.bytes == 0) {
+        out.print(kListFileComplete, long(file.length));
+    } else {
+        out.print(kListFileShort, long(file.length), long(gaps.bytes));
         printGaps(out, gaps);
         out.text(kListFileShortEnd);
     }
+    if (map)
+        printFileSpan(out, file);
 }
 
 const char* kindText(DiskKind kind)
@@ -56,9 +66,9 @@ const char* kindText(DiskKind kind)
     return kListNeitherDisk;
 }
 
-void printFile(TextOut& out, const FileSurvey& file)
+void printFile(TextOut& out, const FileSurvey& file, bool map)
 {
-    printFileBytes(out, file.file->name, file.file->length, file.gaps);
+    printFileBytes(out, *file.file, file.gaps, map);
     if (file.marks.total > 0) {
         out.print(kListMarkedSectors, long(file.marks.total), file.marks.total == 1 ? "sector" : "sectors");
         printMarkedSectors(out, file.marks);
@@ -85,7 +95,7 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
 {
     FileGaps gaps;
     best.gaps(file, gaps);
-    printFileBytes(out, file.name, file.length, gaps);
+    printFileBytes(out, file, gaps, false);
     out.text(kLineEnd);
     const BestCopy::Sector* sectors = best.sectors(file);
     if (best.differing(file) > 0) {
@@ -136,7 +146,7 @@ void printSeveralListing(TextOut& out, const BestCopy& best)
 }
 
 // The text listing of one surveyed image on `out`, after its errors on `err`.
-void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey)
+void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey, bool map)
 {
     reportSurveyErrors(err, survey);
     if (!survey.opened || survey.problem != Inputs::Kind::Image)
@@ -160,7 +170,7 @@ void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey)
         out.text(kindText(disk.kind));
         out.text(kLineEnd);
         for (int32_t f = 0; f < disk.fileCount; ++f)
-            printFile(out, disk.files[f]);
+            printFile(out, disk.files[f], map);
     }
     if (survey.readError != 0)
         return;
@@ -206,7 +216,7 @@ const char* stateName(SectorState state)
     return "extra";
 }
 
-void TextListing::image(const ImageSurvey& survey, TrackWalk& /*tracks*/)
+void TextListing::image(const ImageSurvey& survey, TrackWalk& tracks)
 {
     const ImageName& name = survey.name;
     ++images;
@@ -228,13 +238,25 @@ void TextListing::image(const ImageSurvey& survey, TrackWalk& /*tracks*/)
         out.name(name);
         out.text(kImageHeadingEnd);
     }
-    printListing(out, err, survey);
+    printListing(out, err, survey, map);
     reportArchiveFallback(err, survey);
+    if (!map || !survey.opened || survey.problem != Inputs::Kind::Image || survey.readError != 0)
+        return;
+    for (int32_t d = 0; d < survey.diskCount; ++d) {
+        const DiskSurvey& disk = survey.disks[d];
+        out.print(kMapHeading, long(disk.index));
+        printMapLegend(out);
+        diskMap.clear();
+        tracks.walk(disk.index, diskMap);
+        diskMap.draw(out, disk.kind);
+    }
 }
 
 void TextListing::end(const BestCopy& best, int /*status*/)
 {
     printSeveralListing(out, best);
+    if (map)
+        drawBestCopyMap(out, best);
     this->best = &best;
 }
 

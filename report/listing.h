@@ -4,6 +4,7 @@
 #pragma once
 
 #include "job/job.h"
+#include "report/disk_map.h"
 #include "report/json_writer.h"
 #include "report/progress.h"
 
@@ -14,8 +15,9 @@ class TextOut;
 class TextListing final : public ListingSink {
 public:
     // `several`: the run was given several images, each file among them headed by its name.
-    TextListing(TextOut& out, TextOut& err, bool several) noexcept
-        : out(out), err(err), several(several), progressLine(out, err)
+    // `map`: each disk drawn after its listing, and the best copy at the end.
+    TextListing(TextOut& out, TextOut& err, bool several, bool map = false) noexcept
+        : out(out), err(err), several(several), map(map), progressLine(out, err)
     {
     }
 
@@ -30,7 +32,9 @@ private:
     TextOut& out;
     TextOut& err;
     bool several;
+    bool map;
     ProgressLine progressLine;
+    DiskMap diskMap;
     const BestCopy* best = nullptr;
     int32_t images = 0;      // surveyed, or named as not read
     int32_t recognised = 0;  // disks recognised

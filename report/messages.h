@@ -3,6 +3,13 @@
 // apart from the texts around it, as TextOut writes paths.
 #pragma once
 
+// On a colour terminal, the SGR colours of the tool's own lines: errors, warnings, a run that went
+// well, and back. The fixed lines are never coloured.
+constexpr char kColourError[] = "31";
+constexpr char kColourWarning[] = "33";
+constexpr char kColourGood[] = "32";
+constexpr char kColourEnd[] = "0";
+
 // Standard error, wrong argument count: this, the program name as invoked, and the end.
 constexpr char kUsageStart[] = "Usage: ";
 constexpr char kUsageEnd[] = " [d88file]\n";
@@ -169,11 +176,27 @@ constexpr char kListDiskName[] = ", name ";
 constexpr char kListProgramDisk[] = ": program disk";
 constexpr char kListDataDisk[] = ": data disk";
 constexpr char kListNeitherDisk[] = ": neither";
-constexpr char kListFileComplete[] = "  %s: %ld bytes, complete";
-constexpr char kListFileShort[] = "  %s: %ld bytes, %ld bytes could not be read (";
+constexpr char kListFileIndent[] = "  ";
+constexpr char kListFileComplete[] = ": %ld bytes, complete";
+constexpr char kListFileShort[] = ": %ld bytes, %ld bytes could not be read (";
 constexpr char kListFileShortEnd[] = ")";
 constexpr char kListDisksFound[] = "%ld disk%s found, %ld recognised\n";
 constexpr char kListNoDisk[] = "no disk found: the file is shorter than a 688-byte disk header\n";
+// --map, after an image's listing: each disk's map, headed by its index, with the legend; the two
+// lines of cylinder numbers over each band of 40, then a row per head and R (and each head's rows
+// of what else its tracks hold), 10 columns before the cells. After a file's line, its first and
+// last sector. At the end, the best copy of the files several images give, with the key.
+constexpr char kMapHeading[] = "map of disk %ld:\n";
+constexpr char kMapLegend[] = "  . good  d deleted  B marked  s short  X missing  + other ID, or a copy\n";
+constexpr char kMapCylinderTens[] = "  cyl.    %s\n";
+constexpr char kMapCylinderUnits[] = "          %s\n";
+constexpr char kMapRow[] = "  H%u R%-3u ";
+constexpr char kMapExtraRow[] = "  H%u +%-3u ";
+constexpr char kMapFileSpan[] = ", C%u H%u R%u to C%u H%u R%u";
+constexpr char kMapFileSector[] = ", C%u H%u R%u";
+constexpr char kMapBestHeading[] = "the files several images give, each sector by the image it comes from:\n";
+constexpr char kMapKey[] = "  %c  ";
+
 // A sector's ID (after the separator, none before the first), the end of a range of them along a
 // track ("C21 H0 R1-R4"), and a marked sector with what its mark says.
 constexpr char kSectorIdFormat[] = "%sC%u H%u R%u";

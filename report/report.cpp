@@ -28,8 +28,10 @@ void reportReadError(TextOut& err, const ImageName& image, int error)
 {
     if (error == 0)
         return;
+    err.colour(kColourError);
     err.name(image);
     err.print(kReadFailedMessage, platform::errorText(error));
+    err.colour(kColourEnd);
 }
 
 namespace {
@@ -131,6 +133,8 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
 void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason,
                         const char* target)
 {
+    const ProblemWords words = wordsOf(kind);
+    err.colour(words == ProblemWords::CannotOpen || words == ProblemWords::CannotRead ? kColourError : kColourWarning);
     err.name(image);
     if (target != nullptr) {
         // A link's target is a name from the archive; the first path of a folder read twice, from
@@ -139,15 +143,18 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
         err.print(folder ? kNotReadSeenMessage : kNotReadLinkMessage, problemReason(kind, reason));
         err.name(target, folder ? NameSource::Folder : NameSource::Archive);
         err.text(kLineEnd);
-        return;
+    } else {
+        err.print(textOf(words).lineFormat, problemReason(kind, reason));
     }
-    err.print(textOf(wordsOf(kind)).lineFormat, problemReason(kind, reason));
+    err.colour(kColourEnd);
 }
 
 void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason)
 {
+    err.colour(kColourError);
     err.name(image);
     err.print(kReadFailedMessage, reason);
+    err.colour(kColourEnd);
 }
 
 const char* openFailureReason(int error)
@@ -157,8 +164,10 @@ const char* openFailureReason(int error)
 
 void reportListOpenFailure(TextOut& err, const ImageName& image, int error)
 {
+    err.colour(kColourError);
     err.name(image);
     err.print(kListOpenFailedMessage, openFailureReason(error));
+    err.colour(kColourEnd);
 }
 
 namespace {

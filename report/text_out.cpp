@@ -68,6 +68,7 @@ void TextOut::reset(std::FILE* stream, Encoding encoding, bool onScreen)
     file = stream;
     how = encoding;
     screen = onScreen;
+    colourOn = false;
     writeError = 0;
     consoleError = 0;
     lineLength = 0;

@@ -61,6 +61,19 @@ public:
     void reset(std::FILE* stream, Encoding encoding, bool onScreen = false);
     // Whether the stream is a terminal or a console.
     bool onScreen() const { return screen; }
+    // Whether colour is written (on a terminal or console unless NO_COLOR is set, or as --color
+    // says); colour() writes an SGR sequence ("31", "1;44") then, and nothing otherwise. Colour never
+    // carries anything alone: every mark it sets has its character or its words too.
+    void setColour(bool on) { colourOn = on; }
+    bool coloured() const { return colourOn; }
+    void colour(const char* sgr)
+    {
+        if (!colourOn)
+            return;
+        text("\x1b[");
+        text(sgr);
+        text("m");
+    }
     std::FILE* stream() const { return file; }
 
     // The tool's own text (ASCII, with Japanese in Shift_JIS), formatted as printf does; a %s
@@ -129,6 +142,7 @@ private:
     int statusWidth = 0;  // columns the status line takes on the screen; 0: none shown
     Encoding how = Encoding::ShiftJis;
     bool screen = false;
+    bool colourOn = false;
     int consoleError = 0;
     int writeError = 0;  // errno of the first write that failed: nothing is written after it
     size_t lineLength = 0;

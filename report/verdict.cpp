@@ -169,17 +169,25 @@ void printVerdict(TextOut& err, const RunOutcome& outcome)
 {
     if (!outcome.folderGiven)
         err.text(kVerdictStart);
-    if (printLoneImage(err, outcome)) {
-        err.text(kLineEnd);
-        return;
-    }
     FileFacts facts[kCatalogueFileCount];
     int32_t written = 0;
     int32_t complete = 0;
+    bool marked = false;
+    bool failedWrite = false;
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
         factsOf(outcome, catalogueFile(f), facts[f]);
         written += facts[f].written ? 1 : 0;
         complete += facts[f].written && facts[f].gaps.count == 0 ? 1 : 0;
+        marked = marked || (facts[f].written && outcome.tally.marked[f] > 0);
+        failedWrite = failedWrite || outcome.tally.written[f] == RunTally::Written::Failed;
+    }
+    // On a colour terminal: well, doubtful (nothing written, marked sectors), or wrong.
+    const bool wrong = complete < written || failedWrite || outcome.tally.unread > 0;
+    err.colour(wrong ? kColourError : written == 0 || marked ? kColourWarning : kColourGood);
+    if (printLoneImage(err, outcome)) {
+        err.colour(kColourEnd);
+        err.text(kLineEnd);
+        return;
     }
     if (written == 0) {
         err.text(outcome.tally.recognised == 0 ? kVerdictNothingFound : kVerdictNothingWritten);
@@ -196,5 +204,6 @@ void printVerdict(TextOut& err, const RunOutcome& outcome)
         }
     }
     printFileFacts(err, outcome, facts);
+    err.colour(kColourEnd);
     err.text(kLineEnd);
 }

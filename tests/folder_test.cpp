@@ -390,7 +390,7 @@ TEST(FolderAsImage, ProgressIsShownOnATerminalAlone)
         run.errTerminal = terminal;
         run.strace = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=openat", "-e", "inject=openat:delay_exit=450000:when=2+"};
         // The sanitizer build's leak check cannot work under ptrace; the rest of its checks do.
-        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86"};
+        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86", "NO_COLOR=1"};
         const ToolRun result = launch(run);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "");
@@ -467,7 +467,7 @@ TEST(FolderAsImage, ASignalErasesTheProgressLine)
             run.ignoredSignals = {c.signal};
         run.strace = held;
         // The sanitizer build's leak check cannot work under ptrace; the rest of its checks do.
-        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86"};
+        run.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86", "NO_COLOR=1"};
         const ToolRun result = launch(run);
         EXPECT_EQ(result.status, c.ignored ? 0 : 128 + c.signal) << result.err;
         ASSERT_NE(result.err.find(run.signalOnText), std::string::npos) << result.err;

@@ -197,8 +197,12 @@ std::string renderRawDisk(const JsonValue& disk)
 // One disk as its listing lines, checking the fields that repeat one another.
 std::string renderDisk(const JsonValue& disk, int64_t position, bool raw)
 {
-    expectKeys(disk, {"index", "offset", "size", "media", "mediaByte", "writeProtected", "protectByte", "name",
-                      "nameBytes", "recognisedAs", "files"});
+    // A recognised disk's tracks are walked too; their own table checks them.
+    std::vector<std::string> keys = {"index", "offset", "size", "media", "mediaByte", "writeProtected", "protectByte",
+                                     "name", "nameBytes", "recognisedAs", "files"};
+    if (!member(disk, "recognisedAs").isNull())
+        keys.push_back("tracks");
+    expectKeys(disk, keys);
     EXPECT_EQ(integer(member(disk, "index")), position);
     if (raw)
         return renderRawDisk(disk);

@@ -104,7 +104,9 @@ ToolRun runOnTerminal(const ScratchDir& dir, const std::vector<std::string>& arg
     tool.errPath = dir.aside("stderr");
     tool.outTerminal = outTerminal;
     tool.errTerminal = errTerminal;
-    tool.environment = environment;
+    // A terminal's bytes without colour, unless the caller asks otherwise.
+    tool.environment = {"NO_COLOR=1"};
+    tool.environment.insert(tool.environment.end(), environment.begin(), environment.end());
     return launch(tool);
 }
 

@@ -41,7 +41,8 @@ ToolRun runTool(const std::vector<std::string>& args, const ScratchDir& workDir,
 
 // Runs the tool with `args` (after the program) in `dir`, standard output and error each on a
 // pseudo-terminal of its own or captured in a file, with the environment's `environment` changes
-// (POSIX systems only: launchHasPosixOptions()).
+// after NO_COLOR=1, so that a terminal gets no colour unless they say otherwise (POSIX systems
+// only: launchHasPosixOptions()).
 ToolRun runOnTerminal(const ScratchDir& dir, const std::vector<std::string>& args, bool outTerminal, bool errTerminal,
                       const std::vector<std::string>& environment);
 
