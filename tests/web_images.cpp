@@ -1,7 +1,7 @@
 // Writes the damaged image the browser page is tested with: a program disk with one sector of OP
-// removed (track 43, R 5: OP is read in full up to it and lacks its last 3,072 bytes), a data disk
-// whose name is Shift_JIS, and a blank disk that is neither. The program disk's name holds double
-// quotes, which the tool's disk list escapes.
+// removed (track 43, R 5: OP lacks that sector's 256 bytes alone), a data disk whose name is
+// Shift_JIS, and a blank disk that is neither. The program disk's name holds double quotes, which
+// the tool's disk list escapes.
 //
 // Given three more paths, also writes a program disk alone and a data disk alone (a game kept as one
 // image per disk) and an image whose program disk marks two sectors of OP and one of MUS101F as read
@@ -10,7 +10,10 @@
 // "ゲーム\1.d88" and "ソフト.d88", whose names are Shift_JIS (ソ ends in the byte of '\'). Given two
 // more, a RAR 5 archive of "Disk 1.d88" and "Disk 2.d88" (stored), and the program disk as a raw 2D
 // image (a name ending in .2d: its sectors alone, no header). Given one more, a ZIP that holds the
-// LHA archive as "game.lzh": an archive inside an archive.
+// LHA archive as "game.lzh": an archive inside an archive. Given one more, another dump of the
+// damaged image's two disks whose program disk has holes elsewhere: OP lacks sectors in six places
+// along its two tracks (runs of them, single ones, and one sector stored short; not the one the
+// damaged image lacks) and MUS101F lacks one, which the page's summary names in short.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -20,9 +23,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5 && argc != 7 && argc != 9 && argc != 10) {
+    if (argc != 2 && argc != 5 && argc != 7 && argc != 9 && argc != 10 && argc != 11) {
         std::fprintf(stderr,
-                     "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh [GAME.rar PROGRAM.2d [NESTED.zip]]]]\n",
+                     "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh "
+                     "[GAME.rar PROGRAM.2d [NESTED.zip [HOLES.d88]]]]]\n",
                      argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
@@ -60,8 +64,18 @@ int main(int argc, char** argv)
                                                                       fixture::RarMember("Disk 2.d88", dataImage)}));
                     fixture::writeFile(argv[8], fixture::programDisk(1).raw2D());
                 }
-                if (argc == 10)
+                if (argc >= 10)
                     fixture::writeFile(argv[9], fixture::zipArchive({{"game.lzh", lzh}}));
+                if (argc == 11) {
+                    fixture::Disk holes = fixture::programDisk(1);
+                    for (const int r : {1, 2, 3, 7})
+                        holes.track(42).remove(r);
+                    for (const int r : {2, 9, 10, 12})
+                        holes.track(43).remove(r);
+                    holes.track(43).sector(14).truncateTo(100);
+                    holes.track(1).remove(5);
+                    fixture::writeFile(argv[10], fixture::Image{}.add(holes).add(fixture::dataDisk(2)).bytes());
+                }
             }
         }
     } catch (const std::exception& error) {

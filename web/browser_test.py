@@ -15,22 +15,30 @@ Then the five files served with `python3 -m http.server` on a free local port, a
 does: the page is given images through its file picker or by dropping them, and what it shows and
 offers is compared with what the native d88extract prints, lists as JSON (--list --json) and writes
 for the same images, run once over the same set: the messages per image (split at the tool's
-`IMAGE:` lines; an archive's members are images named `ARCHIVE#MEMBER`), the warnings, the disk and
-file tables (from the native JSON listing), the JSON listing itself, and the downloads and the ZIP
-of them, byte for byte. The images: the sample image (both disks), a program disk and a data disk in
-two files dropped together (eleven downloads), a damaged image (the short file), an image with
-marked sectors, two images giving the same files, a PNG and an empty file (a sentence saying why
-nothing was extracted, and no extraction run), a ZIP of the program disk, the data disk and a
-readme, an LHA archive of the two disks under Shift_JIS names, and the 64-disk image, which the page
-must not read whole: it reports the bytes of the images it read. No request may leave 127.0.0.1.
+`IMAGE:` lines; an archive's members are images named `ARCHIVE#MEMBER`), the warnings, the run's
+closing line (its verdict, after a folder's count of the files read), the disk and file tables (from
+the native JSON listing), the JSON listing itself, and the downloads and the ZIP of them, byte for
+byte. Each image's warnings are those the native run gives of it (what the run over the images up to
+it says beyond the run over those before it), and those it gives alone, less the lines of files the
+native run does not speak of for it (a file it gives with the same bytes as the copy already
+written), beside the lines saying what it replaced or took from an earlier image. The images: the
+sample image (both disks), a program disk and a data disk in two files dropped together (eleven
+downloads), a damaged image (the short file, its missing sector named in the summary), an image with
+holes (the summary names the sectors in short), an image with marked sectors, two images giving the
+same files, and two that lack different sectors (each gives what the other lacks), a PNG and an
+empty file (a sentence saying why nothing was extracted, and no extraction run), a ZIP of the
+program disk, the data disk and a readme, an LHA archive of the two disks under Shift_JIS names, and
+the 64-disk image, which the page must not read whole: it reports the bytes of the images it read.
+No request may leave 127.0.0.1.
 
 A folder (disks/, with images at its top and below, an archive, an empty file, a text and an empty
 folder) is compared with the native `d88extract disks` in the same way: dropped as made-up entries
 and as made-up handles, in both browsers (Page.drop_folder), and chosen on disk through the folder
 picker in Chromium. Beyond the checks of every set: the images the tool is quiet about have no part,
-the folder's count of the files read closes the messages, the ZIP is named after the folder, and the
-page's last note of the tool's progress holds the counts the native run ends with, its bar full, and
-is hidden once the run is over.
+the folder's count of the files read and the verdict close the messages, the ZIP is named after the
+folder, and the page's last note of the tool's progress holds the counts the native run ends with,
+its bar full, and is hidden once the run is over. The folder chosen is also shown at a phone's width
+(390 px): the closing line wraps and makes the page no wider.
 
 Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
@@ -149,6 +157,16 @@ def listed_images(listing, given):
     return names, headings, in_folder
 
 
+def closing_of(text):
+    """Standard error parted into the lines before its closing and the closing line itself: the
+    last line when it is the tool's own (`d88extract: ...`), the verdict of a run over more than one
+    image (over a folder, after its count of the files read), as the page's worker parts it."""
+    lines = text.splitlines(keepends=True)
+    if lines and lines[-1].startswith('d88extract: '):
+        return ''.join(lines[:-1]), lines[-1]
+    return text, ''
+
+
 def split_images(stdout, headings):
     """Standard output per image: each part starts after the image's `IMAGE:` line, where it has one."""
     parts, current, following = [b'' for _ in headings] or [b''], 0, 0
@@ -163,29 +181,52 @@ def split_images(stdout, headings):
     return parts
 
 
+# Where the page's tool writes: its verdict names this directory where the native run's names its own.
+PAGE_OUT = '/out'
+
+
 class NativeRun:
     """The native tool over a set of files or folders (in the directory `folder`, named as given),
-    in a scratch directory of its own: the JSON listing of the set, one extraction over all of them,
-    and each image alone (an archive's member given as ARCHIVE#MEMBER)."""
+    in a scratch directory of its own: the JSON listing of the set, one extraction over all of them
+    (its standard error parted into the warnings, `said` of each image, and the run's closing), and
+    each image alone (an archive's member given as ARCHIVE#MEMBER), its warnings without the alone
+    run's own closing."""
 
     def __init__(self, tool, folder, given, work):
         listing = subprocess.run([tool, '--list', '--json', '--'] + given, cwd=folder, capture_output=True)
         self.json = listing.stdout
         self.listing = json.loads(listing.stdout)
         self.names, headings, self.in_folder = listed_images(self.listing, given)
+        self.file_names = {f['name'] for image in self.listing['images'] for disk in image['disks']
+                           for f in disk['files']}
         out_dir = tempfile.mkdtemp(prefix='native-', dir=work)
         run = subprocess.run([tool, '-o', out_dir, '--'] + given, cwd=folder, capture_output=True)
         self.status = run.returncode
         self.stdout = decode_lines(run.stdout)
-        self.stderr = decode_lines(run.stderr)
+        self.warnings, closing = closing_of(decode_lines(run.stderr))
+        self.closing = re.sub(f' to {re.escape(out_dir)}(?=[,;]|$)', f' to {PAGE_OUT}', closing)
         self.messages = [decode_lines(part) for part in split_images(run.stdout, headings)]
         self.files = {name: open(os.path.join(out_dir, name), 'rb').read() for name in os.listdir(out_dir)}
-        self.alone = []
-        for name in self.names:
-            alone = tempfile.mkdtemp(prefix='native-', dir=work)
-            self.alone.append(decode_lines(subprocess.run([tool, '-o', alone, '--', name], cwd=folder,
-                                                          capture_output=True).stderr))
+        self.alone = [closing_of(self.stderr_of(tool, folder, [name], work))[0] for name in self.names]
+        # The tool says an image's warnings as it reads the image, before it reads the next: the run
+        # over the first k images says theirs, and image k's are what the run over k + 1 says beyond
+        # them. A run with no warnings says none of any image.
+        self.said = ['' for _ in self.names]
+        before = ''
+        if self.warnings:
+            for k in range(len(self.names)):
+                upto = closing_of(self.stderr_of(tool, folder, self.names[:k + 1], work))[0]
+                check(upto.startswith(before), f'native: the run over {self.names[:k + 1]} begins with what the '
+                                               f'run over the images before says: {before!r}, then {upto!r}')
+                self.said[k] = upto[len(before):] if upto.startswith(before) else upto
+                before = upto
+            check_equal(before, self.warnings, f'native: the images of {given} one by one say what the set says')
         self.disk_rows, self.file_rows, self.marks = rows_of(self.listing, self.names)
+
+    @staticmethod
+    def stderr_of(tool, folder, names, work):
+        out = tempfile.mkdtemp(prefix='native-', dir=work)
+        return decode_lines(subprocess.run([tool, '-o', out, '--'] + names, cwd=folder, capture_output=True).stderr)
 
 
 def rows_of(listing, names):
@@ -471,7 +512,8 @@ class Page:
                        '          warnings ? warnings.textContent : ""]; })')
 
     def closing(self):
-        """What the tool says of the run as a whole after the images: a folder's count."""
+        """What the tool says of the run as a whole after the images: its verdict (over a folder, after
+        the count of the files read)."""
         return self.js('var run = document.querySelector("#messages section.run pre");'
                        'return run ? run.textContent : ""')
 
@@ -512,6 +554,12 @@ AGAIN = re.compile(r'(\S+): (replaced by .+ \(also given by .+\)|\d+ sectors? ta
                    r'.+ differs from .+ in \d+ sectors? that both hold unmarked; .+\'s file is kept)(; .*)?\n')
 
 
+def file_of(line, names):
+    """The file (one of `names`) a line of standard error is about, or None for a line of no file."""
+    name = line.partition(': ')[0]
+    return name if name in names else None
+
+
 def check_common(page, native, label):
     """What every set of images shows: the messages and warnings per image, the disk and file
     tables, and the JSON listing."""
@@ -522,18 +570,27 @@ def check_common(page, native, label):
                 f'{label}: one part of the messages per image')
     check_equal([messages for _, messages, _ in images], [native.messages[k] or '(none)' for k in parts],
                 f'{label}: messages per image')
-    # A folder's count of the files read closes standard error: the run's, apart from the images.
-    check_equal(''.join(warnings for _, _, warnings in images) + page.closing(), native.stderr,
-                f'{label}: warnings, in order')
+    # Standard error is each image's warnings, in order, then the run's closing (its verdict, over a
+    # folder after the count of the files read), which is the run's, apart from the images.
+    check_equal(''.join(warnings for _, _, warnings in images), native.warnings, f'{label}: warnings, in order')
+    check_equal(page.closing(), native.closing, f'{label}: the run\'s closing')
+    for (image, _, warnings), k in zip(images, parts):
+        check_equal(warnings, native.said[k], f'{label}: {image}: the warnings the native run gives of it')
     if len(native.names) > 1:
-        # Each image's warnings are its own (as when it is extracted alone) and the lines saying
-        # which of its files replace an earlier image's.
-        for (image, _, warnings), alone in zip(images, [native.alone[k] for k in parts]):
+        # Each image's warnings are its own (as when it is extracted alone), but for the files it
+        # gives with the same bytes as the copy already written, of which it says nothing: of its
+        # lines alone, those of files the native run does not speak of for it are left out. Beside
+        # them, the lines saying which of its files replace an earlier image's.
+        for (image, _, warnings), k in zip(images, parts):
             lines = warnings.splitlines(keepends=True)
             replaced = [line for line in lines if REPLACED.fullmatch(line)]
             again = {AGAIN.fullmatch(line).group(1) for line in lines if AGAIN.fullmatch(line)}
             merged = {name for name in again if not any(REPLACED.fullmatch(line) and line.startswith(name + ': ')
                                                          for line in lines)}
+            spoken = {file_of(line, native.file_names) for line in native.said[k].splitlines(keepends=True)}
+            alone = ''.join(line for line in native.alone[k].splitlines(keepends=True)
+                            if file_of(line, native.file_names) in spoken | {None})
+
             def own(text):
                 return ''.join(line for line in text.splitlines(keepends=True)
                                if line not in replaced and not any(line.startswith(name + ': ') for name in merged))
@@ -713,6 +770,33 @@ def check_network(driver, port, server_log, log_start):
 
 # Laptop-sized: what a person sees of the page without scrolling.
 LAPTOP = (1280, 680)
+# A phone's screen, in CSS pixels.
+PHONE = (390, 844)
+
+
+def check_phone_width(page, label):
+    """At a phone's width (Chromium's emulation of one), the run's closing, a long line, wraps: all
+    of it in sight in its box, which makes the page no wider than it is without it."""
+    driver = page.driver
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {'width': PHONE[0], 'height': PHONE[1],
+                                                                  'deviceScaleFactor': 1, 'mobile': True})
+    try:
+        widths = page.js('var run = document.querySelector("#messages section.run");'
+                         'if (!run) return null;'
+                         'var pre = run.querySelector("pre"), page = document.documentElement;'
+                         'var width = page.scrollWidth;'
+                         'run.hidden = true;'
+                         'var without = page.scrollWidth;'
+                         'run.hidden = false;'
+                         'return {page: width, without: without, lines: pre.scrollWidth, box: pre.clientWidth,'
+                         '        viewport: window.innerWidth};')
+        if check(widths is not None, f'{label}: the run\'s closing is shown'):
+            check(widths['lines'] <= widths['box'],
+                  f'{label}: at {PHONE[0]} px the closing wraps within its box: {widths!r}')
+            check(widths['page'] <= widths['without'],
+                  f'{label}: at {PHONE[0]} px the closing makes the page no wider: {widths!r}')
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 class Row:
@@ -748,13 +832,20 @@ ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (D
 # key; main writes the files.
 SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
         'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
-        'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
+        'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'dumps': ['holes.d88', 'picture.png', 'damaged.d88'],
+        'holes': ['holes.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
         'many': ['many.d88'], 'folder': ['disks']}
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
 # neither (main writes it).
 FOLDER_SUMMARY = 'Two other files in the folder hold neither the program disk nor the data disk.'
+
+# The image with holes (main writes it): what the summary says of its two short files, OP's sectors
+# in short (four places along the tracks named, then the rest counted, a sector stored short among
+# them), MUS101F's one sector.
+HOLES_SUMMARY = ('two are short: OP lacks C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C21 H1 R9-R10 and 2 more sectors '
+                 '(2204 bytes); MUS101F lacks C0 H1 R5 (256 bytes); what they lack is written as zeros.')
 
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
@@ -763,6 +854,7 @@ SINGLE_FILE_ROWS = [
     Row('two files chosen together', 'two', downloads=11, summary='all complete'),
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
+    Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
@@ -819,7 +911,8 @@ def check_folder(page, native, row, path, label):
     the files read and found that the tool counts at the end, out of the files chosen."""
     check_equal(page.js('return document.getElementById("zip").download'), row.zip_name, f'{label}: ZIP name')
     check(page.hidden('progress-section'), f'{label}: the progress is hidden once the run is over')
-    count = re.fullmatch(r'(?s).*d88extract: (\d+) files? read, (\d+) with a recognised disk(?:; [^\n]*)?\n', native.stderr)
+    count = re.fullmatch(r'd88extract: (\d+) files? read, (\d+) with a recognised disk(?:; [^\n]*)?\n',
+                         native.closing)
     files = sum(len(names) for _, _, names in os.walk(path))
     last = json.loads(page.dataset('progress') or 'null')
     if check(count and last and int(page.dataset('progressNotes')) >= 1,
@@ -967,9 +1060,10 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         timed('damaged')
         check_common(page, native['damaged'], 'damaged')
         check_downloads(page, native['damaged'], 'damaged', 11)
-        check('OP: 3072 of 8192 bytes could not be read; written as zeros' in page.images()[0][2],
-              'damaged: the short OP is a warning')
-        check('OP lacks 3072 bytes' in page.text('summary'), 'damaged: summary names the short file')
+        check('OP: 256 of 8192 bytes could not be read (C21 H1 R5 missing); written as zeros\n'
+              in page.images()[0][2], 'damaged: the short OP is a warning')
+        check('one is short: OP lacks C21 H1 R5 (256 bytes), written as zeros.' in page.text('summary'),
+              f'damaged: the summary names the short file and its sector: {page.text("summary")!r}')
         # The downloads are the bytes themselves (data: URLs): nothing is left behind to revoke when
         # the next set replaces them.
         check(all(url.startswith('data:') for url in [sample_zip] + [url for _, url in sample_links]),
@@ -1002,10 +1096,11 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check_equal({row[1] for row in page.rows('file-rows')}, {'damaged.d88'},
                     'two images giving the same files: each file comes from the later image')
         # They are two dumps of one disk: the sector of OP that the damaged one lacks comes from the
-        # sample, and a table says so.
-        check('OP: 1 sector taken from sample.d88 (C21 H1 R5)\n' in page.images()[2][2] and
-              'VOICE: replaced by damaged.d88 (also given by sample.d88)' in page.images()[2][2],
-              'two images giving the same files: the later image says what it took and what it replaced')
+        # sample, and a table says so. With it every file is what the sample gave: the later image
+        # says nothing of them, and the run's verdict says so.
+        check_equal(page.images()[2][2], '', 'two images giving the same files: the later image has no warning')
+        check(page.closing().endswith('; 11 files unchanged by later dumps\n'),
+              f'two images giving the same files: the verdict closes the messages: {page.closing()!r}')
         check(['OP', 'sample.d88', '0', '1 sector: C21 H1 R5'] in page.rows('source-rows') and
               ['OP', 'damaged.d88', '0', '31 sectors: C21 H0 R1-R16, C21 H1 R1-R4, C21 H1 R6-R16']
               in page.rows('source-rows') and not page.hidden('sources-section'),
@@ -1013,6 +1108,28 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check('OP lacks' not in page.text('summary'), 'two images giving the same files: OP is complete')
         check('picture.png holds neither' in page.text('summary'),
               f'two images giving the same files: the summary names the picture: {page.text("summary")!r}')
+
+        # Two dumps of one disk that lack different sectors, with a picture between them: the image
+        # with holes says what it lacks; the damaged image, which holds them all but one, fills OP's
+        # holes (taking the one sector it lacks from the first) and MUS101F's, and says nothing of the
+        # nine files it gives with the same bytes again.
+        label = 'two dumps lacking different sectors'
+        page.choose(*[image(name) for name in sets['dumps']])
+        check_common(page, native['dumps'], label)
+        check_downloads(page, native['dumps'], label, 11)
+        check_equal([warnings for _, _, warnings in page.images()],
+                    ['OP: 2204 of 8192 bytes could not be read (C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C21 H1 R9-R10, '
+                     'C21 H1 R12 missing, C21 H1 R14 short); written as zeros\n'
+                     'MUS101F: 256 of 1024 bytes could not be read (C0 H1 R5 missing); written as zeros\n', '',
+                     'OP: 1 sector taken from holes.d88 (C21 H1 R5)\n'
+                     'MUS101F: replaced by damaged.d88 (also given by holes.d88)\n'],
+                    f'{label}: each image\'s warnings under it')
+        check(page.closing().endswith('; OP from 2 dumps (1 sector from holes.d88); '
+                                      '9 files unchanged by later dumps\n'),
+              f'{label}: the verdict closes the messages: {page.closing()!r}')
+        check(['OP', 'holes.d88', '0', '1 sector: C21 H1 R5'] in page.rows('source-rows'),
+              f'{label}: where the sectors came from: {page.rows("source-rows")!r}')
+        check(' lacks ' not in page.text('summary'), f'{label}: every file is complete: {page.text("summary")!r}')
 
         # Sectors the image marks as read badly: the state column, the warning and the summary.
         page.choose(image('marked.d88'))
@@ -1046,6 +1163,7 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         check_row(page, native['folder'], Row('a folder chosen', 'folder', downloads=11, summary=FOLDER_SUMMARY,
                                                zip_name='disks.zip', give='choose-folder'),
                   image, sets, 'a folder chosen')
+        check_phone_width(page, 'a folder chosen')
         if args.folder_screenshot:
             page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
             save_screenshot(page.driver, args.folder_screenshot)
@@ -1136,7 +1254,8 @@ def main():
         subprocess.run([args.sample, image('sample.d88')], check=True)
         subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
                         image('marked.d88'), image('game.zip'), image('game.lzh'),
-                        image('game.rar'), image('program.2d'), image('nested.zip')], check=True)
+                        image('game.rar'), image('program.2d'), image('nested.zip'), image('holes.d88')],
+                       check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()
         # A folder as the tool walks one: images at its top and below it (under a Japanese name), an

@@ -14,9 +14,10 @@
 // worker is started from the first through a blob: URL, and the page hands it the second.
 //
 // What the images hold comes from the JSON listing only (format 1: images[].disks[].files[], each
-// file with its length, its unreadable bytes and the sectors the image marks; and files[], what the
-// run writes, built from the best copy of each sector when several dumps of one disk give a file,
-// with the sectors each image gave it); the page does not read the tool's sentences, it shows them.
+// file with its length, its unreadable bytes, the sectors it lacks and those the image marks; and
+// files[], what the run writes, built from the best copy of each sector when several dumps of one
+// disk give a file, with the sectors each image gave it); the page does not read the tool's
+// sentences, it shows them.
 (function () {
   'use strict';
 
@@ -160,19 +161,47 @@
     });
   }
 
-  // Sectors as ranges along a track: C21 H0 R1-R4, C21 H1 R9.
-  function sectorRanges(sectors) {
-    var parts = [];
+  // Sectors as ranges along a track, each {text: "C21 H0 R1-R4", count: 4}.
+  function rangesOf(sectors) {
+    var ranges = [];
     for (var k = 0; k < sectors.length; k++) {
       var end = k;
       while (end + 1 < sectors.length && sectors[end + 1].c === sectors[k].c && sectors[end + 1].h === sectors[k].h &&
              sectors[end + 1].r === sectors[end].r + 1)
         end++;
-      parts.push('C' + sectors[k].c + ' H' + sectors[k].h + ' R' + sectors[k].r +
-                 (end > k ? '-R' + sectors[end].r : ''));
+      ranges.push({text: 'C' + sectors[k].c + ' H' + sectors[k].h + ' R' + sectors[k].r +
+                         (end > k ? '-R' + sectors[end].r : ''), count: end - k + 1});
       k = end;
     }
-    return parts.join(', ');
+    return ranges;
+  }
+
+  // Sectors as ranges along a track: C21 H0 R1-R4, C21 H1 R9.
+  function sectorRanges(sectors) {
+    return rangesOf(sectors).map(function (range) { return range.text; }).join(', ');
+  }
+
+  // What a file lacks, in short: its sectors missing as ranges along a track, then those stored
+  // short ("part of"), up to LACK_RANGES of them and a count of the rest's sectors, with the bytes
+  // missing in all: "C21 H0 R1-R3, C21 H1 R7 and part of C21 H1 R9 (1124 bytes)".
+  var LACK_RANGES = 4;
+
+  function lackText(file) {
+    var whole = file.missing.filter(function (sector) { return sector.bytes >= (128 << sector.n); });
+    var part = file.missing.filter(function (sector) { return sector.bytes < (128 << sector.n); });
+    var ranges = [];
+    [whole, part].forEach(function (sectors, k) {
+      rangesOf(sectors).forEach(function (range) {
+        ranges.push({text: (k === 0 ? '' : 'part of ') + range.text, count: range.count});
+      });
+    });
+    var named = ranges.length > LACK_RANGES ? ranges.slice(0, LACK_RANGES) : ranges;
+    var items = named.map(function (range) { return range.text; });
+    var rest = ranges.slice(named.length).reduce(function (sum, range) { return sum + range.count; }, 0);
+    if (rest > 0)
+      items.push(plural(rest, 'more sector', 'more sectors'));
+    var bytes = plural(file.unreadableBytes, 'byte', 'bytes');
+    return items.length > 0 ? listed(items) + ' (' + bytes + ')' : bytes;
   }
 
   // For each file that several images give: the sectors each image's disk gave it, then the
@@ -330,7 +359,8 @@
 
   // Each image's messages: what the tool printed for it, and apart, its warnings; of the images in
   // a folder, only those the tool said something of (it is quiet about the rest, which may be
-  // many). Then what it said of the run as a whole: a folder's count of the files read.
+  // many). Then what it said of the run as a whole: its verdict, after a folder's count of the files
+  // read.
   function showMessages(names, extraction, inFolder, roots) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
@@ -502,18 +532,19 @@
     text += members.length === 1 ? 'One file is ready to download' :
             capitalised(countWord(members.length)) + ' files are ready to download';
     var short = shown.filter(function (entry) { return !entry.file.complete; }).map(function (entry) {
-      return entry.file.name + ' lacks ' + plural(entry.file.unreadableBytes, 'byte', 'bytes');
+      return entry.file.name + ' lacks ' + lackText(entry.file);
     });
     var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
       return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
     });
-    // A folder's count of the files read is no warning.
+    // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
     var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
     if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
       return text + ', all complete.';
     if (short.length > 0) {
-      text += '; ' + (short.length === 1 ? 'one is short' : countWord(short.length) + ' are short') + ': ' +
-              short.join(', ') + ', written as zeros.';
+      // Each file's sectors are a list of their own: the files are told apart by semicolons.
+      text += '; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
+        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
     } else {
       text += '.';
     }
