@@ -174,6 +174,8 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
          "d88x: unknown encoding 'latin1': use auto, shift_jis or utf-8\n" + hint},
         {{"d88x", "image.d88", "--encoding"}, 1, "",
          "d88x: option '--encoding' needs an encoding: auto, shift_jis or utf-8\n" + hint},
+        {{"d88x", "--color=sometimes", "image.d88"}, 1, "",
+         "d88x: unknown colour choice 'sometimes': use auto, always or never\n" + hint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -182,7 +184,7 @@ TEST(Options, HelpVersionAndOptionErrorsTouchNothing)
         EXPECT_EQ(run.err, textLines(c.err));
         if (c.out == "HELP") {
             EXPECT_EQ(run.out.rfind(textLines("Usage: d88extract [OPTION]... IMAGE...\n"), 0), 0u) << run.out;
-            for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-j, --json", "--encoding=ENC", "-h, --help",
+            for (const char* part : {"-o, --output-dir DIR", "-l, --list", "-j, --json", "-m, --map", "--color=WHEN", "--encoding=ENC", "-h, --help",
                                      "--version", "OP VOICE MUS100P", "VOICE2 MUS201F MUS202F", "Exit status:",
                                      "see 'man d88extract' (on Windows: README.txt)"})
                 EXPECT_NE(run.out.find(part), std::string::npos) << part;
