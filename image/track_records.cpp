@@ -35,9 +35,10 @@ int32_t D88Image::readTrackRecords(int32_t track, TrackRecord* records, int32_t 
         capacity = kMaxSectorRecords;
     if (raw2D) {
         int32_t count = 0;
-        for (int32_t r = 1; r <= kRaw2DSectorsPerTrack && count < capacity; ++r)
+        for (int32_t r = 1; r <= kRaw2DSectorsPerTrack && count < capacity; ++r) {
             records[count++] = TrackRecord{uint8_t(track / 2), uint8_t(track % 2), uint8_t(r), uint8_t(kRaw2DSizeCode),
                                            0, 0, false, kRaw2DSectorSize, kRaw2DSectorSize};
+        }
         return count;
     }
     if (!seekToTrack(track))

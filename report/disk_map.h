@@ -12,7 +12,9 @@ class TextOut;
 
 // One disk's sectors as the walk hands its tracks over: each sector of the 2D layout by the state of
 // the record a lookup finds (or missing), and after them what else each track holds (other IDs, a
-// second copy of one), up to kExtraRows of them.
+// second copy of one), up to kExtraRows of them. Left as it is at construction: clear() comes before
+// each disk.
+// cppcheck-suppress noConstructor
 class DiskMap final : public TrackSink {
 public:
     static constexpr int32_t kExtraRows = 8;

@@ -303,9 +303,9 @@ void JsonListing::writeImage(const ImageSurvey& survey, TrackWalk& tracks)
     json.field("disksFound", survey.disksFound);
     json.field("recognised", survey.recognised);
     const bool raw = survey.format == D88Image::Format::Raw2D;
-    const bool allTracks = this->allTracks;
+    const bool everyDisk = allTracks;
     writeArray(json, "disks", survey.disks, survey.diskCount, [&](JsonWriter& writer, const DiskSurvey& disk) {
-        writeDisk(writer, disk, raw, tracks, allTracks);
+        writeDisk(writer, disk, raw, tracks, everyDisk);
     });
     json.endObject();
 }

@@ -15,7 +15,9 @@ class TextOut;
 class TextListing final : public ListingSink {
 public:
     // `several`: the run was given several images, each file among them headed by its name.
-    // `map`: each disk drawn after its listing, and the best copy at the end.
+    // `map`: each disk drawn after its listing, and the best copy at the end. The map is cleared
+    // before each disk is walked into it.
+    // cppcheck-suppress uninitMemberVar
     TextListing(TextOut& out, TextOut& err, bool several, bool map = false) noexcept
         : out(out), err(err), several(several), map(map), progressLine(out, err)
     {

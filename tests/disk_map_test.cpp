@@ -129,6 +129,18 @@ std::vector<std::string> tracksIn(const JsonValue& disk)
     return tracks;
 }
 
+// The first line of `text` after its first that starts with `start`, without its line end.
+std::string lineStarting(const std::string& text, const std::string& start)
+{
+    const std::string lineEnd = textLines("\n");
+    const size_t at = text.find(lineEnd + start);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + lineEnd.size();
+    const size_t end = text.find(lineEnd, from);
+    return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
 // A program disk with one of each thing a track can hold.
 Disk damagedDisk()
 {
@@ -215,10 +227,7 @@ TEST(DiskMap, TheMapDrawsEachSectorAndTheBestCopyNamesItsImage)
     const ToolRun run = runTool({toolPath(), "--map", dir.aside("damaged.d88")}, dir);
     EXPECT_EQ(run.status, 1);
     const std::string& out = run.out;
-    const auto line = [&](const std::string& start) {
-        const size_t at = out.find(textLines("\n" + start));
-        return at == std::string::npos ? std::string() : out.substr(at + textLines("\n").size(), out.find('\n', at + 1) - at - 1);
-    };
+    const auto line = [&](const std::string& start) { return lineStarting(out, start); };
     EXPECT_EQ(line("  OP: "), "  OP: 8192 bytes, 256 bytes could not be read (C21 H0 R6 missing), C21 H0 R1 to C21 H1 R16");
     EXPECT_EQ(line("  MUS103F: "), "  MUS103F: 256 bytes, complete, C0 H1 R13");
     EXPECT_EQ(line("map of disk 0:"), "map of disk 0:");
@@ -251,9 +260,8 @@ TEST(DiskMap, TheMapDrawsEachSectorAndTheBestCopyNamesItsImage)
     // OP's C21 H0 R6 comes from the second dump, its C21 H1 R3 from the first; of two as good,
     // the later's. MUS104F's C1 H1 R4, marked in the first, is the second's.
     const auto bestRow = [&](const std::string& head) {
-        const size_t at = tail.find(textLines("\n" + head));
-        std::string text = at == std::string::npos ? "" : tail.substr(at + textLines("\n").size(), tail.find('\n', at + 1) - at - 1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+        std::string text = lineStarting(tail, head);
+        while (!text.empty() && text.back() == ' ')
             text.pop_back();
         return text;
     };
