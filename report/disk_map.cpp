@@ -237,6 +237,7 @@ void drawBestCopyMap(TextOut& out, const BestCopy& best)
             shown = shown || best.givenBySeveral(file);
         if (!shown)
             continue;
+        out.text(kind == DiskKind::Program ? kMapBestProgram : kMapBestData);
         printCylinders(out, 0, kBandCylinders);
         for (int32_t h = 0; h < 2; ++h) {
             for (int32_t r = 1; r <= kLayoutSectors; ++r) {

@@ -196,6 +196,8 @@ constexpr char kMapFileSpan[] = ", C%u H%u R%u to C%u H%u R%u";
 constexpr char kMapFileSector[] = ", C%u H%u R%u";
 constexpr char kMapBestHeading[] = "the files several images give, each sector by the image it comes from:\n";
 constexpr char kMapKey[] = "  %c  ";
+constexpr char kMapBestProgram[] = "the program disk's files:\n";
+constexpr char kMapBestData[] = "the data disk's files:\n";
 
 // A sector's ID (after the separator, none before the first), the end of a range of them along a
 // track ("C21 H0 R1-R4"), and a marked sector with what its mark says.
