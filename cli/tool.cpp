@@ -28,17 +28,28 @@ void printUsage(TextOut& err, const char* program)
     err.text(kUsageEnd);
 }
 
+// A listing's words, apart: their objects never sit in the frame of an extraction.
+__attribute__((noinline)) int listAsText(Run& run, const Settings& settings, bool several)
+{
+    TextListing words(run.out, run.err, several, settings.map);
+    return listImages(run.job, settings.images, settings.imageCount, words);
+}
+
+__attribute__((noinline)) int listAsJson(Run& run, const Settings& settings)
+{
+    JsonListing words(run.out, run.err, settings.map);
+    return listImages(run.job, settings.images, settings.imageCount, words);
+}
+
 // The job with the words the settings ask for.
 int runImages(Run& run, const Settings& settings, StartMode mode)
 {
     const bool several = settings.imageCount > 1;
     if (settings.json) {
-        JsonListing words(run.out, run.err, settings.map);
-        return listImages(run.job, settings.images, settings.imageCount, words);
+        return listAsJson(run, settings);
     }
     if (settings.list) {
-        TextListing words(run.out, run.err, several, settings.map);
-        return listImages(run.job, settings.images, settings.imageCount, words);
+        return listAsText(run, settings, several);
     }
     // Dropped on the program, the window's last lines are the verdict's.
     ExtractionText words(run.out, run.err, several, mode == StartMode::Dropped);
