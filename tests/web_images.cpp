@@ -13,7 +13,13 @@
 // LHA archive as "game.lzh": an archive inside an archive. Given one more, another dump of the
 // damaged image's two disks whose program disk has holes elsewhere: OP lacks sectors in six places
 // along its two tracks (runs of them, single ones, and one sector stored short; not the one the
-// damaged image lacks) and MUS101F lacks one, which the page's summary names in short.
+// damaged image lacks) and MUS101F lacks one, which the page's summary names in short. Given one
+// more, an image whose two disks hold a sector of every state the page's map draws: on the program
+// disk a marked, a deleted, a short and a missing sector inside files, an ID the 2D layout has
+// nowhere (R 17 on OP's first track, a 512-byte R 0x41 on track 5), a second copy of a sector
+// (OP's track 43 R 7, the same bytes again) and a track past the layout's 80 (track 80, two
+// records); on the data disk a sector stored twice with copies that differ (marked) and one
+// whose status byte alone says deleted data (in VOICE2).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -21,12 +27,51 @@
 #include "tests/archive_builder.h"
 #include "tests/d88_builder.h"
 
+namespace {
+
+// A record that is none of the disk's own sectors: ID (c, h, r, n), data the size N gives.
+fixture::Sector otherRecord(int c, int h, int r, int n, int tag)
+{
+    fixture::Sector sector;
+    sector.c = uint8_t(c);
+    sector.h = uint8_t(h);
+    sector.r = uint8_t(r);
+    sector.n = uint8_t(n);
+    sector.data = fixture::sectorData(tag, 2 * c + h, r, size_t(128) << n);
+    return sector;
+}
+
+fixture::Bytes faultsImage()
+{
+    fixture::Disk program = fixture::programDisk(5);
+    program.name = "FAULTS";
+    program.track(42).sector(3).setStatus(0xB0);
+    program.track(42).add(otherRecord(21, 0, 17, 1, 5)).setCount(17);
+    program.track(43).sector(16).setDeleted(1);
+    fixture::Sector again = program.track(43).sector(7);
+    program.track(43).add(again).setCount(17);
+    program.track(1).sector(6).truncateTo(100);
+    program.track(2).remove(12).setCount(15);
+    program.track(5).add(otherRecord(2, 1, 0x41, 2, 5)).setCount(17);
+    program.track(80).add(otherRecord(40, 0, 1, 1, 5)).add(otherRecord(40, 0, 2, 1, 5)).setCount(2);
+
+    fixture::Disk data = fixture::dataDisk(6);
+    data.name = "FAULTS DATA";
+    fixture::Sector differing = data.track(30).sector(2);
+    differing.data[10] ^= 0xFF;
+    data.track(30).add(differing).setCount(17);
+    data.track(29).sector(5).setStatus(0x10);
+    return fixture::Image{}.add(program).add(data).bytes();
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5 && argc != 7 && argc != 9 && argc != 10 && argc != 11) {
+    if (argc != 2 && argc != 5 && argc != 7 && argc != 9 && argc != 10 && argc != 11 && argc != 12) {
         std::fprintf(stderr,
                      "Usage: %s DAMAGED.d88 [PROGRAM.d88 DATA.d88 MARKED.d88 [GAME.zip GAME.lzh "
-                     "[GAME.rar PROGRAM.2d [NESTED.zip [HOLES.d88]]]]]\n",
+                     "[GAME.rar PROGRAM.2d [NESTED.zip [HOLES.d88 [FAULTS.d88]]]]]]\n",
                      argc > 0 ? argv[0] : "d88webimages");
         return 1;
     }
@@ -66,7 +111,7 @@ int main(int argc, char** argv)
                 }
                 if (argc >= 10)
                     fixture::writeFile(argv[9], fixture::zipArchive({{"game.lzh", lzh}}));
-                if (argc == 11) {
+                if (argc >= 11) {
                     fixture::Disk holes = fixture::programDisk(1);
                     for (const int r : {1, 2, 3, 7})
                         holes.track(42).remove(r);
@@ -76,6 +121,8 @@ int main(int argc, char** argv)
                     holes.track(1).remove(5);
                     fixture::writeFile(argv[10], fixture::Image{}.add(holes).add(fixture::dataDisk(2)).bytes());
                 }
+                if (argc == 12)
+                    fixture::writeFile(argv[11], faultsImage());
             }
         }
     } catch (const std::exception& error) {

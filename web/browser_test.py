@@ -31,6 +31,14 @@ program disk, the data disk and a readme, an LHA archive of the two disks under 
 the 64-disk image, which the page must not read whole: it reports the bytes of the images it read.
 No request may leave 127.0.0.1.
 
+Every set's maps of the disks are compared with the native JSON listing (check_maps): one for each
+recognised disk, every cell of it (each record of each track, each sector a track lacks) with its
+ID, state, track, record and file, where the grid puts it, and for the files several images give a
+map of the best copy, each sector with the image it came from. In both browsers a disk with a
+sector of every state (faults.d88) is walked from the keyboard, pointed at, clicked and tapped, the
+details under its map read back each time, and drawn at a phone's width; the best copies of two
+dumps show each image's key.
+
 A folder (disks/, with images at its top and below, an archive, an empty file, a text and an empty
 folder) is compared with the native `d88extract disks` in the same way: dropped as made-up entries
 and as made-up handles, in both browsers (Page.drop_folder), and chosen on disk through the folder
@@ -81,6 +89,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -490,6 +501,44 @@ class Page:
         self.reads = int(self.dataset('reads') or -1)
         return float(self.dataset('ms'))
 
+    def press(self, *keys):
+        """Presses each key in turn, as a person at the keyboard would, on what has the focus: names
+        as the DOM's KeyboardEvent.key gives them ("Tab", "ArrowDown", "Home")."""
+        if isinstance(self.driver, FirefoxDriver):
+            self.driver.command('keys', keys=list(keys))
+            return
+        names = {'Tab': Keys.TAB, 'ArrowLeft': Keys.ARROW_LEFT, 'ArrowRight': Keys.ARROW_RIGHT,
+                 'ArrowUp': Keys.ARROW_UP, 'ArrowDown': Keys.ARROW_DOWN, 'Home': Keys.HOME, 'End': Keys.END}
+        ActionChains(self.driver).send_keys(*[names[key] for key in keys]).perform()
+
+    def point(self, selector, how):
+        """The element at the CSS selector, scrolled into sight, pointed at with the mouse
+        (how='hover'), clicked (how='click') or tapped with a finger (how='tap')."""
+        if isinstance(self.driver, FirefoxDriver):
+            self.driver.command('pointer', selector=selector, how=how)
+            return
+        target = self.driver.find_element(By.CSS_SELECTOR, selector)
+        self.js('arguments[0].scrollIntoView({block: "center"})', target)
+        if how == 'tap':
+            actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH, 'finger'))
+            actions.pointer_action.move_to(target).pointer_down().pointer_up()
+            actions.perform()
+        elif how == 'click':
+            ActionChains(self.driver).move_to_element(target).click().perform()
+        else:
+            ActionChains(self.driver).move_to_element(target).perform()
+
+    def phone(self, on):
+        """The page at a phone's width (PHONE), or back at its own (LAPTOP in Firefox): Chromium
+        emulates a phone's screen, Firefox is given a viewport of its size."""
+        if isinstance(self.driver, FirefoxDriver):
+            self.driver.command('viewport', width=(PHONE if on else LAPTOP)[0], height=(PHONE if on else LAPTOP)[1])
+        elif on:
+            self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': PHONE[0], 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
+        else:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
     def dataset(self, key):
         """What the page reports about the files handled last (data-* of #results)."""
         return self.js('return document.getElementById("results").dataset[arguments[0]]', key)
@@ -602,6 +651,160 @@ def check_common(page, native, label):
     check_equal(page.state_titles(), native.marks, f'{label}: the marked sectors named in the state cells')
     listing = page.fetch(page.js('return document.getElementById("listing").href'))
     check_equal(listing, native.json, f'{label}: the JSON listing the page offers is the native one')
+    check_maps(page, native, label)
+
+
+# ---- The maps of the disks ------------------------------------------------------------------------
+
+def lookup_state(listing, image, disk, c, h, r):
+    """The state of the record a lookup finds for sector (c, h, r) on a disk of the JSON listing:
+    the first of its track's records with that R that is not extra; 'missing' when there is none."""
+    disks = [d for d in listing['images'][image]['disks'] if d['index'] == disk]
+    tracks = [t for t in (disks[0].get('tracks') or []) if t['index'] == 2 * c + h] if disks else []
+    for record in tracks[0]['sectors'] if tracks else []:
+        if record['r'] == r and record['state'] != 'extra':
+            return record['state']
+    return 'missing'
+
+
+def expected_maps(listing):
+    """What the maps should show for a JSON listing, from its tracks and files alone. One section
+    for each recognised disk, (image, disk, cells), and one for each kind of disk whose files
+    several images give, (kind, sources, cells). A cell is ((C, H, R, state, track, record, file,
+    from), place): every record of every track (record its place in the track's stored order) and every
+    sector the track lacks (record None). A file's sectors are those the run's copy of it took from
+    an image (files[].from) and those no image gave (files[].missing); on a disk, such a sector is
+    the record a lookup finds, the first of its track with that ID, or the sector missing. The best
+    copy's cells are each such file's sectors, each with the state it has on the disk it came from
+    and from that image's index, or missing and from none. A cell's place is its row, (head, R, 0)
+    for a sector of the 2D layout, and (head, 17, n) for the n-th other record of its track (an ID
+    the layout does not have there, or a later copy of one), which comes under its head's R 16."""
+    files = {}
+    for f in listing.get('files', []):
+        for sector in [s for part in f['from'] for s in part['sectors']] + f['missing']:
+            files[(sector['c'], sector['h'], sector['r'])] = f['name']
+    disks, givers, kinds = [], {}, {}
+    for i, image in enumerate(listing['images']):
+        for disk in image['disks']:
+            for f in disk['files']:
+                givers.setdefault(f['name'], set()).add(i)
+                kinds[f['name']] = disk['recognisedAs']
+            if not disk['recognisedAs'] or 'tracks' not in disk:
+                continue
+            names = {f['name'] for f in disk['files']}
+            cells = []
+            for track in disk['tracks']:
+                t, found, others = track['index'], set(), 0
+                for k, s in enumerate(track['sectors']):
+                    layout = s['state'] != 'extra' and s['r'] not in found
+                    if layout:
+                        found.add(s['r'])
+                    else:
+                        others += 1
+                    name = files.get((s['c'], s['h'], s['r'])) if layout else None
+                    cells.append(((s['c'], s['h'], s['r'], s['state'], t, k, name if name in names else None, None),
+                                  (t & 1, s['r'], 0) if layout else (t & 1, 17, others)))
+                for s in track['missing']:
+                    name = files.get((s['c'], s['h'], s['r']))
+                    cells.append(((s['c'], s['h'], s['r'], 'missing', t, None, name if name in names else None, None),
+                                  (t & 1, s['r'], 0)))
+            disks.append((i, disk['index'], cells))
+    best = []
+    for kind in ('program', 'data'):
+        cells, sources = [], set()
+        for f in listing.get('files', []):
+            if kinds.get(f['name']) != kind or len(givers.get(f['name'], ())) < 2:
+                continue
+            given = set()
+            for part in f['from']:
+                sources.add(part['image'])
+                for s in part['sectors']:
+                    given.add((s['c'], s['h'], s['r']))
+                    cells.append(((s['c'], s['h'], s['r'], lookup_state(listing, part['image'], part['disk'],
+                                                                        s['c'], s['h'], s['r']),
+                                   2 * s['c'] + s['h'], None, f['name'], part['image']), (s['h'], s['r'], 0)))
+            for s in f['missing']:
+                if (s['c'], s['h'], s['r']) not in given:
+                    cells.append(((s['c'], s['h'], s['r'], 'missing', 2 * s['c'] + s['h'], None, f['name'], None),
+                                  (s['h'], s['r'], 0)))
+        if cells:
+            best.append((kind, sorted(sources), cells))
+    return disks, best
+
+
+def map_sections(page):
+    """Each section of the maps as the page draws it: its data-* (image, disk or kind), whether it
+    is a best copy, its cells (C, H, R, state, track, record, file, from, x, y), the images its key
+    names ([data-from, text]), what in it takes focus, and the svg's viewBox."""
+    return page.js('''
+        function number(value) { return value === undefined ? null : Number(value); }
+        return Array.from(document.querySelectorAll("#maps section.disk-map"), function (section) {
+          var svg = section.querySelector("svg");
+          return {image: number(section.dataset.image), disk: number(section.dataset.disk),
+                  kind: section.dataset.kind || null, best: section.classList.contains("best"),
+                  cells: Array.from(section.querySelectorAll("rect.cell"), function (rect) {
+                    var d = rect.dataset;
+                    return [Number(d.c), Number(d.h), Number(d.r), d.state, Number(d.track), number(d.record),
+                            d.file || null, number(d.from), Number(rect.getAttribute("x")),
+                            Number(rect.getAttribute("y"))];
+                  }),
+                  sources: Array.from(section.querySelectorAll(".map-sources li"), function (item) {
+                    return [number(item.dataset.from), item.textContent];
+                  }),
+                  focusable: Array.from(section.querySelectorAll("[tabindex]"), function (node) {
+                    return [node.localName, node.getAttribute("tabindex")];
+                  }),
+                  viewBox: svg ? svg.getAttribute("viewBox") : null};
+        });''')
+
+
+def check_map_grid(cells, drawn, label):
+    """The cells drawn where the picture puts them: one x for each cylinder, from left to right, and
+    one y for each place (see expected_maps), in its order from top to bottom; no two in one spot."""
+    at = {(cell[4], cell[5] if cell[5] is not None else ('R', cell[2])): place for cell, place in cells}
+    xs, ys, spots = {}, {}, set()
+    for cell in drawn:
+        place = at.get((cell[4], cell[5] if cell[5] is not None else ('R', cell[2])))
+        if place is None:
+            continue  # a cell the native tracks do not hold: check_maps says so
+        xs.setdefault(cell[4] >> 1, set()).add(cell[8])
+        ys.setdefault(place, set()).add(cell[9])
+        spots.add((cell[8], cell[9]))
+    check(all(len(x) == 1 for x in xs.values()) and all(len(y) == 1 for y in ys.values()),
+          f'{label}: one x for each cylinder and one y for each row: {xs!r}, {ys!r}')
+    for positions, what in [(xs, 'cylinders from left to right'), (ys, 'rows from top to bottom')]:
+        order = [min(positions[key]) for key in sorted(positions)]
+        check(order == sorted(order) and len(set(order)) == len(order), f'{label}: {what}: {order!r}')
+    check_equal(len(spots), len(drawn), f'{label}: no two cells in one spot')
+
+
+def check_maps(page, native, label):
+    """The maps against the native JSON listing (expected_maps): a section for each recognised disk
+    and one for the best copy of each kind of disk whose files several images give, every cell with
+    its ID, state, track and record, its file and the image it came from, laid out as a grid
+    (check_map_grid); the best copy's key naming its images; each map one tab stop that scales to
+    its box."""
+    disks, best = expected_maps(native.listing)
+    sections = map_sections(page)
+    check_equal([(s['image'], s['disk']) for s in sections if not s['best']], [(i, d) for i, d, _ in disks],
+                f'{label}: a map for each recognised disk')
+    check_equal([s['kind'] for s in sections if s['best']], [kind for kind, _, _ in best],
+                f'{label}: a map of the best copy for each kind of disk whose files several images give')
+    expected = [(f'the map of image {i} disk {d}', None, cells) for i, d, cells in disks] + \
+               [(f'the best copy of the {kind} disk', sources, cells) for kind, sources, cells in best]
+    for section, (what, sources, cells) in zip([s for s in sections if not s['best']] +
+                                               [s for s in sections if s['best']], expected):
+        what = f'{label}: {what}'
+        check_equal(sorted((tuple(cell[:8]) for cell in section['cells']), key=repr),
+                    sorted((cell for cell, _ in cells), key=repr), f'{what}: every cell, as the native tracks hold it')
+        check_map_grid(cells, section['cells'], what)
+        check_equal(section['focusable'], [['svg', '0']], f'{what}: one tab stop, the svg')
+        check(section['viewBox'] is not None and re.fullmatch(r'0 0 [\d.]+ [\d.]+', section['viewBox']),
+              f'{what}: a viewBox: {section["viewBox"]!r}')
+        if sources is not None:
+            check_equal([image for image, _ in section['sources']], sources, f'{what}: the key names its images')
+            check(all(native.names[image] in text for image, text in section['sources']),
+                  f'{what}: by name: {section["sources"]!r}')
 
 
 def check_downloads(page, native, label, count):
@@ -638,6 +841,169 @@ def check_archive(page, native, label, members, zip_name):
           f'{label}: the summary says all complete: {page.text("summary")!r}')
 
 
+# The way through the map of the program disk of faults.d88 (tests/web_images.cpp writes it) from
+# the keyboard: each key pressed and the cell it reaches, (track, record in stored order), or
+# (track, None, R) for a sector the track lacks. An arrow key goes to the nearest cell that way in
+# the same row or column, past places that hold none, and stays where there is none; Home and End
+# go to the row's first and last cell. Tab, from the last download link, reaches the map first.
+FAULTS_WALK = [
+    ('Tab', (0, 0)),                                   # C0 H0 R1, the first cell
+    (['ArrowDown'] * 11, (0, 11)),                     # R12
+    ('ArrowRight', (2, None, 12)),                     # C1 H0 R12, missing from MUS100P
+    (['ArrowRight'] * 20 + ['ArrowUp'] * 9, (42, 2)),  # C21 H0 R3: OP's marked sector
+    (['ArrowDown'] * 14, (42, 16)),                    # below R16: R17, an ID the layout lacks
+    ('ArrowRight', (80, 0)),                           # past the cylinders that hold none, to track 80
+    (['ArrowDown'] * 2, (80, 1)),                      # nothing below its second record: it stays
+    ('ArrowLeft', (80, 1)),                            # nor to its left
+    (['ArrowUp', 'ArrowLeft', 'ArrowDown'], (43, 0)),  # back to R17, then down past head 0's rows to C21 H1 R1
+    ('End', (79, 0)),                                  # the row's last cell
+    ('Home', (1, 0)),                                  # and its first
+    (['ArrowDown'] * 5, (1, 5)),                       # C0 H1 R6, stored short in MUS101F
+    (['ArrowRight'] * 21 + ['ArrowDown'] * 10, (43, 15)),  # C21 H1 R16, deleted, OP's last sector
+    ('ArrowDown', (43, 16)),                           # a second copy of C21 H1 R7
+    ('ArrowLeft', (5, 16)),                            # C2 H1 R65 N2 on track 5
+]
+
+# The state words the details say (a marked sector "marked as read badly").
+STATE_WORDS = {'good': 'good', 'deleted': 'deleted', 'marked': 'marked', 'short': 'short', 'missing': 'missing',
+               'extra': 'extra'}
+
+
+def map_cell_state(page, section):
+    """The current cell of a map section (CSS selector): its data-* (or None), the details shown
+    under the map and how they are shown, what has the focus, and the page's scroll."""
+    return page.js('''
+        var section = document.querySelector(arguments[0]);
+        var cell = section.querySelector("rect.cell.current");
+        var details = section.querySelector(".map-details");
+        var focused = document.activeElement;
+        var box = details.getBoundingClientRect();
+        return {cell: cell ? Object.assign({}, cell.dataset) : null, details: details.textContent,
+                live: details.getAttribute("aria-live"), shown: box.width > 0 && box.height > 0,
+                focusIn: focused && focused.closest ? (focused.closest("section.disk-map") === section ?
+                  focused.localName : focused.closest("section.disk-map") ? "another map" : focused.localName) : null,
+                cursor: section.querySelector(".cursor.shown") !== null, scroll: window.scrollY};''', section)
+
+
+def check_details(state, native, image, disk, expected, file, label):
+    """The details under a map say what the cell `expected` ((track, record) or (track, None, R))
+    of disk `disk` of image `image` holds, as the native listing has it: its C H R N, its state in
+    words, its status byte, its file and its image."""
+    listing = native.listing
+    track = [t for t in [d for d in listing['images'][image]['disks'] if d['index'] == disk][0]['tracks']
+             if t['index'] == expected[0]][0]
+    if expected[1] is None:
+        record = dict([s for s in track['missing'] if s['r'] == expected[2]][0], state='missing')
+        want = {'track': str(expected[0]), 'r': str(expected[2]), 'state': 'missing'}
+    else:
+        record = track['sectors'][expected[1]]
+        want = {'track': str(expected[0]), 'record': str(expected[1]), 'state': record['state']}
+    cell = state['cell'] or {}
+    check_equal({key: cell.get(key) for key in want}, want, f'{label}: the current cell')
+    check_equal(cell.get('file'), file, f'{label}: the current cell\'s file')
+    details = state['details']
+    words = [f'C{record["c"]} H{record["h"]} R{record["r"]} N{record["n"]}', STATE_WORDS[record['state']],
+             f'{native.names[image]}, disk {disk}']
+    if record['state'] != 'missing':
+        words.append(f'status 0x{record["status"]:02X}')
+    if file:
+        words.append(file)
+    check(all(word in details for word in words) and (record['state'] != 'missing' or 'status' not in details),
+          f'{label}: the details say {words!r}: {details!r}')
+    check(state['shown'] and state['live'] == 'polite' and state['cursor'],
+          f'{label}: the details are shown under the map, in a live region, the cell framed: {state!r}')
+
+
+def check_map_walk(page, native, label):
+    """The map of a damaged disk from the keyboard (FAULTS_WALK), then pointed at with the mouse,
+    clicked and tapped: each time the details under the map say what the cell holds, as the
+    native listing has it."""
+    section = '#maps section.disk-map[data-image="0"][data-disk="0"]'
+    disks, _ = expected_maps(native.listing)
+    files = {(cell[4], cell[5] if cell[5] is not None else ('R', cell[2])): cell[6] for cell, _ in disks[0][2]}
+
+    def file_of(expected):
+        return files.get((expected[0], expected[1] if expected[1] is not None else ('R', expected[2])))
+
+    page.js('var links = document.querySelectorAll("#file-rows a"); links[links.length - 1].focus()')
+    scroll = None
+    for keys, expected in FAULTS_WALK:
+        keys = [keys] if isinstance(keys, str) else keys
+        page.press(*keys)
+        state = map_cell_state(page, section)
+        what = f'{label}: after {" ".join(keys) if len(set(keys)) > 1 else f"{keys[0]} x{len(keys)}"}'
+        check_equal(state['focusIn'], 'svg', f'{what}: the map has the focus')
+        if scroll is None:
+            scroll = state['scroll']
+        check_equal(state['scroll'], scroll, f'{what}: the page stays where it is')
+        check_details(state, native, 0, 0, expected, file_of(expected), what)
+    page.press('Tab')
+    check_equal(map_cell_state(page, section)['focusIn'], 'another map',
+                f'{label}: Tab leaves the map, whose cells take no focus, for the next map')
+    for how, done, expected in [('hover', 'pointed at', (2, None, 12)), ('click', 'clicked', (1, 5)),
+                                ('tap', 'tapped', (42, 2))]:
+        selector = (f'{section} rect.cell[data-track="{expected[0]}"]' +
+                    (f'[data-record="{expected[1]}"]' if expected[1] is not None else f'[data-r="{expected[2]}"]'
+                                                                                      ':not([data-record])'))
+        page.point(selector, how)
+        check_details(map_cell_state(page, section), native, 0, 0, expected, file_of(expected),
+                      f'{label}: a cell {done}')
+
+
+def check_best_copy_keys(page, native, label):
+    """The best copies of two dumps: each of their sectors shows the key of the image it came from,
+    as the key under its map names the images, each image with one key in every map; clicking a
+    sector says which image and disk it came from."""
+    keys = page.js('''
+        return Array.from(document.querySelectorAll("#maps section.disk-map.best"), function (section) {
+          var names = {};
+          section.querySelectorAll(".map-sources li").forEach(function (item) {
+            names[item.dataset.from] = item.querySelector(".source-key").textContent;
+          });
+          return {keys: Array.from(section.querySelectorAll("text.key"), function (text) {
+                    return [text.dataset.from, text.textContent]; }),
+                  names: names, from: section.querySelectorAll("rect.cell[data-from]").length};
+        });''')
+    check(len(keys) == 2 and all(s['from'] > 0 and len(s['keys']) == s['from'] and
+                                 all(s['names'].get(image) == key for image, key in s['keys']) for s in keys),
+          f'{label}: each sector of a best copy shows the key of its image: {keys!r}')
+    named = {}
+    for s in keys:
+        for image, key in s['names'].items():
+            named.setdefault(image, set()).add(key)
+    check(all(len(k) == 1 for k in named.values()) and len({min(k) for k in named.values()}) == len(named),
+          f'{label}: one key for each image, the same in every best copy: {named!r}')
+    section = '#maps section.disk-map.best[data-kind="program"]'
+    op = [f for f in native.listing['files'] if f['name'] == 'OP'][0]
+    part = [p for p in op['from'] if len(p['sectors']) == 1][0]
+    sector = part['sectors'][0]
+    page.point(f'{section} rect.cell[data-c="{sector["c"]}"][data-h="{sector["h"]}"][data-r="{sector["r"]}"]', 'click')
+    state = map_cell_state(page, section)
+    check_equal((state['cell'] or {}).get('from'), str(part['image']), f'{label}: the sector clicked came from')
+    where = f'from {native.names[part["image"]]}, disk {part["disk"]}'
+    check(f'C{sector["c"]} H{sector["h"]} R{sector["r"]} N1' in state['details'] and where in state['details'] and
+          'OP' in state['details'], f'{label}: the details say {where!r}: {state["details"]!r}')
+
+
+def check_map_phone(page, label):
+    """At a phone's width the maps scale to it: each as wide as its box at most, all of it on the
+    screen, and the maps' section no wider than the screen."""
+    page.phone(True)
+    try:
+        widths = page.js('''
+            var section = document.getElementById("maps-section");
+            return {maps: Array.from(document.querySelectorAll("#maps svg"), function (svg) {
+                      var box = svg.getBoundingClientRect();
+                      return [box.left, box.right, svg.parentNode.clientWidth]; }),
+                    section: section.scrollWidth, viewport: window.innerWidth};''')
+        viewport = widths['viewport']
+        check(widths['maps'] and all(0 <= left < right <= left + box + 0.5 and right <= viewport
+                                     for left, right, box in widths['maps']) and widths['section'] <= viewport,
+              f'{label}: at {PHONE[0]} px every map fits its box and the screen: {widths!r}')
+    finally:
+        page.phone(False)
+
+
 def check_zip_click(page, zip_url, downloads, label):
     """Clicking the ZIP's link saves the archive it offers."""
     os.mkdir(downloads)
@@ -653,9 +1019,9 @@ def check_zip_click(page, zip_url, downloads, label):
           f'{label}: clicking the ZIP link downloads {name}')
 
 
-def save_screenshot(driver, path):
-    """A PNG of the viewport; reduced to a palette of 64 colours when Pillow (python3-pil) is there,
-    which keeps a page of text a few tens of KB."""
+def save_screenshot(driver, path, colours=64):
+    """A PNG of the viewport; reduced to a palette of 64 colours (or `colours`) when Pillow
+    (python3-pil) is there, which keeps a page of text a few tens of KB."""
     png = driver.get_screenshot_as_png()
     try:
         from PIL import Image
@@ -663,7 +1029,7 @@ def save_screenshot(driver, path):
         print('python3-pil is missing: the screenshot is kept with all its colours')
         open(path, 'wb').write(png)
         return
-    Image.open(io.BytesIO(png)).convert('RGB').quantize(colors=64).save(path, optimize=True)
+    Image.open(io.BytesIO(png)).convert('RGB').quantize(colors=colours).save(path, optimize=True)
     print(f'screenshot: {path}, {os.path.getsize(path)} bytes')
 
 
@@ -809,11 +1175,14 @@ class Row:
     scrolling. `give` is how the files reach the page: 'choose' (the file picker), 'drop', or for
     the one folder of the set 'choose-folder' (the folder picker), 'drop-entries' or 'drop-handles'
     (Page.drop_folder); a folder's row is also checked for its ZIP's name (`zip_name`) and the
-    tool's progress through it (check_folder)."""
+    tool's progress through it (check_folder). `map_walk` walks the maps: 'keys', the program disk's
+    from the keyboard, the mouse and a finger, and at a phone's width (check_map_walk,
+    check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys)."""
 
     def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
-                 in_sight=False, give='choose'):
+                 in_sight=False, give='choose', map_walk=None):
         self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
+        self.map_walk = map_walk
         self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
             members, zip_name, read_part, in_sight, give
         self.folder = give in ('choose-folder', 'drop-entries', 'drop-handles')
@@ -833,7 +1202,7 @@ ARCHIVES = [('zip', 'game.zip', ['game.zip#Game (Disk 1).d88', 'game.zip#Game (D
 SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked.d88'], 'png': ['picture.png'],
         'empty': ['empty.d88'], 'two': ['program.d88', 'data.d88'],
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'dumps': ['holes.d88', 'picture.png', 'damaged.d88'],
-        'holes': ['holes.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
+        'holes': ['holes.d88'], 'faults': ['faults.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
         'many': ['many.d88'], 'folder': ['disks']}
 
@@ -847,6 +1216,10 @@ FOLDER_SUMMARY = 'Two other files in the folder hold neither the program disk no
 HOLES_SUMMARY = ('two are short: OP lacks C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C21 H1 R9-R10 and 2 more sectors '
                  '(2204 bytes); MUS101F lacks C0 H1 R5 (256 bytes); what they lack is written as zeros.')
 
+# The image with a sector of every state (main writes it): the summary names its short files.
+FAULTS_SUMMARY = ('two are short: MUS100P lacks C1 H0 R12 (256 bytes); MUS101F lacks part of C0 H1 R6 '
+                  '(156 bytes); what they lack is written as zeros.')
+
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
@@ -855,6 +1228,9 @@ SINGLE_FILE_ROWS = [
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
     Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY),
+    Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
+    Row('two dumps lacking different sectors', 'dumps', downloads=11, summary='Eleven files are ready to download.',
+        map_walk='sources'),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
@@ -893,6 +1269,11 @@ def check_row_result(page, native, row, paths, label):
     if row.summary:
         check(row.summary in page.text('summary'),
               f'{label}: the summary says {row.summary!r}: {page.text("summary")!r}')
+    if row.map_walk == 'keys':
+        check_map_walk(page, native, label)
+        check_map_phone(page, label)
+    elif row.map_walk == 'sources':
+        check_best_copy_keys(page, native, label)
     if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
               f'{label}: the ZIP is offered in the summary')
@@ -958,6 +1339,17 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 continue
             label = f'd88extract.html: {row.label}'
             check_row(page, native[row.key], row, image, sets, label)
+            if chromium and row.key == 'faults' and args.map_screenshot:
+                # The map of its program disk, the sector tapped last (OP's marked one) framed and
+                # its details under it, in a window tall enough for the legend and the whole map;
+                # in more colours than a page of text, for the states' and the files' own.
+                driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {'width': 1000, 'height': 1190,
+                                                                              'deviceScaleFactor': 1, 'mobile': False})
+                try:
+                    page.js('document.activeElement.blur(); document.getElementById("maps-section").scrollIntoView()')
+                    save_screenshot(driver, args.map_screenshot, colours=256)
+                finally:
+                    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
             if chromium and row.key == 'sample':
                 # Clicking the ZIP's link saves it (Chromium saves downloads where it is told, over
                 # its DevTools protocol), and the screenshot shows the page as it is then.
@@ -1231,6 +1623,7 @@ def main():
     parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
     parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
     parser.add_argument('--folder-screenshot', help='write a PNG of the page after a folder chosen here')
+    parser.add_argument('--map-screenshot', help='write a PNG of the map of a damaged disk here')
     parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium',
                         help='chromium: every check; firefox: d88extract.html opened from disk (SINGLE_FILE_ROWS)')
     parser.add_argument('--node', default='/usr/bin/node', help='the Node that runs the Firefox driver')
@@ -1240,7 +1633,8 @@ def main():
     args = parser.parse_args()
     if args.browser == 'firefox' and not args.node_modules:
         parser.error('--browser firefox needs --node-modules')
-    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'folder_screenshot', 'node_modules'):
+    for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'folder_screenshot',
+                 'map_screenshot', 'node_modules'):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
@@ -1254,7 +1648,8 @@ def main():
         subprocess.run([args.sample, image('sample.d88')], check=True)
         subprocess.run([args.damaged, image('damaged.d88'), image('program.d88'), image('data.d88'),
                         image('marked.d88'), image('game.zip'), image('game.lzh'),
-                        image('game.rar'), image('program.2d'), image('nested.zip'), image('holes.d88')],
+                        image('game.rar'), image('program.2d'), image('nested.zip'), image('holes.d88'),
+                        image('faults.d88')],
                        check=True)
         write_png(image('picture.png'))
         open(image('empty.d88'), 'wb').close()

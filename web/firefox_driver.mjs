@@ -7,6 +7,10 @@
 //   {"op": "goto", "url": URL}                       loads a page
 //   {"op": "evaluate", "script": BODY, "args": [...]} runs BODY as a function of `arguments` in the page
 //   {"op": "upload", "selector": CSS, "paths": [...]} gives files to a file input, as a picker would
+//   {"op": "keys", "keys": [...]}                    presses each key in turn ("Tab", "ArrowDown", ...)
+//   {"op": "pointer", "selector": CSS, "how": H}     the mouse over the element (hover), a click on it,
+//                                                    or a finger's tap (tap), scrolled into sight first
+//   {"op": "viewport", "width": W, "height": H}      the page's size, as a window of that size gives it
 //   {"op": "requests"}  the URLs the page asked for since the last time
 //   {"op": "errors"}    errors in the page's console and uncaught ones since the last time
 //   {"op": "version"}   the browser's name and version
@@ -86,6 +90,27 @@ const commands = {
     const input = await page.$(selector);
     await input.uploadFile(...paths);
     await input.dispose();
+    return null;
+  },
+  async keys({ keys }) {
+    for (const key of keys) await page.keyboard.press(key);
+    return null;
+  },
+  async pointer({ selector, how }) {
+    const target = await page.$(selector);
+    if (!target) throw new Error(`no element ${selector}`);
+    try {
+      await target.scrollIntoView();
+      if (how === 'tap') await target.tap();
+      else if (how === 'click') await target.click();
+      else await target.hover();
+    } finally {
+      await target.dispose();
+    }
+    return null;
+  },
+  async viewport({ width, height }) {
+    await page.setViewport({ width, height });
     return null;
   },
   async requests() {

@@ -14,10 +14,10 @@
 // worker is started from the first through a blob: URL, and the page hands it the second.
 //
 // What the images hold comes from the JSON listing only (format 1: images[].disks[].files[], each
-// file with its length, its unreadable bytes, the sectors it lacks and those the image marks; and
-// files[], what the run writes, built from the best copy of each sector when several dumps of one
-// disk give a file, with the sectors each image gave it); the page does not read the tool's
-// sentences, it shows them.
+// file with its length, its unreadable bytes, the sectors it lacks and those the image marks, and
+// each recognised disk's tracks, every sector record with its state; and files[], what the run
+// writes, built from the best copy of each sector when several dumps of one disk give a file, with
+// the sectors each image gave it); the page does not read the tool's sentences, it shows them.
 (function () {
   'use strict';
 
@@ -228,11 +228,465 @@
     page['sources-section'].hidden = page['source-rows'].rows.length === 0;
   }
 
+  // ---- The map of each disk -----------------------------------------------------------------------
+  // Each recognised disk drawn from the JSON listing's tracks, one cell a sector, as --map draws it
+  // in text: cylinders as columns, head and R as rows (R 1 to 16 of the 2D layout, the sector a
+  // lookup finds; then, under each head's R 16, what else its tracks hold, in stored order), the
+  // eleven files' sectors outlined. For the files several images give, a map of the best copy:
+  // each of their sectors with the key of the image it came from. The states are classes (the
+  // page's policy allows no inline style); what a cell holds is said under its map, for the cell
+  // pointed at, tapped or reached with the arrow keys.
+
+  var SVG = 'http://www.w3.org/2000/svg';
+  var LAYOUT_TRACKS = 80;
+  var LAYOUT_SECTORS = 16;
+  var SECTOR_SIZE = 256;
+  // Where each file starts, [track, R]: it runs over length / 256 sectors, R 1 to 16 of a track,
+  // then R 1 of the next track index (the other head, or head 0 of the next cylinder).
+  var FILE_STARTS = {OP: [42, 1], VOICE: [1, 1], MUS100P: [2, 9], MUS100F: [2, 1], MUS101F: [1, 5],
+                     MUS102F: [1, 9], MUS103F: [1, 13], MUS104F: [3, 1],
+                     VOICE2: [29, 5], MUS201F: [29, 9], MUS202F: [29, 16]};
+  // The images of a best copy, in image order, as --map keys them.
+  var IMAGE_KEYS = '123456789abcdefghijklmnopqrstuvwxyz';
+  // The grid, in the SVG's own units: a cell and the step from one to the next, the room for the
+  // row labels on the left and the cylinder numbers on top, and the gap between the two heads.
+  var GRID = {cell: 8, pitch: 10, left: 30, top: 11, headGap: 6};
+
+  function svgElement(tag, attributes, className) {
+    var node = document.createElementNS(SVG, tag);
+    Object.keys(attributes || {}).forEach(function (name) { node.setAttribute(name, String(attributes[name])); });
+    if (className)
+      node.setAttribute('class', className);
+    return node;
+  }
+
+  function sectorId(c, h, r, n) {
+    return 'C' + c + ' H' + h + ' R' + r + (n === undefined ? '' : ' N' + n);
+  }
+
+  // The sectors of each of a disk's files: the index of its first sector along the disk (track *
+  // 16 + R - 1) and how many it has.
+  function fileRuns(files) {
+    var runs = [];
+    files.forEach(function (file, place) {
+      var start = FILE_STARTS[file.name];
+      if (start) {
+        runs.push({name: file.name, place: place, first: start[0] * LAYOUT_SECTORS + start[1] - 1,
+                   count: Math.ceil(file.length / SECTOR_SIZE)});
+      }
+    });
+    return runs;
+  }
+
+  // The file whose sector R `r` of track `track` is, as {run, sector (from 1)}, or null.
+  function fileAt(runs, track, r) {
+    var here = track * LAYOUT_SECTORS + r - 1;
+    for (var k = 0; k < runs.length; k++) {
+      if (here >= runs[k].first && here < runs[k].first + runs[k].count)
+        return {run: runs[k], sector: here - runs[k].first + 1};
+    }
+    return null;
+  }
+
+  // The status byte's high four bits in words, as the tool's messages say them.
+  var STATUS_WORDS = {0x10: 'deleted data', 0xA0: 'ID CRC error', 0xB0: 'data CRC error', 0xE0: 'no address mark',
+                      0xF0: 'no data mark'};
+
+  // What a record's state is, in words: the state and why.
+  function stateWords(record) {
+    var why = [];
+    var status = STATUS_WORDS[record.status & 0xF0];
+    if (record.state === 'marked' || record.state === 'deleted') {
+      if (status)
+        why.push(status);
+      else if (record.status !== 0)
+        why.push('status ' + hexByte(record.status));
+      if (record.deleted !== 0 && (record.status & 0xF0) !== 0x10)
+        why.push('deleted data');
+      if (why.length === 0)
+        why.push('stored twice, copies differ');
+    } else if (record.state === 'short') {
+      why.push(record.size < (128 << record.n) ? record.size + ' of ' + (128 << record.n) + ' bytes stored'
+        : 'cut off by the end of the image');
+    } else if (record.state === 'extra') {
+      why.push('an ID the 2D layout does not have on this track');
+    }
+    var words = {good: 'good', deleted: 'deleted', marked: 'marked as read badly', short: 'short', extra: 'extra'};
+    return (words[record.state] || record.state) + (why.length > 0 ? ' (' + why.join(', ') + ')' : '');
+  }
+
+  function fileWords(at) {
+    return at ? at.run.name + ', sector ' + at.sector + ' of ' + at.run.count : 'no file';
+  }
+
+  // A record's details, or those of a sector its track lacks (record null).
+  function recordDetails(c, h, r, n, track, record, copy, at, where) {
+    var text = sectorId(c, h, r, n) + ' (track ' + track + ', ' + where + '): ';
+    if (!record)
+      return text + 'missing (the track holds no such sector); ' + fileWords(at);
+    return text + stateWords(record) + (copy ? ', a second copy of this ID (a lookup finds the first)' : '') +
+           '; status ' + hexByte(record.status) +
+           (record.deleted !== 0 ? ', deleted mark ' + hexByte(record.deleted) : '') +
+           '; ' + plural(record.size, 'byte', 'bytes') + '; ' + fileWords(at);
+  }
+
+  // A disk's cells from its tracks: the sixteen of the layout for each of tracks 0 to 79 (the
+  // first record of each ID, as a lookup finds it, or the sector missing), then each track's
+  // other records in stored order, as rows of their own under its head.
+  function diskGrid(disk, where) {
+    var runs = fileRuns(disk.files);
+    var cells = [];
+    var extraRows = [0, 0];
+    var columns = LAYOUT_TRACKS / 2;
+    disk.tracks.forEach(function (track) {
+      var t = track.index;
+      var c = t >> 1;
+      var h = t & 1;
+      columns = Math.max(columns, c + 1);
+      var found = {};
+      var extras = 0;
+      track.sectors.forEach(function (record, k) {
+        var copy = record.state !== 'extra' && found[record.r];
+        var layout = record.state !== 'extra' && !copy;
+        var at = layout ? fileAt(runs, t, record.r) : null;
+        if (layout)
+          found[record.r] = true;
+        cells.push({column: c, head: h, r: layout ? record.r : 0, extra: layout ? 0 : ++extras, state: record.state,
+                    id: [record.c, record.h, record.r], track: t, record: k, file: at && at.run,
+                    details: recordDetails(record.c, record.h, record.r, record.n, t, record, copy, at, where)});
+      });
+      track.missing.forEach(function (gap) {
+        var at = fileAt(runs, t, gap.r);
+        cells.push({column: c, head: h, r: gap.r, extra: 0, state: 'missing', id: [gap.c, gap.h, gap.r], track: t,
+                    record: null, file: at && at.run,
+                    details: recordDetails(gap.c, gap.h, gap.r, gap.n, t, null, false, at, where)});
+      });
+      extraRows[h] = Math.max(extraRows[h], extras);
+    });
+    var rows = [];
+    [0, 1].forEach(function (h) {
+      for (var r = 1; r <= LAYOUT_SECTORS; r++)
+        rows.push({head: h, r: r, extra: 0});
+      for (var e = 1; e <= extraRows[h]; e++)
+        rows.push({head: h, r: 0, extra: e});
+    });
+    return {columns: columns, rows: rows, cells: cells, runs: runs};
+  }
+
+  // The best copy of the files of one kind of disk that several images give: each of their
+  // sectors, with the state it has in the image it came from (missing where none gave it) and
+  // that image, keyed by its place among `keyed` (the images of every best copy, in image order);
+  // only the rows that hold one.
+  function bestCopyGrid(entries, doc, names, keyed) {
+    var runs = [];
+    var cells = [];
+    var sources = [];
+    entries.forEach(function (entry) {
+      var start = FILE_STARTS[entry.file.name];
+      if (!start)
+        return;
+      var run = {name: entry.file.name, place: runs.length, first: start[0] * LAYOUT_SECTORS + start[1] - 1,
+                 count: Math.ceil(entry.file.length / SECTOR_SIZE)};
+      runs.push(run);
+      var from = {};
+      entry.file.from.forEach(function (part) {
+        part.sectors.forEach(function (sector) {
+          from[sectorId(sector.c, sector.h, sector.r)] = part;
+        });
+        if (sources.indexOf(part.image) < 0)
+          sources.push(part.image);
+      });
+      for (var s = 0; s < run.count; s++) {
+        var t = Math.floor((run.first + s) / LAYOUT_SECTORS);
+        var r = (run.first + s) % LAYOUT_SECTORS + 1;
+        var c = t >> 1;
+        var h = t & 1;
+        var part = from[sectorId(c, h, r)];
+        var record = part ? foundRecord(doc, part, t, r) : null;
+        var at = {run: run, sector: s + 1};
+        var where = part ? 'from ' + names[part.image] + ', disk ' + part.disk : 'in no image';
+        cells.push({column: c, head: h, r: r, extra: 0, state: record ? record.state : 'missing', id: [c, h, r],
+                    track: t, record: null, file: run, from: part ? part.image : null,
+                    details: record ? recordDetails(c, h, r, record.n, t, record, false, at, where)
+                      : sectorId(c, h, r, 1) + ' (track ' + t + '): missing from every image; ' + fileWords(at)});
+      }
+    });
+    sources.sort(function (a, b) { return a - b; });
+    cells.forEach(function (cell) {
+      if (cell.from !== null)
+        cell.key = imageKey(keyed, cell.from);
+    });
+    var rows = [];
+    [0, 1].forEach(function (h) {
+      for (var r = 1; r <= LAYOUT_SECTORS; r++) {
+        if (cells.some(function (cell) { return cell.head === h && cell.r === r; }))
+          rows.push({head: h, r: r, extra: 0});
+      }
+    });
+    return {columns: LAYOUT_TRACKS / 2, rows: rows, cells: cells, runs: runs, sources: sources};
+  }
+
+  function imageKey(keyed, image) {
+    return IMAGE_KEYS.charAt(keyed.indexOf(image)) || '*';
+  }
+
+  // The record a lookup finds for sector R `r` of track `t` of the disk a best copy's part names.
+  function foundRecord(doc, part, t, r) {
+    var disk = doc.images[part.image].disks.filter(function (d) { return d.index === part.disk; })[0];
+    var track = disk && disk.tracks && disk.tracks.filter(function (tr) { return tr.index === t; })[0];
+    var records = track ? track.sectors : [];
+    for (var k = 0; k < records.length; k++) {
+      if (records[k].r === r && records[k].state !== 'extra')
+        return records[k];
+    }
+    return null;
+  }
+
+  // A grid drawn: an SVG that scales to its box (viewBox), one rect a cell with its state as a
+  // class and its ID, state, track, record, file and image as data-*, and each file's sectors
+  // framed; under it the details of the cell last pointed at, tapped or reached with the arrow
+  // keys. The SVG is one tab stop: its cells take no focus of their own.
+  function gridFigure(grid, label, className) {
+    var figure = element('figure', undefined, 'map ' + className);
+    var rowOf = {};
+    var y = [];
+    var at = GRID.top;
+    grid.rows.forEach(function (row, k) {
+      if (k > 0 && row.head !== grid.rows[k - 1].head)
+        at += GRID.headGap;
+      y.push(at);
+      rowOf[row.head + ':' + row.r + ':' + row.extra] = k;
+      at += GRID.pitch;
+    });
+    var width = GRID.left + grid.columns * GRID.pitch;
+    var svg = svgElement('svg', {viewBox: '0 0 ' + width + ' ' + (at - GRID.pitch + GRID.cell + 1), tabindex: 0,
+                                 role: 'img',
+                                 'aria-label': label + ': use the arrow keys to go from sector to sector'});
+    var xOf = function (column) { return GRID.left + column * GRID.pitch; };
+    for (var c = 0; c < grid.columns; c += 5) {
+      var number = svgElement('text', {x: xOf(c) + GRID.cell / 2, y: GRID.top - 3}, 'axis column');
+      number.textContent = String(c);
+      svg.appendChild(number);
+    }
+    grid.rows.forEach(function (row, k) {
+      var first = k === 0 || row.head !== grid.rows[k - 1].head;
+      var text = svgElement('text', {x: GRID.left - 3, y: y[k] + GRID.cell - 1}, 'axis row');
+      text.textContent = (first ? 'H' + row.head + ' ' : '') + (row.extra ? '+' + row.extra : 'R' + row.r);
+      svg.appendChild(text);
+    });
+
+    var layer = document.createDocumentFragment();
+    var elements = [];
+    var indexOf = new Map();  // rect -> the cell's index
+    var place = {};  // "column:row" -> the cell's index
+    grid.cells.forEach(function (cell, k) {
+      var row = rowOf[cell.head + ':' + cell.r + ':' + cell.extra];
+      var rect = svgElement('rect', {x: xOf(cell.column), y: y[row], width: GRID.cell, height: GRID.cell},
+                            'cell ' + cell.state);
+      rect.dataset.c = String(cell.id[0]);
+      rect.dataset.h = String(cell.id[1]);
+      rect.dataset.r = String(cell.id[2]);
+      rect.dataset.state = cell.state;
+      rect.dataset.track = String(cell.track);
+      if (cell.record !== null)
+        rect.dataset.record = String(cell.record);
+      if (cell.file)
+        rect.dataset.file = cell.file.name;
+      if (cell.from !== undefined && cell.from !== null)
+        rect.dataset.from = String(cell.from);
+      layer.appendChild(rect);
+      if (cell.key) {
+        var key = svgElement('text', {x: xOf(cell.column) + GRID.cell / 2, y: y[row] + GRID.cell - 1.5}, 'key');
+        key.textContent = cell.key;
+        key.dataset.from = String(cell.from);
+        layer.appendChild(key);
+      }
+      indexOf.set(rect, elements.length);
+      elements.push(rect);
+      place[cell.column + ':' + row] = k;
+    });
+    svg.appendChild(layer);
+
+    // Each file's sectors, a frame around each column's run of them.
+    grid.runs.forEach(function (run) {
+      var group = svgElement('g', {}, 'run file-' + run.place);
+      group.dataset.file = run.name;
+      var spans = {};
+      grid.cells.forEach(function (cell) {
+        if (cell.file !== run)
+          return;
+        var row = rowOf[cell.head + ':' + cell.r + ':' + cell.extra];
+        var span = spans[cell.column + ':' + cell.head] = spans[cell.column + ':' + cell.head] ||
+                                                          {column: cell.column, top: row, bottom: row};
+        span.top = Math.min(span.top, row);
+        span.bottom = Math.max(span.bottom, row);
+      });
+      Object.keys(spans).forEach(function (name) {
+        var span = spans[name];
+        // A stroke of 1 just outside the cells: two runs side by side show as two lines that touch.
+        group.appendChild(svgElement('rect', {x: xOf(span.column) - 0.5, y: y[span.top] - 0.5, width: GRID.cell + 1,
+                                              height: y[span.bottom] - y[span.top] + GRID.cell + 1}, 'frame'));
+      });
+      svg.appendChild(group);
+    });
+
+    var cursor = svgElement('rect', {x: 0, y: 0, width: GRID.cell + 3, height: GRID.cell + 3}, 'cursor');
+    svg.appendChild(cursor);
+    figure.appendChild(svg);
+    var details = element('p', 'Point at a sector, tap it, or focus the map and use the arrow keys: what it holds ' +
+                               'shows here.', 'map-details');
+    details.setAttribute('aria-live', 'polite');
+    figure.appendChild(details);
+
+    var current = -1;
+    function select(k) {
+      if (k < 0 || k === current)
+        return;
+      if (current >= 0)
+        elements[current].classList.remove('current');
+      current = k;
+      var cell = grid.cells[k];
+      elements[k].classList.add('current');
+      cursor.setAttribute('x', String(xOf(cell.column) - 1.5));
+      cursor.setAttribute('y', String(Number(elements[k].getAttribute('y')) - 1.5));
+      cursor.classList.add('shown');
+      details.textContent = cell.details;
+    }
+    function cellOf(target) {
+      if (indexOf.has(target))
+        select(indexOf.get(target));
+    }
+    // A pointer that moves over a cell selects it; one that stays where it is while the page
+    // scrolls under it (as the focus or the arrow keys scroll it) does not.
+    var pointer = null;
+    svg.addEventListener('pointermove', function (event) {
+      var at = event.screenX + ',' + event.screenY;
+      if (at !== pointer) {
+        pointer = at;
+        cellOf(event.target);
+      }
+    });
+    svg.addEventListener('click', function (event) { cellOf(event.target); });
+    // Reached from the keyboard, the map starts at its first cell: when it takes the focus, or, where
+    // no focus event comes (a window without the system's focus), at the first key on it (the
+    // Tab that reached it, released there).
+    function start() {
+      if (current < 0 && elements.length > 0)
+        select(0);
+    }
+    svg.addEventListener('focus', start);
+    svg.addEventListener('keyup', start);
+    // An arrow key moves to the nearest cell that way in the same row or column, past the places
+    // that hold none; Home and End to the row's first and last cell.
+    var moves = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]};
+    svg.addEventListener('keydown', function (event) {
+      if (event.altKey || event.ctrlKey || event.metaKey)
+        return;
+      start();
+      if (current < 0)
+        return;
+      var cell = grid.cells[current];
+      var column = cell.column;
+      var row = rowOf[cell.head + ':' + cell.r + ':' + cell.extra];
+      var move = moves[event.key];
+      var found = -1;
+      if (move) {
+        for (var c = column + move[0], r = row + move[1];
+             c >= 0 && c < grid.columns && r >= 0 && r < grid.rows.length && found < 0; c += move[0], r += move[1]) {
+          if (place[c + ':' + r] !== undefined)
+            found = place[c + ':' + r];
+        }
+      } else if (event.key === 'Home' || event.key === 'End') {
+        for (var k = 0; k < grid.columns; k++) {
+          var at = place[(event.key === 'Home' ? k : grid.columns - 1 - k) + ':' + row];
+          if (at !== undefined && found < 0)
+            found = at;
+        }
+      } else {
+        return;
+      }
+      event.preventDefault();
+      select(found);
+    });
+    return figure;
+  }
+
+  // The key of a grid's files: each file's frame and its sectors' first and last ID.
+  function filesKey(runs) {
+    var list = element('ul', undefined, 'map-files');
+    runs.forEach(function (run) {
+      var first = run.first;
+      var last = run.first + run.count - 1;
+      var id = function (at) {
+        var t = Math.floor(at / LAYOUT_SECTORS);
+        return sectorId(t >> 1, t & 1, at % LAYOUT_SECTORS + 1);
+      };
+      var item = element('li');
+      item.appendChild(element('span', undefined, 'frame-swatch file-' + run.place));
+      item.appendChild(document.createTextNode(run.name + ': ' + id(first) + (run.count > 1 ? ' to ' + id(last) : '')));
+      list.appendChild(item);
+    });
+    return list;
+  }
+
+  function showMaps(doc, names, shown) {
+    var maps = page['maps'];
+    doc.images.forEach(function (image, i) {
+      image.disks.forEach(function (disk) {
+        if (!disk.tracks || !disk.recognisedAs)
+          return;
+        var where = names[i] + ', disk ' + disk.index;
+        var section = element('section', undefined, 'disk-map');
+        section.dataset.image = String(i);
+        section.dataset.disk = String(disk.index);
+        section.appendChild(element('h3', names[i] + ', disk ' + disk.index + ': the ' + disk.recognisedAs + ' disk'));
+        var grid = diskGrid(disk, where);
+        section.appendChild(gridFigure(grid, 'The sectors of ' + where, 'disk'));
+        section.appendChild(filesKey(grid.runs));
+        maps.appendChild(section);
+      });
+    });
+    // The files several images give, and the images their sectors came from, keyed alike in
+    // every best copy.
+    var several = shown.filter(function (entry) { return entry.images >= 2 && entry.file.from; });
+    var keyed = [];
+    several.forEach(function (entry) {
+      entry.file.from.forEach(function (part) {
+        if (keyed.indexOf(part.image) < 0)
+          keyed.push(part.image);
+      });
+    });
+    keyed.sort(function (a, b) { return a - b; });
+    ['program', 'data'].forEach(function (kind) {
+      var entries = several.filter(function (entry) { return entry.disk.recognisedAs === kind; });
+      if (entries.length === 0)
+        return;
+      var grid = bestCopyGrid(entries, doc, names, keyed);
+      var section = element('section', undefined, 'disk-map best');
+      section.dataset.kind = kind;
+      section.appendChild(element('h3', 'The best copy of the ' + kind + ' disk\u2019s files that several ' +
+                                        'images give'));
+      section.appendChild(gridFigure(grid, 'The best copy of the ' + kind + ' disk\u2019s files', 'best'));
+      var key = element('ul', undefined, 'map-sources');
+      grid.sources.forEach(function (image) {
+        var item = element('li');
+        item.appendChild(element('span', imageKey(keyed, image), 'source-key'));
+        item.appendChild(document.createTextNode(' ' + names[image]));
+        item.dataset.from = String(image);
+        key.appendChild(item);
+      });
+      section.appendChild(key);
+      section.appendChild(filesKey(grid.runs));
+      maps.appendChild(section);
+    });
+    page['maps-section'].hidden = maps.childNodes.length === 0;
+  }
+
   // ---- Showing the results ------------------------------------------------------------------------
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    ['messages', 'disk-rows', 'file-rows', 'source-rows'].forEach(function (id) { page[id].textContent = ''; });
+    ['messages', 'disk-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) { page[id].textContent = ''; });
     ['zip', 'listing'].forEach(function (id) {
       page[id].removeAttribute('href');
       page[id].removeAttribute('download');
@@ -460,6 +914,7 @@
     page['listing'].download = base + '.json';
     page['files-section'].hidden = shown.length === 0;
     showSources(shown, names);
+    showMaps(doc, names, shown);
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
@@ -716,7 +1171,8 @@
   function start() {
     ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
      'messages', 'list-section', 'disks-section', 'disk-rows',
-     'files-section', 'file-rows', 'sources-section', 'source-rows', 'zip-section', 'zip', 'listing'].forEach(function (id) {
+     'files-section', 'file-rows', 'sources-section', 'source-rows', 'maps-section', 'maps', 'zip-section', 'zip',
+     'listing'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
 
