@@ -132,13 +132,14 @@ void DiskMap::draw(TextOut& out, DiskKind kind) const
                 out.print(kMapRow, unsigned(h), unsigned(r));
                 for (int32_t c = first; c < end; ++c) {
                     const int32_t t = 2 * c + h;
-                    if (t >= kTrackSlots || !held[t]) {
+                    // Past the 2D layout's tracks there is no sector to lack: what a track holds
+                    // there is on the rows after R 16.
+                    if (t >= kTrackSlots || !held[t] || t >= kLayoutTracks) {
                         out.text(" ");
                         continue;
                     }
                     const SectorState state = cells[t][r - 1];
-                    cell(out, lookOf(state).character, lookOf(state).colour, t < kLayoutTracks ? fileAt(kind, t, r) : nullptr,
-                         state != SectorState::Good);
+                    cell(out, lookOf(state).character, lookOf(state).colour, fileAt(kind, t, r), state != SectorState::Good);
                 }
                 out.text(kLineEnd);
             }

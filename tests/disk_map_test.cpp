@@ -251,6 +251,26 @@ TEST(DiskMap, TheMapDrawsEachSectorAndTheBestCopyNamesItsImage)
     for (const std::string& drawn : {std::string("  H0 R1   "), std::string("  H1 R16  ")})
         EXPECT_LE(line(drawn).size(), 80u);
 
+    // A track past the 2D layout's (C40 H0): a second band, whose layout rows lack nothing, and what
+    // the track holds after them.
+    Disk wider = fixture::programDisk(1);
+    for (int r : {1, 2}) {
+        Sector sector;
+        sector.c = 40;
+        sector.r = uint8_t(r);
+        sector.count = 2;
+        sector.data = Bytes(256, 0x40);
+        wider.track(80).add(sector);
+    }
+    fixture::writeFile(dir.aside("wider.d88"), Image{}.add(wider).bytes());
+    const ToolRun band = runTool({toolPath(), "--map", dir.aside("wider.d88")}, dir);
+    const size_t secondBand = band.out.find(textLines("  cyl.    4\n"));
+    ASSERT_NE(secondBand, std::string::npos) << band.out;
+    const std::string tail40 = band.out.substr(secondBand);
+    EXPECT_EQ(lineStarting(tail40, "  H0 R1   "), "  H0 R1    ");
+    EXPECT_EQ(lineStarting(tail40, "  H0 +1   "), "  H0 +1   +");
+    EXPECT_EQ(lineStarting(tail40, "  H0 +2   "), "  H0 +2   +");
+
     // Two dumps: the best copy, each file sector by the image it comes from.
     const ToolRun two = runTool({toolPath(), "--map", dir.aside("damaged.d88"), dir.aside("second.d88")}, dir);
     EXPECT_NE(two.out.find(textLines("the files several images give, each sector by the image it comes from:\n")),
