@@ -85,42 +85,35 @@ constexpr Problem kUnknownEncoding = {"unknown encoding '", "': use auto, shift_
 constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
 constexpr Problem kUnknownColor = {"unknown colour choice '", "': use auto, always or never"};
 
-bool colorNamed(const char* name, ColorChoice& choice)
+// A choice given by one of its names, in any case: the entry of `names` whose text it is.
+template <typename Choice>
+struct Named {
+    const char* text;
+    Choice choice;
+};
+template <typename Choice, size_t count>
+bool findNamed(const Named<Choice> (&names)[count], const char* name, Choice& choice)
 {
-    struct Name {
-        const char* text;
-        ColorChoice choice;
-    };
-    constexpr Name kNames[] = {{"auto", ColorChoice::Auto},  {"always", ColorChoice::Always}, {"never", ColorChoice::Never},
-                               {"yes", ColorChoice::Always}, {"no", ColorChoice::Never},      {"tty", ColorChoice::Auto}};
-    const Name* found = std::find_if(std::begin(kNames), std::end(kNames),
-                                     [&](const Name& known) { return sameIgnoringCase(known.text, name); });
-    if (found == std::end(kNames))
+    const Named<Choice>* found = std::find_if(std::begin(names), std::end(names),
+                                              [&](const Named<Choice>& known) { return sameIgnoringCase(known.text, name); });
+    if (found == std::end(names))
         return false;
     choice = found->choice;
     return true;
 }
 
-// "auto", "shift_jis" or "utf-8", in any case, with "sjis", "cp932" and "utf8" as well.
-bool encodingNamed(const char* name, EncodingChoice& choice)
-{
-    struct Name {
-        const char* text;
-        EncodingChoice choice;
-    };
-    constexpr Name kNames[] = {
-        {"auto", EncodingChoice::Auto},         {"shift_jis", EncodingChoice::ShiftJis},
-        {"shift-jis", EncodingChoice::ShiftJis}, {"sjis", EncodingChoice::ShiftJis},
-        {"cp932", EncodingChoice::ShiftJis},     {"utf-8", EncodingChoice::Utf8},
-        {"utf8", EncodingChoice::Utf8},
-    };
-    const Name* found = std::find_if(std::begin(kNames), std::end(kNames),
-                                     [&](const Name& known) { return sameIgnoringCase(known.text, name); });
-    if (found == std::end(kNames))
-        return false;
-    choice = found->choice;
-    return true;
-}
+// "auto", "always" or "never", with "tty", "yes" and "no" as well.
+constexpr Named<ColorChoice> kColorNames[] = {{"auto", ColorChoice::Auto},  {"always", ColorChoice::Always},
+                                              {"never", ColorChoice::Never}, {"yes", ColorChoice::Always},
+                                              {"no", ColorChoice::Never},    {"tty", ColorChoice::Auto}};
+
+// "auto", "shift_jis" or "utf-8", with "sjis", "cp932" and "utf8" as well.
+constexpr Named<EncodingChoice> kEncodingNames[] = {
+    {"auto", EncodingChoice::Auto},         {"shift_jis", EncodingChoice::ShiftJis},
+    {"shift-jis", EncodingChoice::ShiftJis}, {"sjis", EncodingChoice::ShiftJis},
+    {"cp932", EncodingChoice::ShiftJis},     {"utf-8", EncodingChoice::Utf8},
+    {"utf8", EncodingChoice::Utf8},
+};
 
 const Option* findLong(const char* name, size_t length)
 {
@@ -171,11 +164,11 @@ struct Parser {
             result.settings.list = true;
             break;
         case OptionId::Color:
-            if (!colorNamed(value, result.settings.color))
+            if (!findNamed(kColorNames, value, result.settings.color))
                 fail(kUnknownColor, value);
             break;
         case OptionId::Encoding:
-            if (!encodingNamed(value, result.settings.encoding))
+            if (!findNamed(kEncodingNames, value, result.settings.encoding))
                 fail(kUnknownEncoding, value);
             break;
         case OptionId::Help:
