@@ -274,6 +274,26 @@ std::vector<Row> rows()
         disk.track(0).remove(1);
         table.push_back(imageRow("a program disk without its boot sector: nothing is recognised", disk.bytes()));
     }
+    // Two disks of one image giving the same files: the later replaces the earlier whole, as a lone
+    // image's disks always have; an earlier disk's gap still counts in the status.
+    {
+        Disk lacking = fixture::programDisk(1);
+        lacking.track(42).remove(6);
+        Row row = imageRow("a program disk, then one that lacks C21 H0 R6",
+                           Image{}.add(fixture::programDisk(1)).add(lacking).bytes(), 1);
+        expectDisk(row, true, 1);
+        expectDisk(row, true, 1, {{"OP", {{42, 6}}}});
+        table.push_back(row);
+    }
+    {
+        Disk lacking = fixture::programDisk(1);
+        lacking.track(42).remove(6);
+        Row row = imageRow("a program disk that lacks C21 H0 R6, then a whole one",
+                           Image{}.add(lacking).add(fixture::programDisk(1)).bytes(), 1);
+        expectDisk(row, true, 1, {{"OP", {{42, 6}}}});
+        expectDisk(row, true, 1);
+        table.push_back(row);
+    }
     {
         Disk disk = fixture::programDisk(1);
         for (auto it = disk.tracks.begin(); it != disk.tracks.end();)

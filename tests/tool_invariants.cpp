@@ -298,17 +298,32 @@ std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twi
         return "the image given twice fails where it alone does not";
     if (twice.out != heading + alone.out + heading + alone.out)
         return "standard output over the image twice is not its own run's, twice";
-    // The second reading gives each file with the bytes the first gave: nothing more is said of
-    // it, and the run ends with its verdict.
-    if (twice.status != alone.status)
-        return "exit status " + std::to_string(twice.status) + " over the image twice, " +
-               std::to_string(alone.status) + " over it alone";
+    // The second reading can only supply what the first lacked. A file it leaves as it was is not
+    // spoken of again; one that several disks of the image give is built anew, disk by disk, and
+    // told. The run ends with its verdict.
     if (twice.err.compare(0, alone.err.size(), alone.err) != 0)
         return "standard error over the image twice does not start with its own run's";
-    const std::string rest = twice.err.substr(alone.err.size());
-    if (rest.rfind("d88extract: ", 0) != 0 || rest.find('\n') != rest.size() - 1)
-        return "standard error over the image twice is not its own run's and a verdict: " + rest;
-    if (twice.files != alone.files)
+    std::string problem;
+    const std::vector<std::string> lines = splitLines(twice.err.substr(alone.err.size()), problem);
+    if (!problem.empty())
+        return "standard error over the image twice: " + problem;
+    if (lines.empty() || lines.back().rfind("d88extract: ", 0) != 0)
+        return "standard error over the image twice does not end with a verdict";
+    for (size_t k = 0; k + 1 < lines.size(); ++k) {
+        const size_t colon = lines[k].find(": ");
+        if (colon == std::string::npos || twice.files.count(lines[k].substr(0, colon)) == 0)
+            return "a line over the image twice that names no file written: " + lines[k];
+    }
+    if (twice.files.size() != alone.files.size())
         return "the image given twice writes other files than it alone";
+    for (const auto& [name, bytes] : alone.files) {
+        const auto again = twice.files.find(name);
+        if (again == twice.files.end() || again->second.size() != bytes.size())
+            return "the image given twice writes " + name + " otherwise";
+        for (size_t k = 0; k < bytes.size(); ++k) {
+            if (bytes[k] != 0 && again->second[k] != bytes[k])
+                return "the image given twice loses byte " + std::to_string(k) + " of " + name;
+        }
+    }
     return "";
 }

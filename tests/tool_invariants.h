@@ -48,12 +48,13 @@ std::string checkToolInvariants(const ToolOutcome& outcome);
 
 // What must hold for a run over one image given twice (`IMAGE IMAGE`), against the run over it
 // alone, both in a fresh, writable directory, their standard output kept, the image read without
-// an I/O error. The second reading is a second dump of the same disks, and a lone image's files are
-// read sector by sector as the best copy reads them, so it changes nothing:
-//  - the status is the lone run's;
+// an I/O error. The second reading is a second dump of the same disks, so it can only supply
+// sectors the first lacked:
+//  - the status is 0 or 1, and no more than the lone run's;
 //  - standard output is `heading` and the lone run's output, twice;
-//  - standard error is the lone run's, then one verdict line;
-//  - the same files are written, byte for byte.
+//  - standard error starts with the lone run's; the lines after it each name a file written, and
+//    the last is the run's verdict;
+//  - the same files are written, and every byte the lone run wrote other than 0 is there again.
 // Returns an empty string when every invariant holds, otherwise what broke.
 std::string checkSameImageTwice(const ToolOutcome& alone, const ToolOutcome& twice, const std::string& heading);
 
