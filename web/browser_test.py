@@ -401,14 +401,33 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def choose(self, *paths):
-        """Chooses `paths` in the file picker and waits for the page to finish with them."""
+    def start_over(self, click=False):
+        """Empties the page's set of images with its start-over button: clicked as a person would
+        (click=True, the button in sight), else through the DOM (hidden or not)."""
+        self.runs += 1
+        if click:
+            self.point('#start-over', 'click')
+        else:
+            self.js('document.getElementById("start-over").click()')
+        run = str(self.runs)
+        WebDriverWait(self.driver, 30).until(
+            lambda d: d.execute_script('var r = document.getElementById("results").dataset;'
+                                       'return r.state === "done" && r.run === arguments[0]', run))
+
+    def choose(self, *paths, add=False):
+        """Chooses `paths` in the file picker and waits for the page to finish with them: with
+        add, they join the set the page holds; without, the page starts over first."""
+        if not add:
+            self.start_over()
         self.js('document.getElementById("image").value = ""')
         self.driver.find_element(By.ID, 'image').send_keys('\n'.join(paths))
         return self.wait_for_run()
 
-    def drop(self, *paths):
-        """Drops the files at `paths` together on the drop zone, as a drag from the desktop would."""
+    def drop(self, *paths, add=False):
+        """Drops the files at `paths` together on the drop zone, as a drag from the desktop would
+        (add: see choose)."""
+        if not add:
+            self.start_over()
         self.js('''var transfer = new DataTransfer();
                    arguments[0].forEach(function (file) {
                      var bytes = Uint8Array.from(atob(file[0]), function (c) { return c.charCodeAt(0); });
@@ -419,18 +438,24 @@ class Page:
                 [[base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path)] for path in paths])
         return self.wait_for_run()
 
-    def choose_folder(self, path):
+    def choose_folder(self, path, add=False):
         """Chooses the folder at `path` in the folder picker (ChromeDriver gives a webkitdirectory
-        input the files below a directory) and waits for the page to finish with it."""
+        input the files below a directory) and waits for the page to finish with it (add: see
+        choose)."""
+        if not add:
+            self.start_over()
         self.js('document.getElementById("folder").value = ""')
         self.driver.find_element(By.ID, 'folder').send_keys(path)
         return self.wait_for_run()
 
-    def drop_folder(self, path, walk):
+    def drop_folder(self, path, walk, add=False):
         """Drops the folder at `path` on the drop zone as made-up pairs of paths and files: a drop
         event whose one item gives the folder as a FileSystemEntry (walk='entries', handing out a
         folder's entries two at a time, then none, as readEntries does) or a FileSystemHandle
-        (walk='handles', through its values()), built in the page from the files below `path`."""
+        (walk='handles', through its values()), built in the page from the files below `path`
+        (add: see choose)."""
+        if not add:
+            self.start_over()
         tree = []
         for folder, folders, files in os.walk(path):
             folders.sort()
@@ -1204,7 +1229,8 @@ SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'dumps': ['holes.d88', 'picture.png', 'damaged.d88'],
         'holes': ['holes.d88'], 'faults': ['faults.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
-        'many': ['many.d88'], 'folder': ['disks']}
+        'many': ['many.d88'], 'folder': ['disks'], 'grown': ['damaged.d88', 'sample.d88'],
+        'twins': ['dumps-a', 'dumps-b']}
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
 # neither (main writes it).
@@ -1238,6 +1264,53 @@ SINGLE_FILE_ROWS = [
     *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
           zip_name='disks.zip', give=f'drop-{walk}') for walk in ('entries', 'handles')],
 ]
+
+
+def check_growing_set(page, native, image, label):
+    """Images given one choice after another join one set, which the tool reads whole each time: a
+    damaged dump, then a good dump of the same disk (the summary, after the first, says that such a
+    dump helps); the same file chosen twice, one image; two dumps of one name and size from two
+    folders, two images; and the start-over button, which empties the set."""
+    page.choose(image('damaged.d88'))
+    check('Adding another dump of the same disk to the set gives it the good sectors that dump holds.'
+          in page.text('summary'), f'{label}: a damaged dump: the summary says another dump helps: '
+                                   f'{page.text("summary")!r}')
+    check(page.js('var hint = document.getElementById("set-hint"); return hint.offsetHeight > 0 && '
+                  'document.getElementById("drop").contains(hint) && /join the set/.test(hint.textContent) && '
+                  '/combined/.test(hint.textContent)'),
+          f'{label}: beside the pickers the page says that images join the set and dumps are combined')
+    page.choose(image('sample.d88'), add=True)
+    what = f'{label}: a damaged dump, then a good one'
+    check_common(page, native['grown'], what)
+    check_downloads(page, native['grown'], what, 11)
+    check('Adding another dump' not in page.text('summary') and 'OP lacks' not in page.text('summary'),
+          f'{what}: nothing is short any more: {page.text("summary")!r}')
+
+    page.choose(image('sample.d88'))
+    page.choose(image('sample.d88'), add=True)
+    what = f'{label}: the same file chosen twice'
+    check_equal([name for name, _, _ in page.images()], ['sample.d88'], f'{what}: one image')
+    check_common(page, native['sample'], what)
+    check_downloads(page, native['sample'], what, 11)
+
+    page.drop_folder(image('dumps-a'), 'entries')
+    page.drop_folder(image('dumps-b'), 'entries', add=True)
+    what = f'{label}: two dumps of one name and size from two folders'
+    check_equal(sorted({row[0] for row in page.rows('disk-rows')}), ['dumps-a/dump.d88', 'dumps-b/dump.d88'],
+                f'{what}: two images')
+    check_common(page, native['twins'], what)
+    check_downloads(page, native['twins'], what, 11)
+
+    check(not page.hidden('start-over'), f'{label}: the start-over button is offered with a set')
+    page.start_over(click=True)
+    what = f'{label}: started over'
+    check_equal((page.images(), page.rows('disk-rows'), page.rows('file-rows'), page.downloads()), ([], [], [], []),
+                f'{what}: no messages, disks, files or downloads')
+    check(page.hidden('results') and page.hidden('zip-section') and page.hidden('start-over'),
+          f'{what}: the results, the ZIP and the button are hidden')
+    check('empty' in page.text('summary'), f'{what}: the summary says the set is empty: {page.text("summary")!r}')
+    page.choose(image('program.d88'), add=True)
+    check_equal([name for name, _, _ in page.images()], ['program.d88'], f'{what}: a file chosen then is the set')
 
 
 def check_row(page, native, row, image, sets, label):
@@ -1358,6 +1431,11 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 if args.screenshot:
                     page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
                     save_screenshot(driver, args.screenshot)
+
+        before, checked = len(failures), checks
+        check_growing_set(page, native, image, 'd88extract.html: a set that grows')
+        print(f'd88extract.html: a set that grows: {checks - checked - (len(failures) - before)} of '
+              f'{checks - checked} checks passed', flush=True)
 
         if chromium:
             requests = page_requests(driver)
@@ -1665,13 +1743,18 @@ def main():
             elif not name.endswith('/'):
                 with open(target, 'w', encoding='utf-8') as f:
                     f.write('Notes on the disks.\n')
+        # Two dumps of one disk, of one name and size, in two folders.
+        for folder in ('dumps-a', 'dumps-b'):
+            os.mkdir(image(folder))
+            shutil.copyfile(image('damaged.d88'), image(os.path.join(folder, 'dump.d88')))
         sets = dict(SETS)
         if args.bench_images:
             subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
         else:
             del sets['many']
         if args.browser == 'firefox':
-            sets = {key: names for key, names in sets.items() if any(row.key == key for row in SINGLE_FILE_ROWS)}
+            sets = {key: names for key, names in sets.items()
+                    if key in ('grown', 'twins') or any(row.key == key for row in SINGLE_FILE_ROWS)}
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
         if args.browser == 'firefox':

@@ -29,6 +29,16 @@
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
   var progress = {};   // id -> the function taking its notes of progress (a folder's runs)
+  // The set of images: what was chosen or dropped since the page opened or started over, each
+  // choice's roots (a folder, or a file alone) in order, and its files, each once: a file is the
+  // same when its path within what was chosen (webkitRelativePath, or its name for a plain pick),
+  // its size and its time of change are.
+  var set = emptySet();
+  var cleared = 0;     // how many times the set was emptied: a folder walked meanwhile joins no set
+
+  function emptySet() {
+    return {roots: [], taken: {}, missed: []};
+  }
 
   // Asks the worker to list the files and extract what they hold, in one trip. request: {files},
   // or for folders {files, paths, roots} (see handleFolders); noted hears how far the tool is.
@@ -710,14 +720,69 @@
     page['outcome'].className = problem ? 'summary problem' : 'summary';
   }
 
-  // The files chosen or dropped: all of them, in place of the set before.
+  // The files chosen: each joins the set.
   function handleFiles(fileList) {
-    var files = Array.prototype.slice.call(fileList);
-    handleRequest({files: files, described: shownNames(files)});
+    addToSet(Array.prototype.map.call(fileList, function (file) {
+      return {name: file.name, folder: false, pairs: [{path: file.name, file: file}]};
+    }), []);
   }
 
-  // What the tool is given, in place of the set before: request.files, and for folders their paths
-  // and the roots (see handleFolders); request.described names them in a sentence.
+  // Roots chosen or dropped ({name, folder, pairs}, see walkDropped) join the set, less the files
+  // it holds already, and the tool reads the whole set again; missed: the paths the browser would
+  // not give.
+  function addToSet(roots, missed) {
+    if (!usable())
+      return;
+    roots.forEach(function (root) {
+      var pairs = root.pairs.filter(function (pair) {
+        var key = pair.path + '\u0000' + pair.file.size + '\u0000' + pair.file.lastModified;
+        if (set.taken[key])
+          return false;
+        set.taken[key] = true;
+        return true;
+      });
+      // A folder that holds no file is one root, however often it is given.
+      var emptyFolder = root.folder && root.pairs.length === 0;
+      if (emptyFolder && set.roots.some(function (had) { return had.folder && had.name === root.name; }))
+        return;
+      if (pairs.length > 0 || emptyFolder)
+        set.roots.push({name: root.name, folder: root.folder, pairs: pairs});
+    });
+    missed.forEach(function (path) {
+      if (set.missed.indexOf(path) < 0)
+        set.missed.push(path);
+    });
+    page['start-over'].hidden = set.roots.length === 0;
+    if (set.roots.length === 0)
+      return;
+    if (set.roots.some(function (root) { return root.folder; })) {
+      handleFolders(set.roots, set.missed);
+    } else {
+      var files = set.roots.map(function (root) { return root.pairs[0].file; });
+      handleRequest({files: files, described: shownNames(files), missed: set.missed});
+    }
+  }
+
+  // The set emptied, and what the tool said of it forgotten; a run under way is abandoned.
+  function startOver() {
+    set = emptySet();
+    cleared++;
+    var run = ++generation;
+    clearPrevious();
+    page['progress-section'].hidden = true;
+    page['start-over'].hidden = true;
+    if (usable())
+      showSummary('The set is empty: choose one image or several, an archive of them, or a folder.', false);
+    var results = page['results'].dataset;
+    delete results.progress;
+    results.ms = '0';
+    results.phases = '';
+    results.state = 'done';
+    results.run = String(run);
+  }
+
+  // What the tool is given, the whole set: request.files, and for folders their paths and the
+  // roots (see handleFolders); request.described names them in a sentence.
   function handleRequest(request) {
     if (!usable())
       return;
@@ -1000,6 +1065,8 @@
       // Each file's sectors are a list of their own: the files are told apart by semicolons.
       text += '; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
         : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
+      text += ' Adding another dump of the same disk to the set gives ' + (short.length === 1 ? 'it' : 'them') +
+              ' the good sectors that dump holds.';
     } else {
       text += '.';
     }
@@ -1134,18 +1201,14 @@
       return;
     }
     var pairs = files.map(function (file) { return {path: file.webkitRelativePath || file.name, file: file}; });
-    handleFolders([{name: pairs[0].path.split('/')[0], folder: true, pairs: pairs}], []);
+    addToSet([{name: pairs[0].path.split('/')[0], folder: true, pairs: pairs}], []);
   }
 
   // Folders, and files beside them, for the tool: each root one of its arguments, a folder walked
   // by the tool itself as on the command line, so that its messages name each image
   // FOLDER/sub/file. Roots of the same name (from two places) are told apart as the worker tells
-  // files apart. A drop of files alone is handled as files chosen are.
+  // files apart.
   function handleFolders(roots, missed) {
-    if (!roots.some(function (root) { return root.folder; })) {
-      handleFiles(roots.map(function (root) { return root.pairs[0].file; }));
-      return;
-    }
     var taken = {};
     var files = [];
     var paths = [];
@@ -1172,9 +1235,10 @@
     ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
      'messages', 'list-section', 'disks-section', 'disk-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'maps-section', 'maps', 'zip-section', 'zip',
-     'listing'].forEach(function (id) {
+     'listing', 'start-over'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
+    page['start-over'].addEventListener('click', startOver);
 
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
@@ -1199,11 +1263,11 @@
       var dropped = droppedItems(event.dataTransfer);
       if (dropped.length === 0 || !usable())
         return;
-      // Files chosen while the folder is walked take its place.
-      var before = generation;
+      // What was dropped joins the set, unless the set was emptied while it was walked.
+      var before = cleared;
       walkDropped(dropped).then(function (walked) {
-        if (walked.roots.length > 0 && generation === before)
-          handleFolders(walked.roots, walked.missed);
+        if (walked.roots.length > 0 && cleared === before)
+          addToSet(walked.roots, walked.missed);
       });
     });
     // A file dropped beside the zone would otherwise replace the page with itself.
