@@ -240,6 +240,12 @@ class NativeRun:
         return decode_lines(subprocess.run([tool, '-o', out, '--'] + names, cwd=folder, capture_output=True).stderr)
 
 
+# The eleven files in the catalogue's order, the order of the page's Files table.
+CATALOGUE = ['OP', 'VOICE', 'MUS100P', 'MUS100F', 'MUS101F', 'MUS102F', 'MUS103F', 'MUS104F',
+             'VOICE2', 'MUS201F', 'MUS202F']
+NUMBER_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven']
+
+
 def rows_of(listing, names):
     """The disk and file rows the page should show for a JSON listing, and the marks each file's
     state cell names. A name that several disks give is shown once, from the disk that gave it last."""
@@ -262,7 +268,8 @@ def rows_of(listing, names):
                 detail = '; '.join(f'C{m["c"]} H{m["h"]} R{m["r"]} ({m["what"]})' for m in f['marked'])
                 files.append(([f['name'], name, str(disk['index']), str(f['length']), state], detail))
     last = {row[0]: k for k, (row, _) in enumerate(files)}
-    shown = [entry for k, entry in enumerate(files) if last[entry[0][0]] == k]
+    shown = sorted((entry for k, entry in enumerate(files) if last[entry[0][0]] == k),
+                   key=lambda entry: CATALOGUE.index(entry[0][0]))
     return disks, [row for row, _ in shown], {row[0]: detail for row, detail in shown}
 
 
@@ -677,6 +684,54 @@ def check_common(page, native, label):
     listing = page.fetch(page.js('return document.getElementById("listing").href'))
     check_equal(listing, native.json, f'{label}: the JSON listing the page offers is the native one')
     check_maps(page, native, label)
+    check_verdict(page, native, label)
+
+
+def check_verdict(page, native, label):
+    """The summary opens with what came of the set, from the listing's files (what the run
+    writes): how many files, how many of them complete, each short file with the first of the
+    sectors it lacks, the catalogue's files no disk gave, the files with marked sectors, and the
+    files built from several dumps with the images they came from; where the disks were found
+    comes after it."""
+    files = native.listing.get('files') or []
+    if not files:
+        return
+    text = page.text('summary')
+    what = f'{label}: the summary\'s verdict'
+    count = NUMBER_WORDS[len(files)]
+    check(text.startswith(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download'),
+          f'{what} opens with the files written: {text!r}')
+    check(text.find('Found the ') > text.find(' ready to download'), f'{what} comes before the disks found: {text!r}')
+    short = [f for f in files if not f['complete']]
+    if short:
+        check(f'{NUMBER_WORDS[len(files) - len(short)] if len(short) < len(files) else "none"} of them complete;'
+              in text, f'{what}: how many are complete: {text!r}')
+    for f in short:
+        first = f['missing'][0]
+        check(f'{f["name"]} lacks ' in text and f'C{first["c"]} H{first["h"]} R{first["r"]}' in text,
+              f'{what}: {f["name"]} and the first sector it lacks: {text!r}')
+    if not short and not any(f['marked'] for f in files):
+        check(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download, '
+              f'{"all " if len(files) > 1 else ""}complete.' in text, f'{what}: all complete: {text!r}')
+    check(('Adding another dump of the same disk' in text) == bool(short),
+          f'{what}: another dump is suggested when a file is short: {text!r}')
+    absent = [name for name in CATALOGUE if name not in {f['name'] for f in files}]
+    check(all(name in text.partition('Still missing')[2] for name in absent) and
+          (('Still missing' in text) == bool(absent)), f'{what}: the files no image gives, {absent}: {text!r}')
+    for f in files:
+        if f['marked']:
+            check(f'{f["name"]} ({len(f["marked"])} sector' in text, f'{what}: {f["name"]}\'s marked sectors: {text!r}')
+        images = []
+        for part in f.get('from') or []:
+            if part['image'] not in images:
+                images.append(part['image'])
+        if len(images) > 1:
+            given = [native.names[k] for k in images]
+            check(f'{f["name"]} from {", ".join(given[:-1])} and {given[-1]}' in text,
+                  f'{what}: {f["name"]} is built from {given}: {text!r}')
+    check(('Built from several dumps' in text) ==
+          any(len({part['image'] for part in f.get('from') or []}) > 1 for f in files),
+          f'{what}: it names files built from several dumps only when there are some: {text!r}')
 
 
 # ---- The maps of the disks ------------------------------------------------------------------------
@@ -1230,7 +1285,7 @@ SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked
         'holes': ['holes.d88'], 'faults': ['faults.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
         'many': ['many.d88'], 'folder': ['disks'], 'grown': ['damaged.d88', 'sample.d88'],
-        'twins': ['dumps-a', 'dumps-b']}
+        'twins': ['dumps-a', 'dumps-b'], 'reversed': ['data.d88', 'program.d88']}
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
 # neither (main writes it).
@@ -1255,7 +1310,8 @@ SINGLE_FILE_ROWS = [
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
     Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY),
     Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
-    Row('two dumps lacking different sectors', 'dumps', downloads=11, summary='Eleven files are ready to download.',
+    Row('two dumps lacking different sectors', 'dumps', downloads=11,
+        summary='Eleven files are ready to download, all complete.',
         map_walk='sources'),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
@@ -1285,6 +1341,9 @@ def check_growing_set(page, native, image, label):
     check_downloads(page, native['grown'], what, 11)
     check('Adding another dump' not in page.text('summary') and 'OP lacks' not in page.text('summary'),
           f'{what}: nothing is short any more: {page.text("summary")!r}')
+    check('Found the program disk twice (disk 0 of damaged.d88 and disk 0 of sample.d88) and the data disk twice '
+          '(disk 1 of damaged.d88 and disk 1 of sample.d88).' in page.text('summary'),
+          f'{what}: each kind of disk found is told alike, with where: {page.text("summary")!r}')
 
     page.choose(image('sample.d88'))
     page.choose(image('sample.d88'), add=True)
@@ -1309,8 +1368,14 @@ def check_growing_set(page, native, image, label):
     check(page.hidden('results') and page.hidden('zip-section') and page.hidden('start-over'),
           f'{what}: the results, the ZIP and the button are hidden')
     check('empty' in page.text('summary'), f'{what}: the summary says the set is empty: {page.text("summary")!r}')
+    page.choose(image('data.d88'), add=True)
+    check_equal([name for name, _, _ in page.images()], ['data.d88'], f'{what}: a file chosen then is the set')
+    # The data disk's files come first in the listing; the Files table follows the catalogue.
     page.choose(image('program.d88'), add=True)
-    check_equal([name for name, _, _ in page.images()], ['program.d88'], f'{what}: a file chosen then is the set')
+    what = f'{label}: the data disk, then the program disk'
+    check_common(page, native['reversed'], what)
+    check_downloads(page, native['reversed'], what, 11)
+    check_equal([row[0] for row in page.rows('file-rows')], CATALOGUE, f'{what}: the files in the catalogue\'s order')
 
 
 def check_row(page, native, row, image, sets, label):
@@ -1754,7 +1819,7 @@ def main():
             del sets['many']
         if args.browser == 'firefox':
             sets = {key: names for key, names in sets.items()
-                    if key in ('grown', 'twins') or any(row.key == key for row in SINGLE_FILE_ROWS)}
+                    if key in ('grown', 'twins', 'reversed') or any(row.key == key for row in SINGLE_FILE_ROWS)}
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
         if args.browser == 'firefox':

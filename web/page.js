@@ -145,7 +145,20 @@
     }).join('; ');
   }
 
-  // Every file of every disk of every image, in order, each once: where two disks give the same
+  // The eleven files, in the catalogue's order, each with the kind of disk that holds it.
+  var CATALOGUE = [['OP', 'program'], ['VOICE', 'program'], ['MUS100P', 'program'], ['MUS100F', 'program'],
+                   ['MUS101F', 'program'], ['MUS102F', 'program'], ['MUS103F', 'program'], ['MUS104F', 'program'],
+                   ['VOICE2', 'data'], ['MUS201F', 'data'], ['MUS202F', 'data']];
+
+  function cataloguePlace(name) {
+    for (var k = 0; k < CATALOGUE.length; k++) {
+      if (CATALOGUE[k][0] === name)
+        return k;
+    }
+    return CATALOGUE.length;
+  }
+
+  // Every file of every disk of every image, in the catalogue's order, each once: where two disks give the same
   // name, the file written last (by the later disk or image) is the one shown and offered, as the
   // run leaves it (the document's files: from several dumps of one disk, the best copy of each
   // sector); `images` counts the images that give it.
@@ -165,10 +178,11 @@
     (doc.files || []).forEach(function (file) { written[file.name] = file; });
     var last = {};
     all.forEach(function (entry, k) { last[entry.file.name] = k; });
-    return all.filter(function (entry, k) { return last[entry.file.name] === k; }).map(function (entry) {
+    var shown = all.filter(function (entry, k) { return last[entry.file.name] === k; }).map(function (entry) {
       return {file: written[entry.file.name] || entry.file, image: entry.image, disk: entry.disk,
               images: Object.keys(givers[entry.file.name]).length};
     });
+    return shown.sort(function (a, b) { return cataloguePlace(a.file.name) - cataloguePlace(b.file.name); });
   }
 
   // Sectors as ranges along a track, each {text: "C21 H0 R1-R4", count: 4}.
@@ -1005,21 +1019,83 @@
            'D88 image at all reads this way too.';
   }
 
-  // Each disk found, where it was found, in order: "the program disk (disk 0 of a.d88)"; a kind
-  // found more than three times (a folder may hold many dumps) is counted, with the first place.
+  // Each kind of disk found, in the order first found, with where: "the program disk (disk 0 of
+  // a.d88)", "the data disk twice (disk 1 of a.d88 and disk 0 of b.d88)"; a kind found more than
+  // three times (a folder may hold many dumps) is counted, with the first place.
   function foundPhrases(found) {
-    var counts = {};
-    found.forEach(function (entry) { counts[entry.kind] = (counts[entry.kind] || 0) + 1; });
-    var said = {};
-    return found.filter(function (entry) {
-      var first = !said[entry.kind];
-      said[entry.kind] = true;
-      return first || counts[entry.kind] <= 3;
-    }).map(function (entry) {
-      var count = counts[entry.kind];
-      return 'the ' + entry.kind + ' disk ' + (count <= 3 ? '(' + entry.where + ')'
-        : countWord(count) + ' times (first as ' + entry.where + ')');
+    var kinds = [];
+    var places = {};
+    found.forEach(function (entry) {
+      if (!places[entry.kind]) {
+        places[entry.kind] = [];
+        kinds.push(entry.kind);
+      }
+      places[entry.kind].push(entry.where);
     });
+    return kinds.map(function (kind) {
+      var where = places[kind];
+      var times = where.length === 1 ? '' : where.length === 2 ? 'twice ' : countWord(where.length) + ' times ';
+      return 'the ' + kind + ' disk ' + times + '(' + (where.length <= 3 ? listed(where) : 'first as ' + where[0]) + ')';
+    });
+  }
+
+  // What the set gives, from the listing's files (what the run writes): how many files are ready
+  // and complete, what the short ones lack, which of the catalogue's files no disk gave, which
+  // hold sectors marked as read badly, and which were built from several dumps, and from which.
+  function verdict(doc, names, members, extraction) {
+    var files = doc.files || [];
+    var text = members.length === 1 ? 'One file is ready to download' :
+               capitalised(countWord(members.length)) + ' files are ready to download';
+    var short = files.filter(function (file) { return !file.complete; }).map(function (file) {
+      return file.name + ' lacks ' + lackText(file);
+    });
+    var marked = files.filter(function (file) { return file.marked.length > 0; }).map(function (file) {
+      return file.name + ' (' + plural(file.marked.length, 'sector', 'sectors') + ')';
+    });
+    // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
+    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
+    // Complete whatever the images' warnings said of them (the holes of one dump that another fills).
+    if (short.length === 0 && marked.length === 0 && extraction) {
+      text += members.length === 1 ? ', complete.' : ', all complete.';
+    } else if (short.length > 0) {
+      // Each file's sectors are a list of their own: the files are told apart by semicolons.
+      text += ', ' + (files.length - short.length === 0 ? 'none' : countWord(files.length - short.length)) +
+              ' of them complete; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
+        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
+      text += ' Adding another dump of the same disk to the set gives ' + (short.length === 1 ? 'it' : 'them') +
+              ' the good sectors that dump holds.';
+    } else {
+      text += '.';
+    }
+    var given = {};
+    files.forEach(function (file) { given[file.name] = true; });
+    ['program', 'data'].forEach(function (kind) {
+      var absent = CATALOGUE.filter(function (entry) { return entry[1] === kind && !given[entry[0]]; });
+      if (absent.length === 0)
+        return;
+      text += ' Still missing: ' + (absent.length === 1 ? absent[0][0] + ', the ' + kind + ' disk\u2019s file'
+        : 'the ' + kind + ' disk\u2019s ' + countWord(absent.length) + ' files, ' +
+          listed(absent.map(function (entry) { return entry[0]; }))) + ', which no image in the set gives.';
+    });
+    if (marked.length > 0) {
+      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
+              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
+              'a better dump of the disk may be worth looking for.';
+    }
+    var combined = files.filter(function (file) {
+      return file.from && file.from.some(function (part) { return part.image !== file.from[0].image; });
+    }).map(function (file) {
+      var images = [];
+      file.from.forEach(function (part) {
+        if (images.indexOf(part.image) < 0)
+          images.push(part.image);
+      });
+      return file.name + ' from ' + listed(images.map(function (image) { return names[image]; }));
+    });
+    if (combined.length > 0) {
+      text += ' Built from several dumps, each sector from the best copy: ' + combined.join('; ') + '.';
+    }
+    return {text: text, warnings: warnings};
   }
 
   function summary(names, inFolder, doc, shown, members, extraction) {
@@ -1046,36 +1122,12 @@
     if (found.length === 0)
       return (nothing.length > 0 ? nothing.join(' ') : 'The folder holds no files.') + ' Nothing was extracted.';
 
-    var text = 'Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '. ';
+    // What came of the set first; then where its disks were found, and what held none.
+    var outcome = verdict(doc, names, members, extraction);
+    var text = outcome.text + ' Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '.';
     if (nothing.length > 0)
-      text += nothing.join(' ') + ' ';
-    text += members.length === 1 ? 'One file is ready to download' :
-            capitalised(countWord(members.length)) + ' files are ready to download';
-    var short = shown.filter(function (entry) { return !entry.file.complete; }).map(function (entry) {
-      return entry.file.name + ' lacks ' + lackText(entry.file);
-    });
-    var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
-      return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
-    });
-    // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
-    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
-    if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
-      return text + ', all complete.';
-    if (short.length > 0) {
-      // Each file's sectors are a list of their own: the files are told apart by semicolons.
-      text += '; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
-        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
-      text += ' Adding another dump of the same disk to the set gives ' + (short.length === 1 ? 'it' : 'them') +
-              ' the good sectors that dump holds.';
-    } else {
-      text += '.';
-    }
-    if (marked.length > 0) {
-      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
-              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
-              'a better dump of the disk may be worth looking for.';
-    }
-    if (warnings)
+      text += ' ' + nothing.join(' ');
+    if (outcome.warnings)
       text += ' See the warnings with the messages below.';
     return text;
   }
