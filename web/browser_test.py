@@ -560,14 +560,15 @@ class Page:
         else:
             ActionChains(self.driver).move_to_element(target).perform()
 
-    def phone(self, on):
-        """The page at a phone's width (PHONE), or back at its own (LAPTOP in Firefox): Chromium
-        emulates a phone's screen, Firefox is given a viewport of its size."""
+    def phone(self, on, width=None):
+        """The page at a phone's width (PHONE, or `width` wide), or back at its own (LAPTOP in
+        Firefox): Chromium emulates a phone's screen, Firefox is given a viewport of its size."""
+        width = width or PHONE[0]
         if isinstance(self.driver, FirefoxDriver):
-            self.driver.command('viewport', width=(PHONE if on else LAPTOP)[0], height=(PHONE if on else LAPTOP)[1])
+            self.driver.command('viewport', width=width if on else LAPTOP[0], height=(PHONE if on else LAPTOP)[1])
         elif on:
             self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-                'width': PHONE[0], 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
+                'width': width, 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
         else:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
@@ -1084,6 +1085,29 @@ def check_map_phone(page, label):
         page.phone(False)
 
 
+# The narrowest phones' screens and the common ones, in CSS pixels.
+PHONE_WIDTHS = (360, 390)
+
+
+def check_page_fits_phone(page, label):
+    """At a phone's width nothing is wider than the screen: the page scrolls down only, its tables'
+    rows (as cards) and the warnings wrapping within it, every cell, message and heading in sight."""
+    for width in PHONE_WIDTHS:
+        page.phone(True, width)
+        try:
+            widths = page.js('''
+                var page = document.documentElement;
+                var wide = Array.from(document.querySelectorAll("#results td, #results pre, #results h3"))
+                  .filter(function (node) { var box = node.getBoundingClientRect();
+                                            return box.width > 0 && (box.right > innerWidth + 0.5 || box.left < -0.5); })
+                  .slice(0, 3).map(function (node) { return node.tagName + ": " + node.textContent.slice(0, 40); });
+                return {page: page.scrollWidth, viewport: innerWidth, wide: wide};''')
+            check(widths['page'] <= widths['viewport'] and not widths['wide'],
+                  f'{label}: at {width} px the page is no wider than the screen: {widths!r}')
+        finally:
+            page.phone(False)
+
+
 def check_zip_click(page, zip_url, downloads, label):
     """Clicking the ZIP's link saves the archive it offers."""
     os.mkdir(downloads)
@@ -1257,12 +1281,13 @@ class Row:
     (Page.drop_folder); a folder's row is also checked for its ZIP's name (`zip_name`) and the
     tool's progress through it (check_folder). `map_walk` walks the maps: 'keys', the program disk's
     from the keyboard, the mouse and a finger, and at a phone's width (check_map_walk,
-    check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys)."""
+    check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys). `phone`
+    that at a phone's width the page is no wider than the screen (check_page_fits_phone)."""
 
     def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
-                 in_sight=False, give='choose', map_walk=None):
+                 in_sight=False, give='choose', map_walk=None, phone=False):
         self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
-        self.map_walk = map_walk
+        self.map_walk, self.phone = map_walk, phone
         self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
             members, zip_name, read_part, in_sight, give
         self.folder = give in ('choose-folder', 'drop-entries', 'drop-handles')
@@ -1304,7 +1329,7 @@ FAULTS_SUMMARY = ('two are short: MUS100P lacks C1 H0 R12 (256 bytes); MUS101F l
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
-    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True),
+    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True, phone=True),
     Row('two files chosen together', 'two', downloads=11, summary='all complete'),
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
@@ -1312,13 +1337,13 @@ SINGLE_FILE_ROWS = [
     Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
     Row('two dumps lacking different sectors', 'dumps', downloads=11,
         summary='Eleven files are ready to download, all complete.',
-        map_walk='sources'),
+        map_walk='sources', phone=True),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
     *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
-          zip_name='disks.zip', give=f'drop-{walk}') for walk in ('entries', 'handles')],
+          zip_name='disks.zip', give=f'drop-{walk}', phone=True) for walk in ('entries', 'handles')],
 ]
 
 
@@ -1412,6 +1437,8 @@ def check_row_result(page, native, row, paths, label):
         check_map_phone(page, label)
     elif row.map_walk == 'sources':
         check_best_copy_keys(page, native, label)
+    if row.phone:
+        check_page_fits_phone(page, label)
     if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
               f'{label}: the ZIP is offered in the summary')
@@ -1696,7 +1723,7 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         # A real folder, through the folder picker: what the browser makes of it, webkitRelativePath
         # and all, is what the tool makes of the folder on disk.
         check_row(page, native['folder'], Row('a folder chosen', 'folder', downloads=11, summary=FOLDER_SUMMARY,
-                                               zip_name='disks.zip', give='choose-folder'),
+                                               zip_name='disks.zip', give='choose-folder', phone=True),
                   image, sets, 'a folder chosen')
         check_phone_width(page, 'a folder chosen')
         if args.folder_screenshot:

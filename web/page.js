@@ -67,14 +67,26 @@
     return node;
   }
 
-  function cells(row, values) {
-    values.forEach(function (value) {
+  // A table row's cells; each cell names its column (data-label), which a phone's narrow page shows
+  // beside it, the row being a card there.
+  function cells(row, values, labels) {
+    values.forEach(function (value, k) {
       var cell = typeof value === 'object' ? value : element('td', String(value));
       if (typeof value === 'number')
         cell.className = 'number';
+      if (labels)
+        cell.dataset.label = labels[k];
       row.appendChild(cell);
     });
     return row;
+  }
+
+  // A row of the table whose body has the id `id`, its cells labelled with their columns' headings.
+  function addRow(id, values) {
+    var headings = Array.prototype.map.call(page[id].parentNode.tHead.rows[0].cells, function (cell) {
+      return cell.textContent;
+    });
+    page[id].appendChild(cells(element('tr'), values, headings));
   }
 
   function plural(count, one, many) {
@@ -236,17 +248,15 @@
       if (entry.images < 2 || !file.from)
         return;
       file.from.forEach(function (part) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, names[part.image], part.disk,
-                                                              plural(part.sectors.length, 'sector', 'sectors') + ': ' +
-                                                              sectorRanges(part.sectors)]));
+        addRow('source-rows', [file.name, names[part.image], part.disk,
+                               plural(part.sectors.length, 'sector', 'sectors') + ': ' + sectorRanges(part.sectors)]);
       });
       if (file.marked.length > 0) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(marked)', '', markDetail(file)]));
+        addRow('source-rows', [file.name, '(marked)', '', markDetail(file)]);
       }
       if (!file.complete) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(missing)', '',
-                                                              plural(file.unreadableBytes, 'byte', 'bytes') +
-                                                              ', written as zeros']));
+        addRow('source-rows', [file.name, '(missing)', '',
+                               plural(file.unreadableBytes, 'byte', 'bytes') + ', written as zeros']);
       }
     });
     page['sources-section'].hidden = page['source-rows'].rows.length === 0;
@@ -950,8 +960,7 @@
 
     doc.images.forEach(function (image, i) {
       image.disks.forEach(function (disk) {
-        page['disk-rows'].appendChild(cells(element('tr'), [names[i], disk.index, diskName(disk),
-                                                            mediaLabel(disk), kindLabel(disk)]));
+        addRow('disk-rows', [names[i], disk.index, diskName(disk), mediaLabel(disk), kindLabel(disk)]);
       });
     });
 
@@ -978,8 +987,7 @@
       } else {
         download.textContent = 'not written';
       }
-      page['file-rows'].appendChild(cells(element('tr'), [file.name, entry.image, entry.disk.index, file.length,
-                                                          state, download]));
+      addRow('file-rows', [file.name, entry.image, entry.disk.index, file.length, state, download]);
     });
 
     var base = downloadBase(reply.images, request.folder && reply.images[0]);
