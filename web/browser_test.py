@@ -248,8 +248,10 @@ NUMBER_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'ei
 
 def rows_of(listing, names):
     """The disk and file rows the page should show for a JSON listing, and the marks each file's
-    state cell names. A name that several disks give is shown once, from the disk that gave it last."""
-    disks, files = [], []
+    state cell names. A name that several disks give is shown once, from the disk that gave it last.
+    The disk rows are two lists: those of the images that hold the program disk or the data disk,
+    then those of the images that hold neither (which the page shows on demand)."""
+    disks, neither, files = [], [], []
     # The state of a file is that of the file the run writes (from several dumps of one disk, the
     # best copy of each sector).
     written = {f['name']: f for f in listing.get('files', [])}
@@ -258,7 +260,8 @@ def rows_of(listing, names):
             disk_name = disk['name'] if disk['name'] is not None else \
                 bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace')
             media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
-            disks.append([name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
+            (disks if image['recognised'] else neither).append(
+                [name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
             for f in disk['files']:
                 f = written.get(f['name'], f)
                 state = 'complete' if f['complete'] else f'{f["unreadableBytes"]} bytes missing'
@@ -270,7 +273,7 @@ def rows_of(listing, names):
     last = {row[0]: k for k, (row, _) in enumerate(files)}
     shown = sorted((entry for k, entry in enumerate(files) if last[entry[0][0]] == k),
                    key=lambda entry: CATALOGUE.index(entry[0][0]))
-    return disks, [row for row, _ in shown], {row[0]: detail for row, detail in shown}
+    return (disks, neither), [row for row, _ in shown], {row[0]: detail for row, detail in shown}
 
 
 # ---- Test images ----------------------------------------------------------------------------------
@@ -646,11 +649,11 @@ def check_common(page, native, label):
     """What every set of images shows: the messages and warnings per image, the disk and file
     tables, and the JSON listing."""
     images = page.images()
-    # Of the images below a folder, those the tool says nothing of have no part.
-    parts = [k for k, name in enumerate(native.names) if not native.in_folder[k] or native.messages[k]]
+    # The images the tool says nothing of have no part.
+    parts = [k for k, name in enumerate(native.names) if native.messages[k] or native.said[k]]
     check_equal([image for image, _, _ in images], [native.names[k] for k in parts],
                 f'{label}: one part of the messages per image')
-    check_equal([messages for _, messages, _ in images], [native.messages[k] or '(none)' for k in parts],
+    check_equal([messages for _, messages, _ in images], [native.messages[k] for k in parts],
                 f'{label}: messages per image')
     # Standard error is each image's warnings, in order, then the run's closing (its verdict, over a
     # folder after the count of the files read), which is the run's, apart from the images.
@@ -679,7 +682,19 @@ def check_common(page, native, label):
             check_equal(own(warnings), own(alone), f'{label}: {image}: the warnings it gives alone')
             check(all(REPLACED.fullmatch(line).group(2) == image for line in replaced),
                   f'{label}: {image}: replaced-by lines name this image: {replaced!r}')
-    check_equal(page.rows('disk-rows'), native.disk_rows, f'{label}: disk table (from the native JSON)')
+    check_equal(page.rows('disk-rows'), native.disk_rows[0], f'{label}: disk table (from the native JSON)')
+    check_equal(page.rows('neither-rows'), native.disk_rows[1],
+                f'{label}: the disks of the images that hold neither disk (from the native JSON)')
+    neither = sum(1 for image in native.listing['images'] if not image['recognised'])
+    check_equal((page.hidden('neither'), page.js('return document.getElementById("neither").open')),
+                (not native.disk_rows[1], False),
+                f'{label}: the disks of the images that hold neither disk, behind one closed control')
+    if native.disk_rows[1]:
+        check(page.text('neither-count').startswith(f'{NUMBER_WORDS[neither].capitalize() if neither < 12 else neither} '
+                                                    f'image{"s hold" if neither > 1 else " holds"} neither'),
+              f'{label}: the control counts them: {page.text("neither-count")!r}')
+    check_equal(page.hidden('messages-section'), not parts and not native.closing,
+                f'{label}: the Messages heading only over messages')
     check_equal([row[:5] for row in page.rows('file-rows')], native.file_rows, f'{label}: file table (from the native JSON)')
     check_equal(page.state_titles(), native.marks, f'{label}: the marked sectors named in the state cells')
     listing = page.fetch(page.js('return document.getElementById("listing").href'))
@@ -1326,6 +1341,10 @@ HOLES_SUMMARY = ('two are short: OP lacks C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C2
 FAULTS_SUMMARY = ('two are short: MUS100P lacks C1 H0 R12 (256 bytes); MUS101F lacks part of C0 H1 R6 '
                   '(156 bytes); what they lack is written as zeros.')
 
+# A folder of many files that hold neither disk, and how tall a page it may make at LAPTOP's width.
+BIG_FOLDER = 2000
+BIG_FOLDER_HEIGHT = 6000
+
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
@@ -1401,6 +1420,28 @@ def check_growing_set(page, native, image, label):
     check_common(page, native['reversed'], what)
     check_downloads(page, native['reversed'], what, 11)
     check_equal([row[0] for row in page.rows('file-rows')], CATALOGUE, f'{what}: the files in the catalogue\'s order')
+
+
+def check_big_folder(page, path, label):
+    """A folder of BIG_FOLDER files that hold neither disk (half too short for a disk, half a disk
+    the tool recognises as neither) makes a short page: the files counted in the summary and in one
+    closed control over their disks' rows, no part of the messages for files that say nothing."""
+    ms = page.drop_folder(path, 'entries')
+    height = page.js('return document.documentElement.scrollHeight')
+    check(height <= BIG_FOLDER_HEIGHT, f'{label}: the page is {height} px tall at {LAPTOP[0]} px, '
+                                       f'at most {BIG_FOLDER_HEIGHT}')
+    check(page.text('neither-count').startswith(f'{BIG_FOLDER} images hold neither the program disk nor the data disk; '
+                                                f'the {BIG_FOLDER // 2} disks found in them'),
+          f'{label}: one line counts them: {page.text("neither-count")!r}')
+    # Nothing recognised, nothing is extracted: the tool says nothing, and Messages has no heading.
+    check_equal((page.images(), page.closing(), page.hidden('messages-section')), ([], '', True),
+                f'{label}: no part of the messages, and no Messages heading')
+    page.point('#neither-count', 'click')
+    shown = page.js('return Array.from(document.querySelectorAll("#neither-rows tr")).filter(function (row) {'
+                    '  return row.getBoundingClientRect().height > 0; }).length')
+    check_equal(shown, BIG_FOLDER // 2, f'{label}: the control shows their disks\' rows')
+    page.point('#neither-count', 'click')
+    print(f'{label}: {height} px tall ({ms:.0f} ms from giving the files to the results)', flush=True)
 
 
 def check_row(page, native, row, image, sets, label):
@@ -1524,6 +1565,7 @@ def check_single_file(args, work, image, sets, native, start_browser):
                     page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
                     save_screenshot(driver, args.screenshot)
 
+        check_big_folder(page, image('many files'), 'd88extract.html: a folder of many files that hold neither disk')
         before, checked = len(failures), checks
         check_growing_set(page, native, image, 'd88extract.html: a set that grows')
         print(f'd88extract.html: a set that grows: {checks - checked - (len(failures) - before)} of '
@@ -1660,7 +1702,8 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         # They are two dumps of one disk: the sector of OP that the damaged one lacks comes from the
         # sample, and a table says so. With it every file is what the sample gave: the later image
         # says nothing of them, and the run's verdict says so.
-        check_equal(page.images()[2][2], '', 'two images giving the same files: the later image has no warning')
+        check_equal([warnings for name, _, warnings in page.images() if name == 'damaged.d88'], [''],
+                    'two images giving the same files: the later image has no warning')
         check(page.closing().endswith('; 11 files unchanged by later dumps\n'),
               f'two images giving the same files: the verdict closes the messages: {page.closing()!r}')
         check(['OP', 'sample.d88', '0', '1 sector: C21 H1 R5'] in page.rows('source-rows') and
@@ -1679,10 +1722,10 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         page.choose(*[image(name) for name in sets['dumps']])
         check_common(page, native['dumps'], label)
         check_downloads(page, native['dumps'], label, 11)
-        check_equal([warnings for _, _, warnings in page.images()],
+        check_equal([warnings for name, _, warnings in page.images() if name != 'picture.png'],
                     ['OP: 2204 of 8192 bytes could not be read (C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C21 H1 R9-R10, '
                      'C21 H1 R12 missing, C21 H1 R14 short); written as zeros\n'
-                     'MUS101F: 256 of 1024 bytes could not be read (C0 H1 R5 missing); written as zeros\n', '',
+                     'MUS101F: 256 of 1024 bytes could not be read (C0 H1 R5 missing); written as zeros\n',
                      'OP: 1 sector taken from holes.d88 (C21 H1 R5)\n'
                      'MUS101F: replaced by damaged.d88 (also given by holes.d88)\n'],
                     f'{label}: each image\'s warnings under it')
@@ -1835,6 +1878,13 @@ def main():
             elif not name.endswith('/'):
                 with open(target, 'w', encoding='utf-8') as f:
                     f.write('Notes on the disks.\n')
+        # A folder of files that hold neither disk: half shorter than a disk's header, half a disk
+        # of noise.
+        noise = random.Random(2000)
+        os.mkdir(image('many files'))
+        for k in range(BIG_FOLDER):
+            with open(image(os.path.join('many files', f'file {k:04d}.bin')), 'wb') as f:
+                f.write(noise.randbytes(700 if k % 2 else 100))
         # Two dumps of one disk, of one name and size, in two folders.
         for folder in ('dumps-a', 'dumps-b'):
             os.mkdir(image(folder))

@@ -720,7 +720,10 @@
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    ['messages', 'disk-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) { page[id].textContent = ''; });
+    ['messages', 'disk-rows', 'neither-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) {
+      page[id].textContent = '';
+    });
+    page['neither'].open = false;
     ['zip', 'listing'].forEach(function (id) {
       page[id].removeAttribute('href');
       page[id].removeAttribute('download');
@@ -907,12 +910,12 @@
   function showMessages(names, extraction, inFolder, roots) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
-      if (inFolder[i] && part.out === '' && part.err === '')
+      if (part.out === '' && part.err === '')
         return;
       var section = element('section', undefined, 'image');
       section.dataset.image = name;
       section.appendChild(element('h3', name));
-      section.appendChild(element('pre', part.out || '(none)', 'messages'));
+      section.appendChild(element('pre', part.out, 'messages'));
       if (part.err !== '') {
         var warnings = element('div', undefined, 'warnings');
         warnings.appendChild(element('h4', 'Warnings'));
@@ -927,6 +930,7 @@
       run.appendChild(element('pre', extraction.closing, 'messages'));
       page['messages'].appendChild(run);
     }
+    page['messages-section'].hidden = page['messages'].childNodes.length === 0;
   }
 
   // The name of the ZIP of the results and of the JSON listing, without its extension: the file's
@@ -958,11 +962,25 @@
       return;
     }
 
+    // The disks of the images that hold the program disk or the data disk; those of the others
+    // (a folder may hold thousands) in a table of their own, shown on demand, after a line that
+    // counts them.
+    var neither = 0;
     doc.images.forEach(function (image, i) {
+      if (image.recognised === 0)
+        neither++;
       image.disks.forEach(function (disk) {
-        addRow('disk-rows', [names[i], disk.index, diskName(disk), mediaLabel(disk), kindLabel(disk)]);
+        addRow(image.recognised === 0 ? 'neither-rows' : 'disk-rows',
+               [names[i], disk.index, diskName(disk), mediaLabel(disk), kindLabel(disk)]);
       });
     });
+    var others = page['neither-rows'].rows.length;
+    page['neither'].hidden = others === 0;
+    page['neither-count'].textContent = (neither === 1 ? 'One image holds' : capitalised(countWord(neither)) +
+                                         ' images hold') + ' neither the program disk nor the data disk; ' +
+                                        (others === 1 ? 'the one disk found in them' :
+                                         'the ' + others + ' disks found in them') + ' (show)';
+    page['disk-table'].hidden = page['disk-rows'].rows.length === 0;
 
     // What the tool wrote, by name.
     var written = {};
@@ -1002,7 +1020,7 @@
     page['files-section'].hidden = shown.length === 0;
     showSources(shown, names);
     showMaps(doc, names, shown);
-    page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
+    page['disks-section'].hidden = page['disk-rows'].rows.length === 0 && page['neither'].hidden;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
     var text = summary(names, inFolder, doc, shown, members, extraction);
@@ -1293,7 +1311,8 @@
 
   function start() {
     ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
-     'messages', 'list-section', 'disks-section', 'disk-rows',
+     'messages', 'messages-section', 'list-section', 'disks-section', 'disk-table', 'disk-rows', 'neither',
+     'neither-count', 'neither-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'maps-section', 'maps', 'zip-section', 'zip',
      'listing', 'start-over'].forEach(function (id) {
       page[id] = document.getElementById(id);
