@@ -649,7 +649,7 @@ def check_common(page, native, label):
     """What every set of images shows: the messages and warnings per image, the disk and file
     tables, and the JSON listing."""
     images = page.images()
-    # The images the tool says nothing of have no part.
+    # The images the tool says nothing of have no section of their own in the messages.
     parts = [k for k, name in enumerate(native.names) if native.messages[k] or native.said[k]]
     check_equal([image for image, _, _ in images], [native.names[k] for k in parts],
                 f'{label}: one part of the messages per image')
@@ -1425,7 +1425,7 @@ def check_growing_set(page, native, image, label):
 def check_big_folder(page, path, label):
     """A folder of BIG_FOLDER files that hold neither disk (half too short for a disk, half a disk
     the tool recognises as neither) makes a short page: the files counted in the summary and in one
-    closed control over their disks' rows, no part of the messages for files that say nothing."""
+    closed control over their disks' rows, no section in Messages for files that say nothing."""
     ms = page.drop_folder(path, 'entries')
     height = page.js('return document.documentElement.scrollHeight')
     check(height <= BIG_FOLDER_HEIGHT, f'{label}: the page is {height} px tall at {LAPTOP[0]} px, '
@@ -1435,7 +1435,7 @@ def check_big_folder(page, path, label):
           f'{label}: one line counts them: {page.text("neither-count")!r}')
     # Nothing recognised, nothing is extracted: the tool says nothing, and Messages has no heading.
     check_equal((page.images(), page.closing(), page.hidden('messages-section')), ([], '', True),
-                f'{label}: no part of the messages, and no Messages heading')
+                f'{label}: no section in Messages, and no Messages heading')
     page.point('#neither-count', 'click')
     shown = page.js('return Array.from(document.querySelectorAll("#neither-rows tr")).filter(function (row) {'
                     '  return row.getBoundingClientRect().height > 0; }).length')

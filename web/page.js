@@ -1081,7 +1081,7 @@
     // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
     var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
     // Complete whatever the images' warnings said of them (the holes of one dump that another fills).
-    if (short.length === 0 && marked.length === 0 && extraction) {
+    if (short.length === 0 && marked.length === 0 && extraction && members.length > 0) {
       text += members.length === 1 ? ', complete.' : ', all complete.';
     } else if (short.length > 0) {
       // Each file's sectors are a list of their own: the files are told apart by semicolons.
