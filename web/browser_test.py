@@ -240,10 +240,18 @@ class NativeRun:
         return decode_lines(subprocess.run([tool, '-o', out, '--'] + names, cwd=folder, capture_output=True).stderr)
 
 
+# The eleven files in the catalogue's order, the order of the page's Files table.
+CATALOGUE = ['OP', 'VOICE', 'MUS100P', 'MUS100F', 'MUS101F', 'MUS102F', 'MUS103F', 'MUS104F',
+             'VOICE2', 'MUS201F', 'MUS202F']
+NUMBER_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven']
+
+
 def rows_of(listing, names):
     """The disk and file rows the page should show for a JSON listing, and the marks each file's
-    state cell names. A name that several disks give is shown once, from the disk that gave it last."""
-    disks, files = [], []
+    state cell names. A name that several disks give is shown once, from the disk that gave it last.
+    The disk rows are two lists: those of the images that hold the program disk or the data disk,
+    then those of the images that hold neither (which the page shows on demand)."""
+    disks, neither, files = [], [], []
     # The state of a file is that of the file the run writes (from several dumps of one disk, the
     # best copy of each sector).
     written = {f['name']: f for f in listing.get('files', [])}
@@ -252,7 +260,8 @@ def rows_of(listing, names):
             disk_name = disk['name'] if disk['name'] is not None else \
                 bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace')
             media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
-            disks.append([name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
+            (disks if image['recognised'] else neither).append(
+                [name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
             for f in disk['files']:
                 f = written.get(f['name'], f)
                 state = 'complete' if f['complete'] else f'{f["unreadableBytes"]} bytes missing'
@@ -262,8 +271,9 @@ def rows_of(listing, names):
                 detail = '; '.join(f'C{m["c"]} H{m["h"]} R{m["r"]} ({m["what"]})' for m in f['marked'])
                 files.append(([f['name'], name, str(disk['index']), str(f['length']), state], detail))
     last = {row[0]: k for k, (row, _) in enumerate(files)}
-    shown = [entry for k, entry in enumerate(files) if last[entry[0][0]] == k]
-    return disks, [row for row, _ in shown], {row[0]: detail for row, detail in shown}
+    shown = sorted((entry for k, entry in enumerate(files) if last[entry[0][0]] == k),
+                   key=lambda entry: CATALOGUE.index(entry[0][0]))
+    return (disks, neither), [row for row, _ in shown], {row[0]: detail for row, detail in shown}
 
 
 # ---- Test images ----------------------------------------------------------------------------------
@@ -401,14 +411,33 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def choose(self, *paths):
-        """Chooses `paths` in the file picker and waits for the page to finish with them."""
+    def start_over(self, click=False):
+        """Empties the page's set of images with its start-over button: clicked as a person would
+        (click=True, the button in sight), else through the DOM (hidden or not)."""
+        self.runs += 1
+        if click:
+            self.point('#start-over', 'click')
+        else:
+            self.js('document.getElementById("start-over").click()')
+        run = str(self.runs)
+        WebDriverWait(self.driver, 30).until(
+            lambda d: d.execute_script('var r = document.getElementById("results").dataset;'
+                                       'return r.state === "done" && r.run === arguments[0]', run))
+
+    def choose(self, *paths, add=False):
+        """Chooses `paths` in the file picker and waits for the page to finish with them: with
+        add, they join the set the page holds; without, the page starts over first."""
+        if not add:
+            self.start_over()
         self.js('document.getElementById("image").value = ""')
         self.driver.find_element(By.ID, 'image').send_keys('\n'.join(paths))
         return self.wait_for_run()
 
-    def drop(self, *paths):
-        """Drops the files at `paths` together on the drop zone, as a drag from the desktop would."""
+    def drop(self, *paths, add=False):
+        """Drops the files at `paths` together on the drop zone, as a drag from the desktop would
+        (add: see choose)."""
+        if not add:
+            self.start_over()
         self.js('''var transfer = new DataTransfer();
                    arguments[0].forEach(function (file) {
                      var bytes = Uint8Array.from(atob(file[0]), function (c) { return c.charCodeAt(0); });
@@ -419,18 +448,24 @@ class Page:
                 [[base64.b64encode(open(path, 'rb').read()).decode(), os.path.basename(path)] for path in paths])
         return self.wait_for_run()
 
-    def choose_folder(self, path):
+    def choose_folder(self, path, add=False):
         """Chooses the folder at `path` in the folder picker (ChromeDriver gives a webkitdirectory
-        input the files below a directory) and waits for the page to finish with it."""
+        input the files below a directory) and waits for the page to finish with it (add: see
+        choose)."""
+        if not add:
+            self.start_over()
         self.js('document.getElementById("folder").value = ""')
         self.driver.find_element(By.ID, 'folder').send_keys(path)
         return self.wait_for_run()
 
-    def drop_folder(self, path, walk):
+    def drop_folder(self, path, walk, add=False):
         """Drops the folder at `path` on the drop zone as made-up pairs of paths and files: a drop
         event whose one item gives the folder as a FileSystemEntry (walk='entries', handing out a
         folder's entries two at a time, then none, as readEntries does) or a FileSystemHandle
-        (walk='handles', through its values()), built in the page from the files below `path`."""
+        (walk='handles', through its values()), built in the page from the files below `path`
+        (add: see choose)."""
+        if not add:
+            self.start_over()
         tree = []
         for folder, folders, files in os.walk(path):
             folders.sort()
@@ -528,14 +563,15 @@ class Page:
         else:
             ActionChains(self.driver).move_to_element(target).perform()
 
-    def phone(self, on):
-        """The page at a phone's width (PHONE), or back at its own (LAPTOP in Firefox): Chromium
-        emulates a phone's screen, Firefox is given a viewport of its size."""
+    def phone(self, on, width=None):
+        """The page at a phone's width (PHONE, or `width` wide), or back at its own (LAPTOP in
+        Firefox): Chromium emulates a phone's screen, Firefox is given a viewport of its size."""
+        width = width or PHONE[0]
         if isinstance(self.driver, FirefoxDriver):
-            self.driver.command('viewport', width=(PHONE if on else LAPTOP)[0], height=(PHONE if on else LAPTOP)[1])
+            self.driver.command('viewport', width=width if on else LAPTOP[0], height=(PHONE if on else LAPTOP)[1])
         elif on:
             self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-                'width': PHONE[0], 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
+                'width': width, 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
         else:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
@@ -613,11 +649,11 @@ def check_common(page, native, label):
     """What every set of images shows: the messages and warnings per image, the disk and file
     tables, and the JSON listing."""
     images = page.images()
-    # Of the images below a folder, those the tool says nothing of have no part.
-    parts = [k for k, name in enumerate(native.names) if not native.in_folder[k] or native.messages[k]]
+    # The images the tool says nothing of have no section of their own in the messages.
+    parts = [k for k, name in enumerate(native.names) if native.messages[k] or native.said[k]]
     check_equal([image for image, _, _ in images], [native.names[k] for k in parts],
                 f'{label}: one part of the messages per image')
-    check_equal([messages for _, messages, _ in images], [native.messages[k] or '(none)' for k in parts],
+    check_equal([messages for _, messages, _ in images], [native.messages[k] for k in parts],
                 f'{label}: messages per image')
     # Standard error is each image's warnings, in order, then the run's closing (its verdict, over a
     # folder after the count of the files read), which is the run's, apart from the images.
@@ -646,12 +682,72 @@ def check_common(page, native, label):
             check_equal(own(warnings), own(alone), f'{label}: {image}: the warnings it gives alone')
             check(all(REPLACED.fullmatch(line).group(2) == image for line in replaced),
                   f'{label}: {image}: replaced-by lines name this image: {replaced!r}')
-    check_equal(page.rows('disk-rows'), native.disk_rows, f'{label}: disk table (from the native JSON)')
+    check_equal(page.rows('disk-rows'), native.disk_rows[0], f'{label}: disk table (from the native JSON)')
+    check_equal(page.rows('neither-rows'), native.disk_rows[1],
+                f'{label}: the disks of the images that hold neither disk (from the native JSON)')
+    neither = sum(1 for image in native.listing['images'] if not image['recognised'])
+    check_equal((page.hidden('neither'), page.js('return document.getElementById("neither").open')),
+                (not native.disk_rows[1], False),
+                f'{label}: the disks of the images that hold neither disk, behind one closed control')
+    if native.disk_rows[1]:
+        check(page.text('neither-count').startswith(f'{NUMBER_WORDS[neither].capitalize() if neither < 12 else neither} '
+                                                    f'image{"s hold" if neither > 1 else " holds"} neither'),
+              f'{label}: the control counts them: {page.text("neither-count")!r}')
+    check_equal(page.hidden('messages-section'), not parts and not native.closing,
+                f'{label}: the Messages heading only over messages')
     check_equal([row[:5] for row in page.rows('file-rows')], native.file_rows, f'{label}: file table (from the native JSON)')
     check_equal(page.state_titles(), native.marks, f'{label}: the marked sectors named in the state cells')
     listing = page.fetch(page.js('return document.getElementById("listing").href'))
     check_equal(listing, native.json, f'{label}: the JSON listing the page offers is the native one')
     check_maps(page, native, label)
+    check_verdict(page, native, label)
+
+
+def check_verdict(page, native, label):
+    """The summary opens with what came of the set, from the listing's files (what the run
+    writes): how many files, how many of them complete, each short file with the first of the
+    sectors it lacks, the catalogue's files no disk gave, the files with marked sectors, and the
+    files built from several dumps with the images they came from; where the disks were found
+    comes after it."""
+    files = native.listing.get('files') or []
+    if not files:
+        return
+    text = page.text('summary')
+    what = f'{label}: the summary\'s verdict'
+    count = NUMBER_WORDS[len(files)]
+    check(text.startswith(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download'),
+          f'{what} opens with the files written: {text!r}')
+    check(text.find('Found the ') > text.find(' ready to download'), f'{what} comes before the disks found: {text!r}')
+    short = [f for f in files if not f['complete']]
+    if short:
+        check(f'{NUMBER_WORDS[len(files) - len(short)] if len(short) < len(files) else "none"} of them complete;'
+              in text, f'{what}: how many are complete: {text!r}')
+    for f in short:
+        first = f['missing'][0]
+        check(f'{f["name"]} lacks ' in text and f'C{first["c"]} H{first["h"]} R{first["r"]}' in text,
+              f'{what}: {f["name"]} and the first sector it lacks: {text!r}')
+    if not short and not any(f['marked'] for f in files):
+        check(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download, '
+              f'{"all " if len(files) > 1 else ""}complete.' in text, f'{what}: all complete: {text!r}')
+    check(('Adding another dump of the same disk' in text) == bool(short),
+          f'{what}: another dump is suggested when a file is short: {text!r}')
+    absent = [name for name in CATALOGUE if name not in {f['name'] for f in files}]
+    check(all(name in text.partition('Still missing')[2] for name in absent) and
+          (('Still missing' in text) == bool(absent)), f'{what}: the files no image gives, {absent}: {text!r}')
+    for f in files:
+        if f['marked']:
+            check(f'{f["name"]} ({len(f["marked"])} sector' in text, f'{what}: {f["name"]}\'s marked sectors: {text!r}')
+        images = []
+        for part in f.get('from') or []:
+            if part['image'] not in images:
+                images.append(part['image'])
+        if len(images) > 1:
+            given = [native.names[k] for k in images]
+            check(f'{f["name"]} from {", ".join(given[:-1])} and {given[-1]}' in text,
+                  f'{what}: {f["name"]} is built from {given}: {text!r}')
+    check(('Built from several dumps' in text) ==
+          any(len({part['image'] for part in f.get('from') or []}) > 1 for f in files),
+          f'{what}: it names files built from several dumps only when there are some: {text!r}')
 
 
 # ---- The maps of the disks ------------------------------------------------------------------------
@@ -1004,6 +1100,29 @@ def check_map_phone(page, label):
         page.phone(False)
 
 
+# The narrowest phones' screens and the common ones, in CSS pixels.
+PHONE_WIDTHS = (360, 390)
+
+
+def check_page_fits_phone(page, label):
+    """At a phone's width nothing is wider than the screen: the page scrolls down only, its tables'
+    rows (as cards) and the warnings wrapping within it, every cell, message and heading in sight."""
+    for width in PHONE_WIDTHS:
+        page.phone(True, width)
+        try:
+            widths = page.js('''
+                var page = document.documentElement;
+                var wide = Array.from(document.querySelectorAll("#results td, #results pre, #results h3"))
+                  .filter(function (node) { var box = node.getBoundingClientRect();
+                                            return box.width > 0 && (box.right > innerWidth + 0.5 || box.left < -0.5); })
+                  .slice(0, 3).map(function (node) { return node.tagName + ": " + node.textContent.slice(0, 40); });
+                return {page: page.scrollWidth, viewport: innerWidth, wide: wide};''')
+            check(widths['page'] <= widths['viewport'] and not widths['wide'],
+                  f'{label}: at {width} px the page is no wider than the screen: {widths!r}')
+        finally:
+            page.phone(False)
+
+
 def check_zip_click(page, zip_url, downloads, label):
     """Clicking the ZIP's link saves the archive it offers."""
     os.mkdir(downloads)
@@ -1177,12 +1296,13 @@ class Row:
     (Page.drop_folder); a folder's row is also checked for its ZIP's name (`zip_name`) and the
     tool's progress through it (check_folder). `map_walk` walks the maps: 'keys', the program disk's
     from the keyboard, the mouse and a finger, and at a phone's width (check_map_walk,
-    check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys)."""
+    check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys). `phone`
+    that at a phone's width the page is no wider than the screen (check_page_fits_phone)."""
 
     def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
-                 in_sight=False, give='choose', map_walk=None):
+                 in_sight=False, give='choose', map_walk=None, phone=False):
         self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
-        self.map_walk = map_walk
+        self.map_walk, self.phone = map_walk, phone
         self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
             members, zip_name, read_part, in_sight, give
         self.folder = give in ('choose-folder', 'drop-entries', 'drop-handles')
@@ -1204,7 +1324,8 @@ SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked
         'same': ['sample.d88', 'picture.png', 'damaged.d88'], 'dumps': ['holes.d88', 'picture.png', 'damaged.d88'],
         'holes': ['holes.d88'], 'faults': ['faults.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
-        'many': ['many.d88'], 'folder': ['disks']}
+        'many': ['many.d88'], 'folder': ['disks'], 'grown': ['damaged.d88', 'sample.d88'],
+        'twins': ['dumps-a', 'dumps-b'], 'reversed': ['data.d88', 'program.d88']}
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
 # neither (main writes it).
@@ -1220,24 +1341,107 @@ HOLES_SUMMARY = ('two are short: OP lacks C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C2
 FAULTS_SUMMARY = ('two are short: MUS100P lacks C1 H0 R12 (256 bytes); MUS101F lacks part of C0 H1 R6 '
                   '(156 bytes); what they lack is written as zeros.')
 
+# A folder of many files that hold neither disk, and how tall a page it may make at LAPTOP's width.
+BIG_FOLDER = 2000
+BIG_FOLDER_HEIGHT = 6000
+
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
-    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True),
+    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True, phone=True),
     Row('two files chosen together', 'two', downloads=11, summary='all complete'),
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
     Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY),
     Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
-    Row('two dumps lacking different sectors', 'dumps', downloads=11, summary='Eleven files are ready to download.',
-        map_walk='sources'),
+    Row('two dumps lacking different sectors', 'dumps', downloads=11,
+        summary='Eleven files are ready to download, all complete.',
+        map_walk='sources', phone=True),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
     *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
-          zip_name='disks.zip', give=f'drop-{walk}') for walk in ('entries', 'handles')],
+          zip_name='disks.zip', give=f'drop-{walk}', phone=True) for walk in ('entries', 'handles')],
 ]
+
+
+def check_growing_set(page, native, image, label):
+    """Images given one choice after another join one set, which the tool reads whole each time: a
+    damaged dump, then a good dump of the same disk (the summary, after the first, says that such a
+    dump helps); the same file chosen twice, one image; two dumps of one name and size from two
+    folders, two images; and the start-over button, which empties the set."""
+    page.choose(image('damaged.d88'))
+    check('Adding another dump of the same disk to the set gives it the good sectors that dump holds.'
+          in page.text('summary'), f'{label}: a damaged dump: the summary says another dump helps: '
+                                   f'{page.text("summary")!r}')
+    check(page.js('var hint = document.getElementById("set-hint"); return hint.offsetHeight > 0 && '
+                  'document.getElementById("drop").contains(hint) && /join the set/.test(hint.textContent) && '
+                  '/combined/.test(hint.textContent)'),
+          f'{label}: beside the pickers the page says that images join the set and dumps are combined')
+    page.choose(image('sample.d88'), add=True)
+    what = f'{label}: a damaged dump, then a good one'
+    check_common(page, native['grown'], what)
+    check_downloads(page, native['grown'], what, 11)
+    check('Adding another dump' not in page.text('summary') and 'OP lacks' not in page.text('summary'),
+          f'{what}: nothing is short any more: {page.text("summary")!r}')
+    check('Found the program disk twice (disk 0 of damaged.d88 and disk 0 of sample.d88) and the data disk twice '
+          '(disk 1 of damaged.d88 and disk 1 of sample.d88).' in page.text('summary'),
+          f'{what}: each kind of disk found is told alike, with where: {page.text("summary")!r}')
+
+    page.choose(image('sample.d88'))
+    page.choose(image('sample.d88'), add=True)
+    what = f'{label}: the same file chosen twice'
+    check_equal([name for name, _, _ in page.images()], ['sample.d88'], f'{what}: one image')
+    check_common(page, native['sample'], what)
+    check_downloads(page, native['sample'], what, 11)
+
+    page.drop_folder(image('dumps-a'), 'entries')
+    page.drop_folder(image('dumps-b'), 'entries', add=True)
+    what = f'{label}: two dumps of one name and size from two folders'
+    check_equal(sorted({row[0] for row in page.rows('disk-rows')}), ['dumps-a/dump.d88', 'dumps-b/dump.d88'],
+                f'{what}: two images')
+    check_common(page, native['twins'], what)
+    check_downloads(page, native['twins'], what, 11)
+
+    check(not page.hidden('start-over'), f'{label}: the start-over button is offered with a set')
+    page.start_over(click=True)
+    what = f'{label}: started over'
+    check_equal((page.images(), page.rows('disk-rows'), page.rows('file-rows'), page.downloads()), ([], [], [], []),
+                f'{what}: no messages, disks, files or downloads')
+    check(page.hidden('results') and page.hidden('zip-section') and page.hidden('start-over'),
+          f'{what}: the results, the ZIP and the button are hidden')
+    check('empty' in page.text('summary'), f'{what}: the summary says the set is empty: {page.text("summary")!r}')
+    page.choose(image('data.d88'), add=True)
+    check_equal([name for name, _, _ in page.images()], ['data.d88'], f'{what}: a file chosen then is the set')
+    # The data disk's files come first in the listing; the Files table follows the catalogue.
+    page.choose(image('program.d88'), add=True)
+    what = f'{label}: the data disk, then the program disk'
+    check_common(page, native['reversed'], what)
+    check_downloads(page, native['reversed'], what, 11)
+    check_equal([row[0] for row in page.rows('file-rows')], CATALOGUE, f'{what}: the files in the catalogue\'s order')
+
+
+def check_big_folder(page, path, label):
+    """A folder of BIG_FOLDER files that hold neither disk (half too short for a disk, half a disk
+    the tool recognises as neither) makes a short page: the files counted in the summary and in one
+    closed control over their disks' rows, no section in Messages for files that say nothing."""
+    ms = page.drop_folder(path, 'entries')
+    height = page.js('return document.documentElement.scrollHeight')
+    check(height <= BIG_FOLDER_HEIGHT, f'{label}: the page is {height} px tall at {LAPTOP[0]} px, '
+                                       f'at most {BIG_FOLDER_HEIGHT}')
+    check(page.text('neither-count').startswith(f'{BIG_FOLDER} images hold neither the program disk nor the data disk; '
+                                                f'the {BIG_FOLDER // 2} disks found in them'),
+          f'{label}: one line counts them: {page.text("neither-count")!r}')
+    # Nothing recognised, nothing is extracted: the tool says nothing, and Messages has no heading.
+    check_equal((page.images(), page.closing(), page.hidden('messages-section')), ([], '', True),
+                f'{label}: no section in Messages, and no Messages heading')
+    page.point('#neither-count', 'click')
+    shown = page.js('return Array.from(document.querySelectorAll("#neither-rows tr")).filter(function (row) {'
+                    '  return row.getBoundingClientRect().height > 0; }).length')
+    check_equal(shown, BIG_FOLDER // 2, f'{label}: the control shows their disks\' rows')
+    page.point('#neither-count', 'click')
+    print(f'{label}: {height} px tall ({ms:.0f} ms from giving the files to the results)', flush=True)
 
 
 def check_row(page, native, row, image, sets, label):
@@ -1274,6 +1478,8 @@ def check_row_result(page, native, row, paths, label):
         check_map_phone(page, label)
     elif row.map_walk == 'sources':
         check_best_copy_keys(page, native, label)
+    if row.phone:
+        check_page_fits_phone(page, label)
     if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
               f'{label}: the ZIP is offered in the summary')
@@ -1358,6 +1564,12 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 if args.screenshot:
                     page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
                     save_screenshot(driver, args.screenshot)
+
+        check_big_folder(page, image('many files'), 'd88extract.html: a folder of many files that hold neither disk')
+        before, checked = len(failures), checks
+        check_growing_set(page, native, image, 'd88extract.html: a set that grows')
+        print(f'd88extract.html: a set that grows: {checks - checked - (len(failures) - before)} of '
+              f'{checks - checked} checks passed', flush=True)
 
         if chromium:
             requests = page_requests(driver)
@@ -1490,7 +1702,8 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         # They are two dumps of one disk: the sector of OP that the damaged one lacks comes from the
         # sample, and a table says so. With it every file is what the sample gave: the later image
         # says nothing of them, and the run's verdict says so.
-        check_equal(page.images()[2][2], '', 'two images giving the same files: the later image has no warning')
+        check_equal([warnings for name, _, warnings in page.images() if name == 'damaged.d88'], [''],
+                    'two images giving the same files: the later image has no warning')
         check(page.closing().endswith('; 11 files unchanged by later dumps\n'),
               f'two images giving the same files: the verdict closes the messages: {page.closing()!r}')
         check(['OP', 'sample.d88', '0', '1 sector: C21 H1 R5'] in page.rows('source-rows') and
@@ -1509,10 +1722,10 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         page.choose(*[image(name) for name in sets['dumps']])
         check_common(page, native['dumps'], label)
         check_downloads(page, native['dumps'], label, 11)
-        check_equal([warnings for _, _, warnings in page.images()],
+        check_equal([warnings for name, _, warnings in page.images() if name != 'picture.png'],
                     ['OP: 2204 of 8192 bytes could not be read (C21 H0 R1-R3, C21 H0 R7, C21 H1 R2, C21 H1 R9-R10, '
                      'C21 H1 R12 missing, C21 H1 R14 short); written as zeros\n'
-                     'MUS101F: 256 of 1024 bytes could not be read (C0 H1 R5 missing); written as zeros\n', '',
+                     'MUS101F: 256 of 1024 bytes could not be read (C0 H1 R5 missing); written as zeros\n',
                      'OP: 1 sector taken from holes.d88 (C21 H1 R5)\n'
                      'MUS101F: replaced by damaged.d88 (also given by holes.d88)\n'],
                     f'{label}: each image\'s warnings under it')
@@ -1553,7 +1766,7 @@ def check_served(args, work, image, sets, native, single_ready_ms):
         # A real folder, through the folder picker: what the browser makes of it, webkitRelativePath
         # and all, is what the tool makes of the folder on disk.
         check_row(page, native['folder'], Row('a folder chosen', 'folder', downloads=11, summary=FOLDER_SUMMARY,
-                                               zip_name='disks.zip', give='choose-folder'),
+                                               zip_name='disks.zip', give='choose-folder', phone=True),
                   image, sets, 'a folder chosen')
         check_phone_width(page, 'a folder chosen')
         if args.folder_screenshot:
@@ -1665,13 +1878,25 @@ def main():
             elif not name.endswith('/'):
                 with open(target, 'w', encoding='utf-8') as f:
                     f.write('Notes on the disks.\n')
+        # A folder of files that hold neither disk: half shorter than a disk's header, half a disk
+        # of noise.
+        noise = random.Random(2000)
+        os.mkdir(image('many files'))
+        for k in range(BIG_FOLDER):
+            with open(image(os.path.join('many files', f'file {k:04d}.bin')), 'wb') as f:
+                f.write(noise.randbytes(700 if k % 2 else 100))
+        # Two dumps of one disk, of one name and size, in two folders.
+        for folder in ('dumps-a', 'dumps-b'):
+            os.mkdir(image(folder))
+            shutil.copyfile(image('damaged.d88'), image(os.path.join(folder, 'dump.d88')))
         sets = dict(SETS)
         if args.bench_images:
             subprocess.run([args.bench_images, os.path.join(work, 'two-disk.d88'), image('many.d88')], check=True)
         else:
             del sets['many']
         if args.browser == 'firefox':
-            sets = {key: names for key, names in sets.items() if any(row.key == key for row in SINGLE_FILE_ROWS)}
+            sets = {key: names for key, names in sets.items()
+                    if key in ('grown', 'twins', 'reversed') or any(row.key == key for row in SINGLE_FILE_ROWS)}
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
         if args.browser == 'firefox':

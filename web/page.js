@@ -29,6 +29,16 @@
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
   var progress = {};   // id -> the function taking its notes of progress (a folder's runs)
+  // The set of images: what was chosen or dropped since the page opened or started over, each
+  // choice's roots (a folder, or a file alone) in order, and its files, each once: a file is the
+  // same when its path within what was chosen (webkitRelativePath, or its name for a plain pick),
+  // its size and its time of change are.
+  var set = emptySet();
+  var cleared = 0;     // how many times the set was emptied: a folder walked meanwhile joins no set
+
+  function emptySet() {
+    return {roots: [], taken: {}, missed: []};
+  }
 
   // Asks the worker to list the files and extract what they hold, in one trip. request: {files},
   // or for folders {files, paths, roots} (see handleFolders); noted hears how far the tool is.
@@ -57,14 +67,26 @@
     return node;
   }
 
-  function cells(row, values) {
-    values.forEach(function (value) {
+  // A table row's cells; each cell names its column (data-label), which a phone's narrow page shows
+  // beside it, the row being a card there.
+  function cells(row, values, labels) {
+    values.forEach(function (value, k) {
       var cell = typeof value === 'object' ? value : element('td', String(value));
       if (typeof value === 'number')
         cell.className = 'number';
+      if (labels)
+        cell.dataset.label = labels[k];
       row.appendChild(cell);
     });
     return row;
+  }
+
+  // A row of the table whose body has the id `id`, its cells labelled with their columns' headings.
+  function addRow(id, values) {
+    var headings = Array.prototype.map.call(page[id].parentNode.tHead.rows[0].cells, function (cell) {
+      return cell.textContent;
+    });
+    page[id].appendChild(cells(element('tr'), values, headings));
   }
 
   function plural(count, one, many) {
@@ -135,7 +157,20 @@
     }).join('; ');
   }
 
-  // Every file of every disk of every image, in order, each once: where two disks give the same
+  // The eleven files, in the catalogue's order, each with the kind of disk that holds it.
+  var CATALOGUE = [['OP', 'program'], ['VOICE', 'program'], ['MUS100P', 'program'], ['MUS100F', 'program'],
+                   ['MUS101F', 'program'], ['MUS102F', 'program'], ['MUS103F', 'program'], ['MUS104F', 'program'],
+                   ['VOICE2', 'data'], ['MUS201F', 'data'], ['MUS202F', 'data']];
+
+  function cataloguePlace(name) {
+    for (var k = 0; k < CATALOGUE.length; k++) {
+      if (CATALOGUE[k][0] === name)
+        return k;
+    }
+    return CATALOGUE.length;
+  }
+
+  // Every file of every disk of every image, in the catalogue's order, each once: where two disks give the same
   // name, the file written last (by the later disk or image) is the one shown and offered, as the
   // run leaves it (the document's files: from several dumps of one disk, the best copy of each
   // sector); `images` counts the images that give it.
@@ -155,10 +190,11 @@
     (doc.files || []).forEach(function (file) { written[file.name] = file; });
     var last = {};
     all.forEach(function (entry, k) { last[entry.file.name] = k; });
-    return all.filter(function (entry, k) { return last[entry.file.name] === k; }).map(function (entry) {
+    var shown = all.filter(function (entry, k) { return last[entry.file.name] === k; }).map(function (entry) {
       return {file: written[entry.file.name] || entry.file, image: entry.image, disk: entry.disk,
               images: Object.keys(givers[entry.file.name]).length};
     });
+    return shown.sort(function (a, b) { return cataloguePlace(a.file.name) - cataloguePlace(b.file.name); });
   }
 
   // Sectors as ranges along a track, each {text: "C21 H0 R1-R4", count: 4}.
@@ -212,17 +248,15 @@
       if (entry.images < 2 || !file.from)
         return;
       file.from.forEach(function (part) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, names[part.image], part.disk,
-                                                              plural(part.sectors.length, 'sector', 'sectors') + ': ' +
-                                                              sectorRanges(part.sectors)]));
+        addRow('source-rows', [file.name, names[part.image], part.disk,
+                               plural(part.sectors.length, 'sector', 'sectors') + ': ' + sectorRanges(part.sectors)]);
       });
       if (file.marked.length > 0) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(marked)', '', markDetail(file)]));
+        addRow('source-rows', [file.name, '(marked)', '', markDetail(file)]);
       }
       if (!file.complete) {
-        page['source-rows'].appendChild(cells(element('tr'), [file.name, '(missing)', '',
-                                                              plural(file.unreadableBytes, 'byte', 'bytes') +
-                                                              ', written as zeros']));
+        addRow('source-rows', [file.name, '(missing)', '',
+                               plural(file.unreadableBytes, 'byte', 'bytes') + ', written as zeros']);
       }
     });
     page['sources-section'].hidden = page['source-rows'].rows.length === 0;
@@ -686,7 +720,10 @@
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
-    ['messages', 'disk-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) { page[id].textContent = ''; });
+    ['messages', 'disk-rows', 'neither-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) {
+      page[id].textContent = '';
+    });
+    page['neither'].open = false;
     ['zip', 'listing'].forEach(function (id) {
       page[id].removeAttribute('href');
       page[id].removeAttribute('download');
@@ -710,14 +747,69 @@
     page['outcome'].className = problem ? 'summary problem' : 'summary';
   }
 
-  // The files chosen or dropped: all of them, in place of the set before.
+  // The files chosen: each joins the set.
   function handleFiles(fileList) {
-    var files = Array.prototype.slice.call(fileList);
-    handleRequest({files: files, described: shownNames(files)});
+    addToSet(Array.prototype.map.call(fileList, function (file) {
+      return {name: file.name, folder: false, pairs: [{path: file.name, file: file}]};
+    }), []);
   }
 
-  // What the tool is given, in place of the set before: request.files, and for folders their paths
-  // and the roots (see handleFolders); request.described names them in a sentence.
+  // Roots chosen or dropped ({name, folder, pairs}, see walkDropped) join the set, less the files
+  // it holds already, and the tool reads the whole set again; missed: the paths the browser would
+  // not give.
+  function addToSet(roots, missed) {
+    if (!usable())
+      return;
+    roots.forEach(function (root) {
+      var pairs = root.pairs.filter(function (pair) {
+        var key = pair.path + '\u0000' + pair.file.size + '\u0000' + pair.file.lastModified;
+        if (set.taken[key])
+          return false;
+        set.taken[key] = true;
+        return true;
+      });
+      // A folder that holds no file is one root, however often it is given.
+      var emptyFolder = root.folder && root.pairs.length === 0;
+      if (emptyFolder && set.roots.some(function (had) { return had.folder && had.name === root.name; }))
+        return;
+      if (pairs.length > 0 || emptyFolder)
+        set.roots.push({name: root.name, folder: root.folder, pairs: pairs});
+    });
+    missed.forEach(function (path) {
+      if (set.missed.indexOf(path) < 0)
+        set.missed.push(path);
+    });
+    page['start-over'].hidden = set.roots.length === 0;
+    if (set.roots.length === 0)
+      return;
+    if (set.roots.some(function (root) { return root.folder; })) {
+      handleFolders(set.roots, set.missed);
+    } else {
+      var files = set.roots.map(function (root) { return root.pairs[0].file; });
+      handleRequest({files: files, described: shownNames(files), missed: set.missed});
+    }
+  }
+
+  // The set emptied, and what the tool said of it forgotten; a run under way is abandoned.
+  function startOver() {
+    set = emptySet();
+    cleared++;
+    var run = ++generation;
+    clearPrevious();
+    page['progress-section'].hidden = true;
+    page['start-over'].hidden = true;
+    if (usable())
+      showSummary('The set is empty: choose one image or several, an archive of them, or a folder.', false);
+    var results = page['results'].dataset;
+    delete results.progress;
+    results.ms = '0';
+    results.phases = '';
+    results.state = 'done';
+    results.run = String(run);
+  }
+
+  // What the tool is given, the whole set: request.files, and for folders their paths and the
+  // roots (see handleFolders); request.described names them in a sentence.
   function handleRequest(request) {
     if (!usable())
       return;
@@ -818,12 +910,12 @@
   function showMessages(names, extraction, inFolder, roots) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
-      if (inFolder[i] && part.out === '' && part.err === '')
+      if (part.out === '' && part.err === '')
         return;
       var section = element('section', undefined, 'image');
       section.dataset.image = name;
       section.appendChild(element('h3', name));
-      section.appendChild(element('pre', part.out || '(none)', 'messages'));
+      section.appendChild(element('pre', part.out, 'messages'));
       if (part.err !== '') {
         var warnings = element('div', undefined, 'warnings');
         warnings.appendChild(element('h4', 'Warnings'));
@@ -838,6 +930,7 @@
       run.appendChild(element('pre', extraction.closing, 'messages'));
       page['messages'].appendChild(run);
     }
+    page['messages-section'].hidden = page['messages'].childNodes.length === 0;
   }
 
   // The name of the ZIP of the results and of the JSON listing, without its extension: the file's
@@ -869,12 +962,25 @@
       return;
     }
 
+    // The disks of the images that hold the program disk or the data disk; those of the others
+    // (a folder may hold thousands) in a table of their own, shown on demand, after a line that
+    // counts them.
+    var neither = 0;
     doc.images.forEach(function (image, i) {
+      if (image.recognised === 0)
+        neither++;
       image.disks.forEach(function (disk) {
-        page['disk-rows'].appendChild(cells(element('tr'), [names[i], disk.index, diskName(disk),
-                                                            mediaLabel(disk), kindLabel(disk)]));
+        addRow(image.recognised === 0 ? 'neither-rows' : 'disk-rows',
+               [names[i], disk.index, diskName(disk), mediaLabel(disk), kindLabel(disk)]);
       });
     });
+    var others = page['neither-rows'].rows.length;
+    page['neither'].hidden = others === 0;
+    page['neither-count'].textContent = (neither === 1 ? 'One image holds' : capitalised(countWord(neither)) +
+                                         ' images hold') + ' neither the program disk nor the data disk; ' +
+                                        (others === 1 ? 'the one disk found in them' :
+                                         'the ' + others + ' disks found in them') + ' (show)';
+    page['disk-table'].hidden = page['disk-rows'].rows.length === 0;
 
     // What the tool wrote, by name.
     var written = {};
@@ -899,8 +1005,7 @@
       } else {
         download.textContent = 'not written';
       }
-      page['file-rows'].appendChild(cells(element('tr'), [file.name, entry.image, entry.disk.index, file.length,
-                                                          state, download]));
+      addRow('file-rows', [file.name, entry.image, entry.disk.index, file.length, state, download]);
     });
 
     var base = downloadBase(reply.images, request.folder && reply.images[0]);
@@ -915,7 +1020,7 @@
     page['files-section'].hidden = shown.length === 0;
     showSources(shown, names);
     showMaps(doc, names, shown);
-    page['disks-section'].hidden = page['disk-rows'].rows.length === 0;
+    page['disks-section'].hidden = page['disk-rows'].rows.length === 0 && page['neither'].hidden;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
     var text = summary(names, inFolder, doc, shown, members, extraction);
@@ -940,21 +1045,83 @@
            'D88 image at all reads this way too.';
   }
 
-  // Each disk found, where it was found, in order: "the program disk (disk 0 of a.d88)"; a kind
-  // found more than three times (a folder may hold many dumps) is counted, with the first place.
+  // Each kind of disk found, in the order first found, with where: "the program disk (disk 0 of
+  // a.d88)", "the data disk twice (disk 1 of a.d88 and disk 0 of b.d88)"; a kind found more than
+  // three times (a folder may hold many dumps) is counted, with the first place.
   function foundPhrases(found) {
-    var counts = {};
-    found.forEach(function (entry) { counts[entry.kind] = (counts[entry.kind] || 0) + 1; });
-    var said = {};
-    return found.filter(function (entry) {
-      var first = !said[entry.kind];
-      said[entry.kind] = true;
-      return first || counts[entry.kind] <= 3;
-    }).map(function (entry) {
-      var count = counts[entry.kind];
-      return 'the ' + entry.kind + ' disk ' + (count <= 3 ? '(' + entry.where + ')'
-        : countWord(count) + ' times (first as ' + entry.where + ')');
+    var kinds = [];
+    var places = {};
+    found.forEach(function (entry) {
+      if (!places[entry.kind]) {
+        places[entry.kind] = [];
+        kinds.push(entry.kind);
+      }
+      places[entry.kind].push(entry.where);
     });
+    return kinds.map(function (kind) {
+      var where = places[kind];
+      var times = where.length === 1 ? '' : where.length === 2 ? 'twice ' : countWord(where.length) + ' times ';
+      return 'the ' + kind + ' disk ' + times + '(' + (where.length <= 3 ? listed(where) : 'first as ' + where[0]) + ')';
+    });
+  }
+
+  // What the set gives, from the listing's files (what the run writes): how many files are ready
+  // and complete, what the short ones lack, which of the catalogue's files no disk gave, which
+  // hold sectors marked as read badly, and which were built from several dumps, and from which.
+  function verdict(doc, names, members, extraction) {
+    var files = doc.files || [];
+    var text = members.length === 1 ? 'One file is ready to download' :
+               capitalised(countWord(members.length)) + ' files are ready to download';
+    var short = files.filter(function (file) { return !file.complete; }).map(function (file) {
+      return file.name + ' lacks ' + lackText(file);
+    });
+    var marked = files.filter(function (file) { return file.marked.length > 0; }).map(function (file) {
+      return file.name + ' (' + plural(file.marked.length, 'sector', 'sectors') + ')';
+    });
+    // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
+    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
+    // Complete whatever the images' warnings said of them (the holes of one dump that another fills).
+    if (short.length === 0 && marked.length === 0 && extraction && members.length > 0) {
+      text += members.length === 1 ? ', complete.' : ', all complete.';
+    } else if (short.length > 0) {
+      // Each file's sectors are a list of their own: the files are told apart by semicolons.
+      text += ', ' + (files.length - short.length === 0 ? 'none' : countWord(files.length - short.length)) +
+              ' of them complete; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
+        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
+      text += ' Adding another dump of the same disk to the set gives ' + (short.length === 1 ? 'it' : 'them') +
+              ' the good sectors that dump holds.';
+    } else {
+      text += '.';
+    }
+    var given = {};
+    files.forEach(function (file) { given[file.name] = true; });
+    ['program', 'data'].forEach(function (kind) {
+      var absent = CATALOGUE.filter(function (entry) { return entry[1] === kind && !given[entry[0]]; });
+      if (absent.length === 0)
+        return;
+      text += ' Still missing: ' + (absent.length === 1 ? absent[0][0] + ', the ' + kind + ' disk\u2019s file'
+        : 'the ' + kind + ' disk\u2019s ' + countWord(absent.length) + ' files, ' +
+          listed(absent.map(function (entry) { return entry[0]; }))) + ', which no image in the set gives.';
+    });
+    if (marked.length > 0) {
+      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
+              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
+              'a better dump of the disk may be worth looking for.';
+    }
+    var combined = files.filter(function (file) {
+      return file.from && file.from.some(function (part) { return part.image !== file.from[0].image; });
+    }).map(function (file) {
+      var images = [];
+      file.from.forEach(function (part) {
+        if (images.indexOf(part.image) < 0)
+          images.push(part.image);
+      });
+      return file.name + ' from ' + listed(images.map(function (image) { return names[image]; }));
+    });
+    if (combined.length > 0) {
+      text += ' Built from several dumps, each sector from the best copy: ' + combined.join('; ') + '.';
+    }
+    return {text: text, warnings: warnings};
   }
 
   function summary(names, inFolder, doc, shown, members, extraction) {
@@ -981,34 +1148,12 @@
     if (found.length === 0)
       return (nothing.length > 0 ? nothing.join(' ') : 'The folder holds no files.') + ' Nothing was extracted.';
 
-    var text = 'Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '. ';
+    // What came of the set first; then where its disks were found, and what held none.
+    var outcome = verdict(doc, names, members, extraction);
+    var text = outcome.text + ' Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '.';
     if (nothing.length > 0)
-      text += nothing.join(' ') + ' ';
-    text += members.length === 1 ? 'One file is ready to download' :
-            capitalised(countWord(members.length)) + ' files are ready to download';
-    var short = shown.filter(function (entry) { return !entry.file.complete; }).map(function (entry) {
-      return entry.file.name + ' lacks ' + lackText(entry.file);
-    });
-    var marked = shown.filter(function (entry) { return entry.file.marked.length > 0; }).map(function (entry) {
-      return entry.file.name + ' (' + plural(entry.file.marked.length, 'sector', 'sectors') + ')';
-    });
-    // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
-    var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
-    if (short.length === 0 && marked.length === 0 && !warnings && extraction && extraction.status === 0)
-      return text + ', all complete.';
-    if (short.length > 0) {
-      // Each file's sectors are a list of their own: the files are told apart by semicolons.
-      text += '; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
-        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
-    } else {
-      text += '.';
-    }
-    if (marked.length > 0) {
-      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
-              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
-              'a better dump of the disk may be worth looking for.';
-    }
-    if (warnings)
+      text += ' ' + nothing.join(' ');
+    if (outcome.warnings)
       text += ' See the warnings with the messages below.';
     return text;
   }
@@ -1134,18 +1279,14 @@
       return;
     }
     var pairs = files.map(function (file) { return {path: file.webkitRelativePath || file.name, file: file}; });
-    handleFolders([{name: pairs[0].path.split('/')[0], folder: true, pairs: pairs}], []);
+    addToSet([{name: pairs[0].path.split('/')[0], folder: true, pairs: pairs}], []);
   }
 
   // Folders, and files beside them, for the tool: each root one of its arguments, a folder walked
   // by the tool itself as on the command line, so that its messages name each image
   // FOLDER/sub/file. Roots of the same name (from two places) are told apart as the worker tells
-  // files apart. A drop of files alone is handled as files chosen are.
+  // files apart.
   function handleFolders(roots, missed) {
-    if (!roots.some(function (root) { return root.folder; })) {
-      handleFiles(roots.map(function (root) { return root.pairs[0].file; }));
-      return;
-    }
     var taken = {};
     var files = [];
     var paths = [];
@@ -1170,11 +1311,13 @@
 
   function start() {
     ['image', 'folder', 'drop', 'outcome', 'summary', 'progress-section', 'progress', 'progress-text', 'results',
-     'messages', 'list-section', 'disks-section', 'disk-rows',
+     'messages', 'messages-section', 'list-section', 'disks-section', 'disk-table', 'disk-rows', 'neither',
+     'neither-count', 'neither-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'maps-section', 'maps', 'zip-section', 'zip',
-     'listing'].forEach(function (id) {
+     'listing', 'start-over'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
+    page['start-over'].addEventListener('click', startOver);
 
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
@@ -1199,11 +1342,11 @@
       var dropped = droppedItems(event.dataTransfer);
       if (dropped.length === 0 || !usable())
         return;
-      // Files chosen while the folder is walked take its place.
-      var before = generation;
+      // What was dropped joins the set, unless the set was emptied while it was walked.
+      var before = cleared;
       walkDropped(dropped).then(function (walked) {
-        if (walked.roots.length > 0 && generation === before)
-          handleFolders(walked.roots, walked.missed);
+        if (walked.roots.length > 0 && cleared === before)
+          addToSet(walked.roots, walked.missed);
       });
     });
     // A file dropped beside the zone would otherwise replace the page with itself.
