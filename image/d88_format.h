@@ -55,6 +55,11 @@ constexpr int32_t kSectorDataSizeOffset = 14;
 constexpr uint8_t kMedia2D = 0x00;
 constexpr uint8_t kMedia2DD = 0x10;
 constexpr uint8_t kMedia2HD = 0x20;
+// Whether a media byte is one a D88 image's disk carries.
+constexpr bool isD88Media(int32_t media)
+{
+    return media == kMedia2D || media == kMedia2DD || media == kMedia2HD;
+}
 // The write-protect byte (offset 26).
 constexpr uint8_t kWritable = 0x00;
 constexpr uint8_t kWriteProtected = 0x10;

@@ -40,6 +40,18 @@ constexpr int32_t kMaxFileSectors = 32;
 constexpr int32_t kCatalogueSectors = 74;
 constexpr int32_t kCatalogueBytes = kCatalogueSectors * kSectorSize;
 
+// Sector `s` of `file`'s run (from 0): its track index and R. A run goes from R 16 of a track to
+// R 1 of the next track index (the other head, or head 0 of the next cylinder).
+struct RunSector {
+    int32_t track;
+    int32_t r;
+};
+constexpr RunSector runSector(const ExtractEntry& file, int32_t s)
+{
+    return RunSector{file.track + (file.sector - kFirstSector + s) / kLastSector,
+                     (file.sector - kFirstSector + s) % kLastSector + kFirstSector};
+}
+
 struct DiskFiles {
     const ExtractEntry* first;
     int32_t count;

@@ -66,23 +66,16 @@ bool cutAlone(Job& job, const ExtractEntry& file, const ImageName& image, int32_
 // its mark where the run met one.
 void takeRunRead(const ExtractEntry& file, int32_t count, const RunMarks& marks, SectorCopy* sectors)
 {
-    int32_t track = file.track;
-    int32_t r = file.sector;
     int32_t next = 0;
     for (int32_t s = 0; s < count; ++s) {
+        const RunSector at = runSector(file, s);
         SectorCopy& sector = sectors[s];
         sector.delivered = kSectorSize;
-        sector.mark = SectorMark{uint8_t(track >> 1), uint8_t(track & 1), uint8_t(r), uint8_t(kSectorSizeCode), 0, 0,
-                                 false};
+        sector.mark = SectorMark{uint8_t(at.track >> 1), uint8_t(at.track & 1), uint8_t(at.r), uint8_t(kSectorSizeCode),
+                                 0, 0, false};
         if (next < marks.count && marks.sectors[next].c == sector.mark.c && marks.sectors[next].h == sector.mark.h &&
             marks.sectors[next].r == sector.mark.r)
             sector.mark = marks.sectors[next++];
-        if (r == kLastSector) {
-            ++track;
-            r = kFirstSector;
-        } else {
-            ++r;
-        }
     }
 }
 
@@ -199,8 +192,7 @@ int walkImage(Job& job, const ImageName& name, bool& recognised, ExtractionSink&
     job.tally.disks += count;
     for (int32_t i = 0; i < count && image.readError() == 0; ++i) {
         image.selectDisk(i);
-        const int32_t media = image.mediaType();
-        if (media == kMedia2D || media == kMedia2DD || media == kMedia2HD)
+        if (isD88Media(image.mediaType()))
             ++job.tally.d88Disks;
         if (image.readError() == 0)
             complete &= extractDisk(job, image, staging, name, i, recognised, sink);
@@ -266,25 +258,18 @@ void tellProgress(const Inputs& inputs, ExtractionSink& sink)
 
 void readFileCopy(D88Image& image, const ExtractEntry& file, uint8_t* bytes, SectorCopy* sectors, int32_t from)
 {
-    int32_t track = file.track + (file.sector - kFirstSector + from) / kLastSector;
-    int32_t r = (file.sector - kFirstSector + from) % kLastSector + kFirstSector;
     for (int32_t s = from; s < file.length / kSectorSize; ++s) {
+        const RunSector sector = runSector(file, s);
         uint8_t* at = bytes + size_t(s) * size_t(kSectorSize);
-        SectorCopy& sector = sectors[s];
-        sector.delivered =
-            image.readSector(track, track >> 1, track & 1, r, kSectorSizeCode, at, kSectorSize, &sector.mark);
-        if (sector.delivered < 0)
-            sector.delivered = 0;
-        if (sector.delivered < kSectorSize)
-            std::memset(at + sector.delivered, 0, size_t(kSectorSize - sector.delivered));
+        SectorCopy& copy = sectors[s];
+        copy.delivered = image.readSector(sector.track, sector.track >> 1, sector.track & 1, sector.r, kSectorSizeCode,
+                                          at, kSectorSize, &copy.mark);
+        if (copy.delivered < 0)
+            copy.delivered = 0;
+        if (copy.delivered < kSectorSize)
+            std::memset(at + copy.delivered, 0, size_t(kSectorSize - copy.delivered));
         if (image.readError() != 0)
             return;
-        if (r == kLastSector) {
-            ++track;
-            r = kFirstSector;
-        } else {
-            ++r;
-        }
     }
 }
 

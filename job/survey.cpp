@@ -123,25 +123,28 @@ int surveyStatus(const ImageSurvey& survey)
 
 namespace {
 
-// The status byte's high four bits 0x1 are the deleted-data mark, as the header's own flag is.
-bool onlyDeleted(uint8_t status)
-{
-    return (status & kStatusKind) == kStatusDeletedData;
-}
-
+// A record's state: an ID the 2D layout lacks is extra; any other as the best copy ranks a copy
+// of a sector (a sector found with no byte of its data counts as short here), an unmarked one
+// told deleted by its deleted-data mark.
 SectorState stateOf(const TrackRecord& record, int32_t track)
 {
     const bool inLayout = track < kLayoutTracks && record.c == (track >> 1) && record.h == (track & 1) &&
                           record.r >= 1 && record.r <= kLayoutSectors && record.n == kSectorSizeCode;
     if (!inLayout)
         return SectorState::Extra;
-    if (record.held < kSectorSize || record.dataSize < kSectorSize)
+    const SectorCopy copy{record.held,
+                          SectorMark{record.c, record.h, record.r, record.n, record.deleted, record.status,
+                                     record.copiesDiffer}};
+    switch (standingOf(copy)) {
+    case Standing::Lacking:
+    case Standing::Short:
         return SectorState::Short;
-    if (record.copiesDiffer || (record.status != 0 && !onlyDeleted(record.status)))
+    case Standing::Marked:
         return SectorState::Marked;
-    if (record.deleted != 0 || record.status != 0)
-        return SectorState::Deleted;
-    return SectorState::Good;
+    case Standing::Unmarked:
+        break;
+    }
+    return record.deleted != 0 || record.status != 0 ? SectorState::Deleted : SectorState::Good;
 }
 
 }  // namespace

@@ -40,14 +40,23 @@ int32_t placeOf(const ExtractEntry& file)
     return index < kProgramFileCount ? index : index - kProgramFileCount;
 }
 
-// The file of `kind` that sector R `r` of track `track` belongs to, or null.
-const ExtractEntry* fileAt(DiskKind kind, int32_t track, int32_t r)
+// A sector's place along the disk's tracks of sixteen.
+constexpr int32_t placeAlong(int32_t track, int32_t r)
+{
+    return track * kLayoutSectors + r - 1;
+}
+
+// The file of `kind` that sector R `r` of track `track` belongs to, or null; with `sector`, which
+// of its sectors it is.
+const ExtractEntry* fileAt(DiskKind kind, int32_t track, int32_t r, int32_t* sector = nullptr)
 {
     for (const ExtractEntry& file : filesOf(kind)) {
-        const int32_t first = file.track * kLayoutSectors + file.sector - 1;
-        const int32_t here = track * kLayoutSectors + r - 1;
-        if (here >= first && here < first + file.length / kSectorSize)
+        const int32_t s = placeAlong(track, r) - placeAlong(file.track, file.sector);
+        if (s >= 0 && s < file.length / kSectorSize) {
+            if (sector != nullptr)
+                *sector = s;
             return &file;
+        }
     }
     return nullptr;
 }
@@ -182,14 +191,13 @@ void printFileName(TextOut& out, const ExtractEntry& file)
 
 void printFileSpan(TextOut& out, const ExtractEntry& file)
 {
-    const int32_t last = file.track * kLayoutSectors + file.sector - 1 + file.length / kSectorSize - 1;
     if (file.length == kSectorSize) {
         out.print(kMapFileSector, unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector));
         return;
     }
+    const RunSector last = runSector(file, file.length / kSectorSize - 1);
     out.print(kMapFileSpan, unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector),
-              unsigned((last / kLayoutSectors) >> 1), unsigned((last / kLayoutSectors) & 1),
-              unsigned(last % kLayoutSectors + 1));
+              unsigned(last.track >> 1), unsigned(last.track & 1), unsigned(last.r));
 }
 
 void drawBestCopyMap(TextOut& out, const BestCopy& best)
@@ -252,13 +260,12 @@ void drawBestCopyMap(TextOut& out, const BestCopy& best)
                     continue;
                 out.print(kMapRow, unsigned(h), unsigned(r));
                 for (int32_t c = 0; c < kBandCylinders; ++c) {
-                    const int32_t t = 2 * c + h;
-                    const ExtractEntry* file = fileAt(kind, t, r);
+                    int32_t s = 0;
+                    const ExtractEntry* file = fileAt(kind, 2 * c + h, r, &s);
                     if (file == nullptr || !best.givenBySeveral(*file)) {
                         out.text(" ");
                         continue;
                     }
-                    const int32_t s = t * kLayoutSectors + r - 1 - (file->track * kLayoutSectors + file->sector - 1);
                     const BestCopy::Sector& sector = best.sectors(*file)[s];
                     cell(out, sector.inFile ? keyOf(sector.source) : lookOf(SectorState::Missing).character, nullptr, file,
                          !sector.inFile || sector.standing != Standing::Unmarked);

@@ -7,6 +7,7 @@
 #include "report/messages.h"
 #include "report/report.h"
 #include "report/text_out.h"
+#include "report/verdict.h"
 
 namespace {
 
@@ -278,6 +279,7 @@ void TextListing::closed()
     }
     int32_t given = 0;
     int32_t complete = 0;
+    bool lacking[kCatalogueFileCount] = {};
     FileGaps gaps;
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
         const ExtractEntry& file = catalogueFile(f);
@@ -285,7 +287,8 @@ void TextListing::closed()
             continue;
         ++given;
         best->gaps(file, gaps);
-        complete += gaps.count == 0 ? 1 : 0;
+        lacking[f] = gaps.count > 0;
+        complete += lacking[f] ? 0 : 1;
     }
     if (given == 0) {
         err.text(kListNothingFound);
@@ -293,18 +296,12 @@ void TextListing::closed()
         return;
     }
     err.print(kListClosingFiles, long(given), given == 1 ? "file" : "files");
-    if (complete == given) {
-        err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
-    } else {
-        err.print(kVerdictSomeComplete, long(complete));
-    }
+    printComplete(err, complete, given);
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
+        if (!lacking[f])
+            continue;
         const ExtractEntry& file = catalogueFile(f);
-        if (!best->given(file))
-            continue;
         best->gaps(file, gaps);
-        if (gaps.count == 0)
-            continue;
         err.print(kVerdictLacks, file.name);
         printGaps(err, gaps, true);
     }

@@ -165,6 +165,15 @@ bool printLoneImage(TextOut& err, const RunOutcome& outcome)
 
 }  // namespace
 
+void printComplete(TextOut& err, int32_t complete, int32_t of)
+{
+    if (complete == of) {
+        err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
+    } else {
+        err.print(kVerdictSomeComplete, long(complete));
+    }
+}
+
 void printVerdict(TextOut& err, const RunOutcome& outcome)
 {
     if (!outcome.folderGiven)
@@ -197,11 +206,7 @@ void printVerdict(TextOut& err, const RunOutcome& outcome)
             err.text(kVerdictTo);
             err.name(outcome.outputDirectory, NameSource::Given);
         }
-        if (complete == written) {
-            err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
-        } else {
-            err.print(kVerdictSomeComplete, long(complete));
-        }
+        printComplete(err, complete, written);
     }
     printFileFacts(err, outcome, facts);
     err.colour(kColourEnd);

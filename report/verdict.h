@@ -10,3 +10,6 @@ class TextOut;
 // dumps gave. Over a folder it goes on from the closing count's line; for a run of one image that
 // gave nothing, it says what the image is.
 void printVerdict(TextOut& err, const RunOutcome& outcome);
+
+// How many of `of` files are complete: ", all complete", ", complete" (the one), ", N complete".
+void printComplete(TextOut& err, int32_t complete, int32_t of);

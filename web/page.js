@@ -157,10 +157,13 @@
     }).join('; ');
   }
 
-  // The eleven files, in the catalogue's order, each with the kind of disk that holds it.
-  var CATALOGUE = [['OP', 'program'], ['VOICE', 'program'], ['MUS100P', 'program'], ['MUS100F', 'program'],
-                   ['MUS101F', 'program'], ['MUS102F', 'program'], ['MUS103F', 'program'], ['MUS104F', 'program'],
-                   ['VOICE2', 'data'], ['MUS201F', 'data'], ['MUS202F', 'data']];
+  // The eleven files, in the catalogue's order, each with the kind of disk that holds it and where
+  // it starts, track index and R: it runs over length / 256 sectors, R 1 to 16 of a track, then R 1
+  // of the next track index (the other head, or head 0 of the next cylinder).
+  var CATALOGUE = [['OP', 'program', 42, 1], ['VOICE', 'program', 1, 1], ['MUS100P', 'program', 2, 9],
+                   ['MUS100F', 'program', 2, 1], ['MUS101F', 'program', 1, 5], ['MUS102F', 'program', 1, 9],
+                   ['MUS103F', 'program', 1, 13], ['MUS104F', 'program', 3, 1],
+                   ['VOICE2', 'data', 29, 5], ['MUS201F', 'data', 29, 9], ['MUS202F', 'data', 29, 16]];
 
   function cataloguePlace(name) {
     for (var k = 0; k < CATALOGUE.length; k++) {
@@ -275,11 +278,9 @@
   var LAYOUT_TRACKS = 80;
   var LAYOUT_SECTORS = 16;
   var SECTOR_SIZE = 256;
-  // Where each file starts, [track, R]: it runs over length / 256 sectors, R 1 to 16 of a track,
-  // then R 1 of the next track index (the other head, or head 0 of the next cylinder).
-  var FILE_STARTS = {OP: [42, 1], VOICE: [1, 1], MUS100P: [2, 9], MUS100F: [2, 1], MUS101F: [1, 5],
-                     MUS102F: [1, 9], MUS103F: [1, 13], MUS104F: [3, 1],
-                     VOICE2: [29, 5], MUS201F: [29, 9], MUS202F: [29, 16]};
+  // Where each file starts, [track, R], from the catalogue.
+  var FILE_STARTS = {};
+  CATALOGUE.forEach(function (entry) { FILE_STARTS[entry[0]] = [entry[2], entry[3]]; });
   // The images of a best copy, in image order, as --map keys them.
   var IMAGE_KEYS = '123456789abcdefghijklmnopqrstuvwxyz';
   // The grid, in the SVG's own units: a cell and the step from one to the next, the room for the
