@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "job/catalogue.h"
+#include "report/messages.h"
 #include "report/version.h"
 
 namespace {
@@ -26,64 +27,37 @@ enum class OptionId { OutputDirectory, List, Json, Map, Encoding, Color, Help, V
 struct Option {
     const char* longName;
     const char* valueName;  // null: the option takes no value
-    const char* help;       // lines after the first are indented under the first
-    const char* needs;      // for an option with a value given none: what it needs
+    Message help;           // lines after the first are indented under the first
+    Message needs;          // for an option with a value given none: what it needs
     OptionId id;
     char shortName;         // 0: none
 };
 
 constexpr Option kOptions[] = {
-    {"output-dir", "DIR",
-     "write the files into DIR, created with its parents if\nmissing (default: the current directory)",
-     "' needs a directory", OptionId::OutputDirectory, 'o'},
-    {"list", nullptr, "show the disks of each IMAGE and the files each would\ngive; write no file", nullptr,
-     OptionId::List, 'l'},
-    {"json", nullptr, "list as one JSON document, for programs (implies\n--list)", nullptr, OptionId::Json, 'j'},
-    {"map", nullptr, "list, and draw a map of every disk, one character a\nsector (implies --list)", nullptr, OptionId::Map,
-     'm'},
-    {"encoding", "ENC",
-     "how messages are written: auto (the default), shift_jis\nor utf-8",
-     "' needs an encoding: auto, shift_jis or utf-8", OptionId::Encoding, 0},
-    {"color", "WHEN", "colour the map and the warnings: auto (on a terminal,\nunless NO_COLOR is set), always or never",
-     "' needs auto, always or never", OptionId::Color, 0},
-    {"help", nullptr, "show this help and exit", nullptr, OptionId::Help, 'h'},
-    {"version", nullptr, "show the version and licence and exit", nullptr, OptionId::Version, 0},
+    {"output-dir", "DIR", Message::HelpOutputDirectory, Message::NeedsDirectory, OptionId::OutputDirectory, 'o'},
+    {"list", nullptr, Message::HelpList, Message::Count, OptionId::List, 'l'},
+    {"json", nullptr, Message::HelpJson, Message::Count, OptionId::Json, 'j'},
+    {"map", nullptr, Message::HelpMap, Message::Count, OptionId::Map, 'm'},
+    {"encoding", "ENC", Message::HelpEncoding, Message::NeedsEncoding, OptionId::Encoding, 0},
+    {"color", "WHEN", Message::HelpColor, Message::NeedsColor, OptionId::Color, 0},
+    {"help", nullptr, Message::HelpHelp, Message::Count, OptionId::Help, 'h'},
+    {"version", nullptr, Message::HelpVersion, Message::Count, OptionId::Version, 0},
 };
 
-constexpr char kHelpIntroduction[] =
-    "Usage: d88extract [OPTION]... IMAGE...\n"
-    "Copies the fixed sector runs of the game's program disk and data disk in D88\n"
-    "floppy-disk images (or archives or folders of them) into eleven raw files.\n"
-    "\n";
-
-constexpr char kHelpEndOfOptions[] =
-    "  --                    end of options: every further argument is an image,\n"
-    "                        even if it starts with '-'\n";
-
-// The files, from the catalogue: each name after a space, between these.
-constexpr char kHelpFilesStart[] = "\nFiles:";
+// The files, from the catalogue: each name after a space, between the help's words for them.
 constexpr char kHelpFileName[] = " %s";
-constexpr char kHelpProgramFilesEnd[] = " (program disk),\n      ";
-constexpr char kHelpDataFilesEnd[] = " (data disk). Existing files are replaced whole.\n";
-
-// The exit status, and where the rest is told: the manual page, or README.txt in the Windows zip.
-constexpr char kHelpStatus[] =
-    "\n"
-    "Exit status: 0 when every file of a recognised disk was written in full, also\n"
-    "when no disk was recognised; 1 on an error or when bytes were written as zeros.\n"
-    "\n"
-    "Full documentation: see 'man d88extract' (on Windows: README.txt).\n";
 
 constexpr int kHelpColumn = 24;
 
+// An option error's words before and after the option or value as given.
 struct Problem {
-    const char* before;
-    const char* after;
+    Message before;
+    Message after;
 };
-constexpr Problem kUnknownOption = {"unknown option '", "'"};
-constexpr Problem kUnknownEncoding = {"unknown encoding '", "': use auto, shift_jis or utf-8"};
-constexpr Problem kUnwantedValue = {"option '", "' takes no value"};
-constexpr Problem kUnknownColor = {"unknown colour choice '", "': use auto, always or never"};
+constexpr Problem kUnknownOption = {Message::UnknownOptionBefore, Message::UnknownOptionAfter};
+constexpr Problem kUnknownEncoding = {Message::UnknownEncodingBefore, Message::UnknownEncodingAfter};
+constexpr Problem kUnwantedValue = {Message::UnwantedValueBefore, Message::UnwantedValueAfter};
+constexpr Problem kUnknownColor = {Message::UnknownColorBefore, Message::UnknownColorAfter};
 
 // A choice given by one of its names, in any case: the entry of `names` whose text it is.
 template <typename Choice>
@@ -141,9 +115,9 @@ struct Parser {
         if (result.kind == CommandKind::OptionError)
             return;  // the first problem is the one reported
         result.kind = CommandKind::OptionError;
-        result.problemBefore = problem.before;
+        result.problemBefore = words(problem.before);
         result.option = option;
-        result.problemAfter = problem.after;
+        result.problemAfter = words(problem.after);
     }
 
     void apply(const Option& option, const char* value)
@@ -237,7 +211,7 @@ struct Parser {
     int valueFromNext(const Option& option, char** argv, int at, int argc)
     {
         if (at + 1 >= argc) {
-            fail({"option '", option.needs}, argv[at]);
+            fail({Message::NeedsValueBefore, option.needs}, argv[at]);
             return 1;
         }
         apply(option, argv[at + 1]);
@@ -285,7 +259,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
 
 void printHelp(TextOut& out)
 {
-    out.text(kHelpIntroduction);
+    out.text(words(Message::HelpIntroduction));
     for (const Option& option : kOptions) {
         char names[64];
         if (option.shortName != 0) {
@@ -296,22 +270,23 @@ void printHelp(TextOut& out)
                           option.valueName != nullptr ? option.valueName : "");
         }
         out.print("%-*s", kHelpColumn, names);
-        for (const char* line = option.help; *line != '\0';) {
+        const char* help = words(option.help);
+        for (const char* line = help; *line != '\0';) {
             const char* end = std::strchr(line, '\n');
             const int length = end != nullptr ? int(end - line) : int(std::strlen(line));
-            out.print("%s%.*s\n", line == option.help ? "" : "                        ", length, line);
+            out.print("%s%.*s\n", line == help ? "" : "                        ", length, line);
             line += length + (end != nullptr ? 1 : 0);
         }
     }
-    out.text(kHelpEndOfOptions);
-    out.text(kHelpFilesStart);
+    out.text(words(Message::HelpEndOfOptions));
+    out.text(words(Message::HelpFilesStart));
     for (const ExtractEntry& file : filesOf(DiskKind::Program))
         out.print(kHelpFileName, file.name);
-    out.text(kHelpProgramFilesEnd);
+    out.text(words(Message::HelpProgramFilesEnd));
     for (const ExtractEntry& file : filesOf(DiskKind::Data))
         out.print(kHelpFileName, file.name);
-    out.text(kHelpDataFilesEnd);
-    out.text(kHelpStatus);
+    out.text(words(Message::HelpDataFilesEnd));
+    out.text(words(Message::HelpStatus));
 }
 
 void printVersion(TextOut& out)

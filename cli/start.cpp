@@ -155,6 +155,6 @@ void finishStart(Run& run, StartMode mode)
         run.out.text("\n");
         break;
     }
-    run.out.text(kPressAnyKeyMessage);
+    run.out.text(words(Message::PressAnyKeyMessage));
     run.waitsForKey = true;
 }

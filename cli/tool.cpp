@@ -31,14 +31,14 @@ void printUsage(TextOut& err, const char* program)
 // A listing's words, apart: their objects never sit in the frame of an extraction.
 __attribute__((noinline)) int listAsText(Run& run, const Settings& settings, bool several)
 {
-    TextListing words(run.out, run.err, several, settings.map);
-    return listImages(run.job, settings.images, settings.imageCount, words);
+    TextListing listing(run.out, run.err, several, settings.map);
+    return listImages(run.job, settings.images, settings.imageCount, listing);
 }
 
 __attribute__((noinline)) int listAsJson(Run& run, const Settings& settings)
 {
-    JsonListing words(run.out, run.err, settings.map);
-    return listImages(run.job, settings.images, settings.imageCount, words);
+    JsonListing listing(run.out, run.err, settings.map);
+    return listImages(run.job, settings.images, settings.imageCount, listing);
 }
 
 // The job with the words the settings ask for.
@@ -52,8 +52,8 @@ int runImages(Run& run, const Settings& settings, StartMode mode)
         return listAsText(run, settings, several);
     }
     // Dropped on the program, the window's last lines are the verdict's.
-    ExtractionText words(run.out, run.err, several, mode == StartMode::Dropped);
-    return extractImages(run.job, settings.images, settings.imageCount, words);
+    ExtractionText lines(run.out, run.err, several, mode == StartMode::Dropped);
+    return extractImages(run.job, settings.images, settings.imageCount, lines);
 }
 
 }  // namespace
@@ -65,6 +65,8 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
     if (program == nullptr)
         program = "d88extract";
 
+    // The tool's own words in the language the user reads, from the option errors on.
+    setLanguage(platform::readsJapanese() ? Language::Japanese : Language::English);
     const ParsedCommandLine command = parseCommandLine(argc, argv);
     // Each stream's encoding, chosen once, before anything is written.
     const EncodingChoice encoding = command.settings.encoding;
@@ -96,23 +98,23 @@ int runTool(Run& run, int argc, char** argv, const char* programName)
         run.err.text(command.problemAfter);
         run.err.text("\n");
         printUsage(run.err, program);
-        run.err.text(kHelpHintStart);
+        run.err.text(words(Message::HelpHintStart));
         run.err.name(program, NameSource::Given);
-        run.err.text(kHelpHintEnd);
+        run.err.text(words(Message::HelpHintEnd));
         status = 1;
         break;
     case CommandKind::WrongCount:
         // Double-clicked: what the tool is for, in place of a usage line that nobody asked for.
         if (mode == StartMode::Opened) {
-            run.out.text(kOpenedText);
+            run.out.text(words(Message::OpenedText));
             break;
         }
         printUsage(run.err, program);
         // A person at a terminal learns where the rest is; a script reads the line as it always was.
         if (run.err.onScreen()) {
-            run.err.text(kHelpHintStart);
+            run.err.text(words(Message::HelpHintStart));
             run.err.name(program, NameSource::Given);
-            run.err.text(kHelpHintEnd);
+            run.err.text(words(Message::HelpHintEnd));
         }
         status = 1;
         break;

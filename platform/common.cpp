@@ -2,6 +2,7 @@
 #include "platform/common.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -25,6 +26,42 @@ bool temporaryName(char* out, size_t capacity, const char* path, long processId,
 const char* errorText(int error)
 {
     return std::strerror(error);
+}
+
+namespace {
+
+const char* setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The C locale, which reads no language (C.UTF-8 and the like are a character set alone).
+bool plainLocale(const char* locale)
+{
+    return std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
+}
+
+}  // namespace
+
+bool readsJapanese()
+{
+    const int page = pageLanguage();
+    if (page >= 0)
+        return page == 1;
+    const char* locale = setting("LC_ALL");
+    if (locale == nullptr)
+        locale = setting("LC_MESSAGES");
+    if (locale == nullptr)
+        locale = setting("LANG");
+    if (locale != nullptr && plainLocale(locale))
+        return false;
+    const char* language = setting("LANGUAGE");
+    if (language == nullptr)
+        language = locale;
+    if (language == nullptr)
+        return interfaceJapanese();
+    return language[0] == 'j' && language[1] == 'a';
 }
 
 }  // namespace platform

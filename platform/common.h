@@ -1,5 +1,6 @@
 // What the POSIX and the Windows implementations of platform.h (posix.cpp, windows.cpp) share,
-// defined in common.cpp. For those two files only: callers use platform.h.
+// defined in common.cpp, and what each of the platform's files gives the others. For platform/
+// only: callers use platform.h.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,12 @@ constexpr int kTemporaryAttempts = 100;
 // `path` + ".d88extract-<processId>.tmp", or ".d88extract-<processId>-<attempt>.tmp" after the
 // first. False when it does not fit in `capacity` bytes.
 bool temporaryName(char* out, size_t capacity, const char* path, long processId, int attempt);
+
+// The language the browser page shows (page_web.cpp): 1 Japanese, 0 English, -1 none (outside the
+// page, page_none.cpp).
+int pageLanguage();
+// The user's interface language when no variable of the environment says one: true for Japanese
+// (Windows: GetUserDefaultUILanguage; elsewhere never).
+bool interfaceJapanese();
 
 }  // namespace platform

@@ -152,6 +152,14 @@ void noteProgress(int64_t filesRead, int64_t filesFound, int64_t bytesRead, cons
 // The system's text for an errno value.
 const char* errorText(int error);
 
+// Whether the user reads Japanese, for the tool's own words. The first of LANGUAGE, LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty decides: Japanese when it begins with "ja". A
+// locale of C or POSIX (the first of LC_ALL, LC_MESSAGES and LANG that is set) is English whatever
+// LANGUAGE says, as gettext has it, so that a script's LC_ALL=C reads the lines it always read.
+// With none set, on Windows the user's interface language decides. In the browser page the
+// language the page shows decides first. No locale need be installed.
+bool readsJapanese();
+
 // Creates the directory `path` and any missing parents. Returns 0 when `path` is a directory
 // afterwards, otherwise the reason (ENOTDIR when a file stands in the way).
 int makeDirectories(const char* path);

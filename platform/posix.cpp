@@ -176,6 +176,11 @@ bool desktopFolder(char*, size_t)
     return false;
 }
 
+bool interfaceJapanese()
+{
+    return false;  // the environment's variables are the user's settings here
+}
+
 bool joinPath(const char* folder, const char* name, char* out, size_t capacity)
 {
     const size_t length = std::strlen(folder);

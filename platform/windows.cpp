@@ -500,6 +500,11 @@ bool temporaryFolder(char* out, size_t capacity)
     return folderText(longLength > 0 && longLength < kMaxPath ? longForm : folder, out, capacity);
 }
 
+bool interfaceJapanese()
+{
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
 bool desktopFolder(char* out, size_t capacity)
 {
     // Shell32 and the libraries it needs are loaded for this alone, not into every run.

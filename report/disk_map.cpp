@@ -89,7 +89,7 @@ void printCylinders(TextOut& out, int32_t first, int32_t end)
     }
     for (int32_t k = end - first - 1; k >= 0 && tens[k] == ' '; --k)
         tens[k] = '\0';
-    out.print(kMapCylinderTens, tens);
+    out.print(words(Message::MapCylinderTens), tens);
     out.print(kMapCylinderUnits, units);
 }
 
@@ -177,7 +177,7 @@ void DiskMap::draw(TextOut& out, DiskKind kind) const
 
 void printMapLegend(TextOut& out)
 {
-    out.text(kMapLegend);
+    out.text(words(Message::MapLegend));
 }
 
 void printFileName(TextOut& out, const ExtractEntry& file)
@@ -192,11 +192,11 @@ void printFileName(TextOut& out, const ExtractEntry& file)
 void printFileSpan(TextOut& out, const ExtractEntry& file)
 {
     if (file.length == kSectorSize) {
-        out.print(kMapFileSector, unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector));
+        out.print(words(Message::MapFileSector), unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector));
         return;
     }
     const RunSector last = runSector(file, file.length / kSectorSize - 1);
-    out.print(kMapFileSpan, unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector),
+    out.print(words(Message::MapFileSpan), unsigned(file.track >> 1), unsigned(file.track & 1), unsigned(file.sector),
               unsigned(last.track >> 1), unsigned(last.track & 1), unsigned(last.r));
 }
 
@@ -239,14 +239,14 @@ void drawBestCopyMap(TextOut& out, const BestCopy& best)
             ++k;
         return k < int32_t(sizeof kKeys - 1) ? kKeys[k] : '*';
     };
-    out.text(kMapBestHeading);
+    out.text(words(Message::MapBestHeading));
     for (const DiskKind kind : {DiskKind::Program, DiskKind::Data}) {
         bool shown = false;
         for (const ExtractEntry& file : filesOf(kind))
             shown = shown || best.givenBySeveral(file);
         if (!shown)
             continue;
-        out.text(kind == DiskKind::Program ? kMapBestProgram : kMapBestData);
+        out.text(kind == DiskKind::Program ? words(Message::MapBestProgram) : words(Message::MapBestData));
         printCylinders(out, 0, kBandCylinders);
         for (int32_t h = 0; h < 2; ++h) {
             for (int32_t r = 1; r <= kLayoutSectors; ++r) {

@@ -9,11 +9,6 @@
 
 namespace {
 
-const char* sectorsWord(int32_t count)
-{
-    return count == 1 ? "sector" : "sectors";
-}
-
 // The images that gave the copy before: "a.d88, b.d88".
 void printEarlier(TextOut& out, const BestCopy& best, const OfferResult& result)
 {
@@ -53,32 +48,33 @@ void printMerge(TextOut& err, const WrittenFile& written)
                 list.sectors[list.count++] = sectors[s].mark;
         }
         if (!taken) {
-            err.print(kTakenFromMessage, file.name, long(list.count), sectorsWord(list.count));
+            err.print(words(Message::TakenFromMessage), file.name, long(list.count), plural(list.count, Message::SectorOne));
         } else {
-            err.print(kTakenFromFurther, long(list.count));
+            err.print(words(Message::TakenFromFurther), long(list.count));
         }
         taken = true;
         err.name(best.source(group.slot).name());
+        err.text(words(Message::TakenFromNameEnd));
         err.text(kTakenSectorsStart);
         printSectorIds(err, list);
         err.text(kTakenSectorsEnd);
     }
     if (!taken) {
-        err.print(kReplacedByMessage, file.name);
+        err.print(words(Message::ReplacedByMessage), file.name);
         err.name(written.image);
-        err.text(kAlsoGivenByMessage);
+        err.text(words(Message::AlsoGivenByMessage));
         printEarlier(err, best, result);
-        err.text(kAlsoGivenByClose);
+        err.text(words(Message::AlsoGivenByClose));
     }
     best.remaining(file, Standing::Marked, list);
     if (list.count > 0) {
-        err.text(kMarkedInEveryDump);
+        err.text(words(Message::MarkedInEveryDump));
         printMarkedSectors(err, list);
     }
     FileGaps gaps;
     best.gaps(file, gaps);
     if (gaps.count > 0) {
-        err.text(kMissingInEveryDump);
+        err.text(words(Message::MissingInEveryDump));
         printGaps(err, gaps);
     }
     err.text(kLineEnd);
@@ -98,7 +94,7 @@ void ExtractionText::directoryFailed(const char* directory, int error)
 {
     err.colour(kColourError);
     err.name(directory, NameSource::Given);
-    err.print(kOutputDirectoryMessage, platform::errorText(error));
+    err.print(words(Message::OutputDirectoryMessage), platform::errorText(error));
     err.colour(kColourEnd);
 }
 
@@ -140,9 +136,9 @@ void ExtractionText::fileRead(const ExtractEntry& file, const FileGaps& gaps)
     out.print(kCuttingMessage, file.name);
     if (gaps.bytes > 0) {
         err.colour(kColourError);
-        err.print(kShortReadMessage, file.name, long(gaps.bytes), long(file.length));
+        err.print(words(Message::ShortReadMessage), file.name, long(gaps.bytes), long(file.length));
         printGaps(err, gaps);
-        err.text(kShortReadEnd);
+        err.text(words(Message::ShortReadEnd));
         err.colour(kColourEnd);
     }
 }
@@ -155,7 +151,7 @@ void ExtractionText::fileUnchanged(const ExtractEntry& file)
 void ExtractionText::fileNotWritten(const ExtractEntry& file, int error)
 {
     err.colour(kColourError);
-    err.print(kWriteFailedMessage, file.name, platform::errorText(error));
+    err.print(words(Message::WriteFailedMessage), file.name, platform::errorText(error));
     err.colour(kColourEnd);
 }
 
@@ -166,9 +162,9 @@ void ExtractionText::fileWritten(const WrittenFile& written)
     // A merged file's line says what stays marked in every dump instead.
     if (written.outcome != FileOutcome::Merged && written.outcome != FileOutcome::Same && written.marks.total > 0) {
         err.colour(kColourWarning);
-        err.print(kMarkedSectorsMessage, file.name, long(written.marks.total), sectorsWord(written.marks.total));
+        err.print(words(Message::MarkedSectorsMessage), file.name, long(written.marks.total), plural(written.marks.total, Message::SectorOne));
         printMarkedSectors(err, written.marks);
-        err.text(kMarkedSectorsEnd);
+        err.text(words(Message::MarkedSectorsEnd));
         err.colour(kColourEnd);
     }
     switch (written.outcome) {
@@ -181,20 +177,20 @@ void ExtractionText::fileWritten(const WrittenFile& written)
         printMerge(err, written);
         break;
     case FileOutcome::Differs:
-        err.print(kDiffersStart, file.name);
+        err.print(words(Message::DiffersStart), file.name);
         err.name(written.image);
-        err.text(kDiffersFrom);
+        err.text(words(Message::DiffersFrom));
         printEarlier(err, written.best, *written.offer);
-        err.print(kDiffersIn, long(written.offer->differing), sectorsWord(written.offer->differing));
+        err.print(words(Message::DiffersIn), long(written.offer->differing), plural(written.offer->differing, Message::SectorOne));
         err.name(written.image);
-        err.text(kDiffersKept);
+        err.text(words(Message::DiffersKept));
         break;
     case FileOutcome::Replaced:
-        err.print(kReplacedByMessage, file.name);
+        err.print(words(Message::ReplacedByMessage), file.name);
         err.name(written.image);
-        err.text(kAlsoGivenByMessage);
+        err.text(words(Message::AlsoGivenByMessage));
         printEarlier(err, written.best, *written.offer);
-        err.text(kAlsoGivenByEnd);
+        err.text(words(Message::AlsoGivenByEnd));
         break;
     }
 }

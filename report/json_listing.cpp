@@ -62,7 +62,7 @@ void writeName(JsonWriter& json, const char* name, bool stored)
 void writeMark(JsonWriter& json, const SectorMark& mark)
 {
     char what[96];
-    describeMark(mark, what, sizeof what);
+    describeMark(mark, what, sizeof what, Language::English);
     json.beginObject();
     json.field("c", mark.c);
     json.field("h", mark.h);
@@ -259,14 +259,14 @@ void JsonListing::writeImage(const ImageSurvey& survey, TrackWalk& tracks)
     if (survey.problem != Inputs::Kind::Image) {
         json.beginObject();
         json.field("kind", problemKindName(survey.problem));
-        json.field("reason", problemReason(survey.problem, survey.problemReason));
+        json.field("reason", problemReason(survey.problem, survey.problemReason, Language::English));
         if (survey.problemTarget != nullptr)
             json.field("target", survey.problemTarget);
         json.endObject();
     } else if (!survey.opened || survey.readError != 0) {
         json.beginObject();
         json.field("kind", survey.opened ? "read" : "open");
-        json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError));
+        json.field("reason", openFailureReason(survey.opened ? survey.readError : survey.openError, Language::English));
         json.endObject();
     } else if (survey.archiveFailure != nullptr) {
         json.beginObject();

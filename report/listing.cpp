@@ -25,11 +25,11 @@ void printMedia(TextOut& out, int32_t media)
 void printProtection(TextOut& out, int32_t flag)
 {
     if (flag == kWritable) {
-        out.text(kListWritable);
+        out.text(words(Message::ListWritable));
     } else if (flag == kWriteProtected) {
-        out.text(kListWriteProtected);
+        out.text(words(Message::ListWriteProtected));
     } else {
-        out.print(kListWriteProtectByte, unsigned(flag));
+        out.print(words(Message::ListWriteProtectByte), unsigned(flag));
     }
 }
 
@@ -44,11 +44,11 @@ void printFileBytes(TextOut& out, const ExtractEntry& file, const FileGaps& gaps
         out.text(file.name);
     }
     if (gaps.bytes == 0) {
-        out.print(kListFileComplete, long(file.length));
+        out.print(words(Message::ListFileComplete), long(file.length));
     } else {
-        out.print(kListFileShort, long(file.length), long(gaps.bytes));
+        out.print(words(Message::ListFileShort), long(file.length), long(gaps.bytes));
         printGaps(out, gaps);
-        out.text(kListFileShortEnd);
+        out.text(words(Message::ListFileShortEnd));
     }
     if (map)
         printFileSpan(out, file);
@@ -58,20 +58,20 @@ const char* kindText(DiskKind kind)
 {
     switch (kind) {
     case DiskKind::Program:
-        return kListProgramDisk;
+        return words(Message::ListProgramDisk);
     case DiskKind::Data:
-        return kListDataDisk;
+        return words(Message::ListDataDisk);
     case DiskKind::Neither:
         break;
     }
-    return kListNeitherDisk;
+    return words(Message::ListNeitherDisk);
 }
 
 void printFile(TextOut& out, const FileSurvey& file, bool map)
 {
     printFileBytes(out, *file.file, file.gaps, map);
     if (file.marks.total > 0) {
-        out.print(kListMarkedSectors, long(file.marks.total), file.marks.total == 1 ? "sector" : "sectors");
+        out.print(words(Message::ListMarkedSectors), long(file.marks.total), plural(file.marks.total, Message::SectorOne));
         printMarkedSectors(out, file.marks);
     }
     out.text(kLineEnd);
@@ -100,14 +100,14 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
     out.text(kLineEnd);
     const BestCopy::Sector* sectors = best.sectors(file);
     if (best.differing(file) > 0) {
-        out.text(kListKeptWhole);
+        out.text(words(Message::ListKeptWhole));
         out.name(best.source(sectors[0].source).name());
-        out.print(kListKeptWholeEnd, long(best.differing(file)), best.differing(file) == 1 ? "sector" : "sectors");
+        out.print(words(Message::ListKeptWholeEnd), long(best.differing(file)), plural(best.differing(file), Message::SectorOne));
     }
     for (SectorGroup group{}; best.nextGroup(file, group);) {
-        out.print(kListFromStart, long(group.count), group.count == 1 ? "sector" : "sectors");
+        out.print(words(Message::ListFromStart), long(group.count), plural(group.count, Message::SectorOne));
         out.name(best.source(group.slot).name());
-        out.print(kListFromDisk, long(group.disk));
+        out.print(words(Message::ListFromDisk), long(group.disk));
         printRanges(out, best, file, group);
         out.text(kLineEnd);
     }
@@ -118,12 +118,12 @@ void printSeveralFile(TextOut& out, const BestCopy& best, const ExtractEntry& fi
     RunMarks list{};
     best.remaining(file, Standing::Marked, list);
     if (list.count > 0) {
-        out.text(kListMarkedInEveryDump);
+        out.text(words(Message::ListMarkedInEveryDump));
         printMarkedSectors(out, list);
         out.text(kLineEnd);
     }
     if (gaps.count > 0) {
-        out.text(kListMissingInEveryDump);
+        out.text(words(Message::ListMissingInEveryDump));
         printGaps(out, gaps);
         out.text(kLineEnd);
     }
@@ -139,7 +139,7 @@ void printSeveralListing(TextOut& out, const BestCopy& best)
             if (!best.givenBySeveral(file))
                 continue;
             if (!headed)
-                out.text(kListSeveralHeading);
+                out.text(words(Message::ListSeveralHeading));
             headed = true;
             printSeveralFile(out, best, file);
         }
@@ -153,19 +153,19 @@ void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey, bool ma
     if (!survey.opened || survey.problem != Inputs::Kind::Image)
         return;
     if (survey.disksFound == 0 && survey.readError == 0)
-        out.text(kListNoDisk);
+        out.text(words(Message::ListNoDisk));
     for (int32_t d = 0; d < survey.diskCount; ++d) {
         const DiskSurvey& disk = survey.disks[d];
         if (survey.format == D88Image::Format::Raw2D) {
             // The raw image stores no offset, write-protect flag or name: only what it is.
-            out.print(kListRawDisk, long(disk.index), long(disk.size));
+            out.print(words(Message::ListRawDisk), long(disk.index), long(disk.size));
             printMedia(out, disk.media);
         } else {
-            out.print(kListDisk, long(disk.index), long(disk.offset), long(disk.size));
+            out.print(words(Message::ListDisk), long(disk.index), long(disk.offset), long(disk.size));
             printMedia(out, disk.media);
-            out.text(kListFieldSeparator);
+            out.text(words(Message::ListFieldSeparator));
             printProtection(out, disk.protection);
-            out.text(kListDiskName);
+            out.text(words(Message::ListDiskName));
             out.diskName(disk.name);
         }
         out.text(kindText(disk.kind));
@@ -175,7 +175,7 @@ void printListing(TextOut& out, TextOut& err, const ImageSurvey& survey, bool ma
     }
     if (survey.readError != 0)
         return;
-    out.print(kListDisksFound, long(survey.disksFound), survey.disksFound == 1 ? "" : "s", long(survey.recognised));
+    out.print(words(Message::ListDisksFound), long(survey.disksFound), plural(survey.disksFound, Message::DiskOne), long(survey.recognised));
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ void TextListing::image(const ImageSurvey& survey, TrackWalk& tracks)
         return;
     for (int32_t d = 0; d < survey.diskCount; ++d) {
         const DiskSurvey& disk = survey.disks[d];
-        out.print(kMapHeading, long(disk.index));
+        out.print(words(Message::MapHeading), long(disk.index));
         printMapLegend(out);
         diskMap.clear();
         tracks.walk(disk.index, diskMap);
@@ -273,9 +273,9 @@ void TextListing::closed()
         return;
     if (!counted) {
         err.text(kVerdictStart);
-        err.print(kListClosingImages, long(images), images == 1 ? "image" : "images", long(recognised),
-                  recognised == 1 ? "disk" : "disks");
-        err.text(kVerdictAfterCount);
+        err.print(words(Message::ListClosingImages), long(images), plural(images, Message::ImageOne), long(recognised),
+                  plural(recognised, Message::DiskOne));
+        err.text(words(Message::VerdictAfterCount));
     }
     int32_t given = 0;
     int32_t complete = 0;
@@ -291,18 +291,18 @@ void TextListing::closed()
         complete += lacking[f] ? 0 : 1;
     }
     if (given == 0) {
-        err.text(kListNothingFound);
+        err.text(words(Message::ListNothingFound));
         err.text(kLineEnd);
         return;
     }
-    err.print(kListClosingFiles, long(given), given == 1 ? "file" : "files");
+    err.print(words(Message::ListClosingFiles), long(given), plural(given, Message::FileOne));
     printComplete(err, complete, given);
     for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
         if (!lacking[f])
             continue;
         const ExtractEntry& file = catalogueFile(f);
         best->gaps(file, gaps);
-        err.print(kVerdictLacks, file.name);
+        err.print(words(Message::VerdictLacks), file.name);
         printGaps(err, gaps, true);
     }
     err.text(kLineEnd);

@@ -34,7 +34,7 @@ void ProgressLine::update(const Progress& progress)
         return;
     drawnAt = now;
     char prefix[128];
-    std::snprintf(prefix, sizeof prefix, kProgressLine, static_cast<long long>(progress.filesRead),
+    std::snprintf(prefix, sizeof prefix, words(Message::ProgressLine), static_cast<long long>(progress.filesRead),
                   static_cast<long long>(progress.filesFound), static_cast<long long>(progress.bytesRead / 1000000));
     // What standard output holds of its line goes out first, or it would land after the status.
     std::fflush(out.stream());
@@ -48,7 +48,7 @@ void ProgressLine::finish(int64_t filesRead, int64_t filesFound, bool lineGoesOn
     err.eraseStatus();
     out.eraseStatusOf(nullptr);
     err.eraseStatusOf(nullptr);
-    err.print(kCollectionReadMessage, static_cast<long long>(filesRead), filesRead == 1 ? "file" : "files",
+    err.print(words(Message::CollectionReadMessage), static_cast<long long>(filesRead), plural(filesRead, Message::FileOne),
               static_cast<long long>(filesFound));
-    err.text(lineGoesOn ? kVerdictAfterCount : kLineEnd);
+    err.text(lineGoesOn ? words(Message::VerdictAfterCount) : kLineEnd);
 }

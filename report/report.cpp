@@ -19,7 +19,7 @@ int withStreamStatus(TextOut& out, TextOut& err, int status)
     const int error = errno != 0 ? errno : EIO;
     // A reader that has gone (head, a pager quit) wants nothing more: the status says it.
     if (outFailed && !platform::isClosedPipe(out.stream(), error))
-        err.print(kStandardOutputFailedMessage, platform::errorText(error));
+        err.print(words(Message::StandardOutputFailedMessage), platform::errorText(error));
     const bool errFailed = !err.flush();
     return outFailed || errFailed ? 1 : status;
 }
@@ -30,7 +30,7 @@ void reportReadError(TextOut& err, const ImageName& image, int error)
         return;
     err.colour(kColourError);
     err.name(image);
-    err.print(kReadFailedMessage, platform::errorText(error));
+    err.print(words(Message::ReadFailedMessage), platform::errorText(error));
     err.colour(kColourEnd);
 }
 
@@ -74,49 +74,66 @@ struct WordsText {
     const char* lineFormat;
 };
 
-WordsText textOf(ProblemWords words)
+WordsText textOf(ProblemWords problem)
 {
-    switch (words) {
+    switch (problem) {
     case ProblemWords::CannotOpen:
-        return {"open", kListOpenFailedMessage};
+        return {"open", words(Message::ListOpenFailedMessage)};
     case ProblemWords::NotRead:
-        return {"notRead", kNotReadMessage};
+        return {"notRead", words(Message::NotReadMessage)};
     case ProblemWords::Warning:
-        return {"warning", kWarningMessage};
+        return {"warning", words(Message::WarningMessage)};
     case ProblemWords::CannotRead:
         break;
     }
-    return {"read", kReadFailedMessage};
+    return {"read", words(Message::ReadFailedMessage)};
 }
 
 }  // namespace
+
+// The reasons the archive reader gives in its own words (libarchive's are as it gives them).
+struct OwnReason {
+    const char* english;
+    Message message;
+};
+constexpr OwnReason kOwnReasons[] = {
+    {"a symbolic link", Message::ReasonSymbolicLink},
+    {"a hard link", Message::ReasonHardLink},
+    {"a device", Message::ReasonDevice},
+    {"a FIFO", Message::ReasonFifo},
+    {"not a regular file", Message::NotRegularFile},
+    {"begins in an earlier volume", Message::ReasonEarlierVolume},
+    {"goes on in a later volume", Message::ReasonLaterVolume},
+    {"encrypted", Message::ReasonEncrypted},
+    {"damaged archive", Message::ReasonDamagedArchive},
+};
 
 const char* problemKindName(Inputs::Kind kind)
 {
     return textOf(wordsOf(kind)).jsonKind;
 }
 
-const char* problemReason(Inputs::Kind kind, const char* reason)
+const char* problemReason(Inputs::Kind kind, const char* reason, Language language)
 {
     switch (kind) {
     case Inputs::Kind::NoSuchMember:
-        return kNoSuchMemberReason;
+        return words(Message::NoSuchMemberReason, language);
     case Inputs::Kind::MemberTooLarge:
-        return kMemberTooLargeReason;
+        return words(Message::MemberTooLargeReason, language);
     case Inputs::Kind::ArchiveExhausted:
-        return kArchiveExhaustedReason;
+        return words(Message::ArchiveExhaustedReason, language);
     case Inputs::Kind::PassedOver:
-        return kPassedOverReason;
+        return words(Message::PassedOverReason, language);
     case Inputs::Kind::FolderLoop:
-        return kFolderLoopReason;
+        return words(Message::FolderLoopReason, language);
     case Inputs::Kind::FolderTooLarge:
-        return kFolderTooLargeReason;
+        return words(Message::FolderTooLargeReason, language);
     case Inputs::Kind::TooDeep:
-        return kTooDeepReason;
+        return words(Message::TooDeepReason, language);
     case Inputs::Kind::FolderSeen:
-        return kFolderSeenReason;
+        return words(Message::FolderSeenReason, language);
     case Inputs::Kind::FolderTooMany:
-        return kFolderTooManyReason;
+        return words(Message::FolderTooManyReason, language);
     case Inputs::Kind::Image:
     case Inputs::Kind::OpenFailed:
     case Inputs::Kind::MemberFailed:
@@ -127,65 +144,76 @@ const char* problemReason(Inputs::Kind kind, const char* reason)
     case Inputs::Kind::ArchiveBroken:
         break;
     }
-    return reason;
+    return ownReason(reason, language);
 }
 
 void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind, const char* reason,
                         const char* target)
 {
-    const ProblemWords words = wordsOf(kind);
-    err.colour(words == ProblemWords::CannotOpen || words == ProblemWords::CannotRead ? kColourError : kColourWarning);
+    const ProblemWords problem = wordsOf(kind);
+    err.colour(problem == ProblemWords::CannotOpen || problem == ProblemWords::CannotRead ? kColourError : kColourWarning);
     err.name(image);
     if (target != nullptr) {
         // A link's target is a name from the archive; the first path of a folder read twice, from
         // the folders walked.
         const bool folder = kind == Inputs::Kind::FolderSeen;
-        err.print(folder ? kNotReadSeenMessage : kNotReadLinkMessage, problemReason(kind, reason));
+        err.print(folder ? words(Message::NotReadSeenMessage) : words(Message::NotReadLinkMessage), problemReason(kind, reason, runLanguage()));
         err.name(target, folder ? NameSource::Folder : NameSource::Archive);
         err.text(kLineEnd);
     } else {
-        err.print(textOf(words).lineFormat, problemReason(kind, reason));
+        err.print(textOf(problem).lineFormat, problemReason(kind, reason, runLanguage()));
     }
     err.colour(kColourEnd);
+}
+
+const char* ownReason(const char* reason, Language language)
+{
+    if (reason == nullptr || language == Language::English)
+        return reason;
+    for (const OwnReason& own : kOwnReasons) {
+        if (std::strcmp(reason, own.english) == 0)
+            return words(own.message, language);
+    }
+    return reason;
 }
 
 void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason)
 {
     err.colour(kColourError);
     err.name(image);
-    err.print(kReadFailedMessage, reason);
+    err.print(words(Message::ReadFailedMessage), ownReason(reason, runLanguage()));
     err.colour(kColourEnd);
 }
 
-const char* openFailureReason(int error)
+const char* openFailureReason(int error, Language language)
 {
-    return error != 0 ? platform::errorText(error) : "not a regular file";
+    return error != 0 ? platform::errorText(error) : words(Message::NotRegularFile, language);
 }
 
 void reportListOpenFailure(TextOut& err, const ImageName& image, int error)
 {
     err.colour(kColourError);
     err.name(image);
-    err.print(kListOpenFailedMessage, openFailureReason(error));
+    err.print(words(Message::ListOpenFailedMessage), openFailureReason(error, runLanguage()));
     err.colour(kColourEnd);
 }
 
 namespace {
 
 // The status byte's high four bits, as floppy controllers report them and dumping tools store them.
-const char* statusWords(uint8_t status)
+const char* statusWords(uint8_t status, Language language)
 {
     switch (status & kStatusKind) {
     case kStatusDeletedData:
-        return "deleted data";
+        return words(Message::StatusDeletedData, language);
     case kStatusIdCrcError:
-        return "ID CRC error";
+        return words(Message::StatusIdCrcError, language);
     case kStatusDataCrcError:
-        return "data CRC error";
+        return words(Message::StatusDataCrcError, language);
     case kStatusNoAddressMark:
-        return "no address mark";
+        return words(Message::StatusNoAddressMark, language);
     case kStatusNoDataMark:
-        return "no data mark";
+        return words(Message::StatusNoDataMark, language);
     default:
         return nullptr;
     }
@@ -207,29 +235,30 @@ const char* mediaName(int32_t media)
     }
 }
 
-size_t describeMark(const SectorMark& mark, char* text, size_t capacity)
+size_t describeMark(const SectorMark& mark, char* text, size_t capacity, Language language)
 {
     size_t length = 0;
-    auto append = [&](const char* words) {
-        const int wrote = std::snprintf(text + length, capacity - length, "%s%s", length > 0 ? ", " : "", words);
+    auto append = [&](const char* said) {
+        const int wrote = std::snprintf(text + length, capacity - length, "%s%s",
+                                        length > 0 ? words(Message::MarkWordsSeparator, language) : "", said);
         if (wrote > 0)
             length += size_t(wrote) < capacity - length ? size_t(wrote) : capacity - length - 1;
     };
     if (capacity == 0)
         return 0;
     text[0] = '\0';
-    const char* status = statusWords(mark.status);
+    const char* status = statusWords(mark.status, language);
     if (status != nullptr) {
         append(status);
     } else if (mark.status != 0) {
         char byte[16];
-        std::snprintf(byte, sizeof byte, "status 0x%02X", unsigned(mark.status));
+        std::snprintf(byte, sizeof byte, words(Message::StatusByte, language), unsigned(mark.status));
         append(byte);
     }
     if (mark.deleted != 0 && (mark.status & kStatusKind) != kStatusDeletedData)
-        append("deleted data");
+        append(words(Message::StatusDeletedData, language));
     if (mark.copiesDiffer)
-        append("stored twice, copies differ");
+        append(words(Message::CopiesDiffer, language));
     return length;
 }
 
@@ -237,10 +266,10 @@ void printMarkedSectors(TextOut& out, const RunMarks& marks)
 {
     for (int32_t k = 0; k < marks.count; ++k) {
         const SectorMark& mark = marks.sectors[k];
-        char words[96];
-        describeMark(mark, words, sizeof words);
+        char said[160];
+        describeMark(mark, said, sizeof said, runLanguage());
         out.print(kMarkedSectorFormat, k > 0 ? "; " : "", unsigned(mark.c), unsigned(mark.h),
-                     unsigned(mark.r), words);
+                     unsigned(mark.r), said);
     }
 }
 
@@ -283,12 +312,12 @@ void printGaps(TextOut& out, const FileGaps& gaps, bool bare)
     }
     if (lackingCount > 0) {
         printSectorRanges(out, lacking, lackingCount);
-        out.text(bare ? "" : kGapsMissing);
+        out.text(bare ? "" : words(Message::GapsMissing));
     }
     if (shortCount > 0) {
         if (bare)
-            out.text(lackingCount > 0 ? kGapsPartOfFurther : kGapsPartOf);
+            out.text(lackingCount > 0 ? words(Message::GapsPartOfFurther) : words(Message::GapsPartOf));
         printSectorRanges(out, shortOnes, shortCount, lackingCount > 0 && !bare ? kSectorListSeparator : "");
-        out.text(bare ? "" : kGapsShort);
+        out.text(bare ? words(Message::GapsPartOfEnd) : words(Message::GapsShort));
     }
 }

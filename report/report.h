@@ -2,6 +2,8 @@
 // from being read, the words for what a file's sectors were like, and the run's final status.
 #pragma once
 
+#include "report/messages.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -34,21 +36,25 @@ void reportInputProblem(TextOut& err, const ImageName& image, Inputs::Kind kind,
 void reportArchiveFailure(TextOut& err, const ImageName& image, const char* reason);
 
 // The JSON listing's words for such an event: its kind ("open": cannot open, "read": cannot read,
-// "notRead": not read on purpose, "warning": libarchive's warning) and its reason.
+// "notRead": not read on purpose, "warning": libarchive's warning) and its reason, in `language`
+// (the JSON listing's are English; a reason from libarchive is as it gave it).
 const char* problemKindName(Inputs::Kind kind);
-const char* problemReason(Inputs::Kind kind, const char* reason);
+const char* problemReason(Inputs::Kind kind, const char* reason, Language language);
+// A reason the archive reader gave in the tool's own English words ("a symbolic link"), in
+// `language`; any other reason as it is.
+const char* ownReason(const char* reason, Language language);
 
-// The listing's reason for an image that cannot be opened: the system's text for `error`, or
+// The reason for an image that cannot be opened, in `language`: the system's text for `error`, or
 // "not a regular file" when open gave none.
-const char* openFailureReason(int error);
+const char* openFailureReason(int error, Language language);
 
 // The media byte's name ("2D", "2DD", "2HD"), or null for any other byte.
 const char* mediaName(int32_t media);
 
 // What the image says of one sector, in words: "data CRC error", "deleted data", "stored twice,
 // copies differ", "status 0xNN", several joined with ", ". Returns the length written into `text`
-// (always NUL-terminated; 64 bytes hold every combination).
-size_t describeMark(const SectorMark& mark, char* text, size_t capacity);
+// (always NUL-terminated; 160 bytes hold every combination in every language), in `language`.
+size_t describeMark(const SectorMark& mark, char* text, size_t capacity, Language language);
 
 // "C3 H0 R5 (data CRC error); C3 H0 R6 (deleted data)": the marked sectors of a run in reading
 // order.

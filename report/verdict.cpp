@@ -8,16 +8,6 @@
 
 namespace {
 
-const char* filesWord(int32_t count)
-{
-    return count == 1 ? "file" : "files";
-}
-
-const char* sectorsWord(int32_t count)
-{
-    return count == 1 ? "sector" : "sectors";
-}
-
 // What one of the eleven files came to, as the verdict tells it.
 struct FileFacts {
     FileGaps gaps;
@@ -96,7 +86,7 @@ void printFileFacts(TextOut& err, const RunOutcome& outcome, const FileFacts* fa
         same += facts[f].written && outcome.tally.givenAgain[f] && !outcome.tally.changed[f] ? 1 : 0;
     }
     if (lacking > 2) {
-        err.print(kVerdictManyLack, long(lacking));
+        err.print(words(Message::VerdictManyLack), long(lacking));
         bool first = true;
         for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
             if (!facts[f].written || facts[f].gaps.count == 0)
@@ -109,39 +99,39 @@ void printFileFacts(TextOut& err, const RunOutcome& outcome, const FileFacts* fa
         for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
             if (!facts[f].written || facts[f].gaps.count == 0)
                 continue;
-            err.print(kVerdictLacks, catalogueFile(f).name);
+            err.print(words(Message::VerdictLacks), catalogueFile(f).name);
             printGaps(err, facts[f].gaps, true);
-            err.text(facts[f].fromSeveral ? kVerdictLacksEveryEnd : kVerdictLacksEnd);
+            err.text(facts[f].fromSeveral ? words(Message::VerdictLacksEveryEnd) : words(Message::VerdictLacksEnd));
         }
     }
     if (marked > 0)
-        err.print(kVerdictMarked, long(marked), marked == 1 ? "file holds" : "files hold");
+        err.print(words(Message::VerdictMarked), long(marked), plural(marked, Message::FileHoldsOne));
     if (differs > 0)
-        err.print(kVerdictDiffers, long(differs), differs == 1 ? "file is from" : "files are from");
+        err.print(words(Message::VerdictDiffers), long(differs), plural(differs, Message::FileIsFromOne));
     if (notWritten > 0)
-        err.print(kVerdictNotWritten, long(notWritten), filesWord(notWritten));
+        err.print(words(Message::VerdictNotWritten), long(notWritten), plural(notWritten, Message::FileOne));
     if (outcome.tally.unread > 0)
-        err.print(kVerdictUnread, long(outcome.tally.unread), outcome.tally.unread == 1 ? "image" : "images");
+        err.print(words(Message::VerdictUnread), long(outcome.tally.unread), plural(outcome.tally.unread, Message::ImageOne));
     if (merged > 2) {
-        err.print(kVerdictManyFrom, long(merged), long(mergedSectors), sectorsWord(mergedSectors));
+        err.print(words(Message::VerdictManyFrom), long(merged), long(mergedSectors), plural(mergedSectors, Message::SectorOne));
     } else {
         for (int32_t f = 0; f < kCatalogueFileCount; ++f) {
             const FileFacts& file = facts[f];
             if (!file.written || file.dumps < 2)
                 continue;
             if (file.other >= 0) {
-                err.print(kVerdictFrom, catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
-                          sectorsWord(file.fromOthers));
+                err.print(words(Message::VerdictFrom), catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
+                          plural(file.fromOthers, Message::SectorOne));
                 err.name(outcome.best.source(file.other).name());
-                err.text(kVerdictFromEnd);
+                err.text(words(Message::VerdictFromEnd));
             } else {
-                err.print(kVerdictFromOthers, catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
-                          sectorsWord(file.fromOthers), long(file.dumps - 1));
+                err.print(words(Message::VerdictFromOthers), catalogueFile(f).name, long(file.dumps), long(file.fromOthers),
+                          plural(file.fromOthers, Message::SectorOne), long(file.dumps - 1));
             }
         }
     }
     if (same > 0)
-        err.print(kVerdictSame, long(same), filesWord(same));
+        err.print(words(Message::VerdictSame), long(same), plural(same, Message::FileOne));
 }
 
 // A run of one image that wrote nothing: what the image is.
@@ -151,15 +141,15 @@ bool printLoneImage(TextOut& err, const RunOutcome& outcome)
     if (outcome.lone == nullptr || tally.recognised > 0)
         return false;
     if (tally.openFailed) {
-        err.text(kVerdictCannotOpen);
+        err.text(words(Message::VerdictCannotOpen));
         err.name(*outcome.lone);
-        err.print(kVerdictCannotOpenEnd, openFailureReason(tally.openError));
+        err.print(words(Message::VerdictCannotOpenEnd), openFailureReason(tally.openError, runLanguage()));
         return true;
     }
     if (tally.images != 1 || tally.unread > 0)
         return false;
     err.name(*outcome.lone);
-    err.text(tally.disks == 0 ? kVerdictNoDisk : tally.d88Disks == 0 ? kVerdictNotD88 : kVerdictNeither);
+    err.text(tally.disks == 0 ? words(Message::VerdictNoDisk) : tally.d88Disks == 0 ? words(Message::VerdictNotD88) : words(Message::VerdictNeither));
     return true;
 }
 
@@ -168,9 +158,9 @@ bool printLoneImage(TextOut& err, const RunOutcome& outcome)
 void printComplete(TextOut& err, int32_t complete, int32_t of)
 {
     if (complete == of) {
-        err.text(complete == 1 ? kVerdictOneComplete : kVerdictAllComplete);
+        err.text(complete == 1 ? words(Message::VerdictOneComplete) : words(Message::VerdictAllComplete));
     } else {
-        err.print(kVerdictSomeComplete, long(complete));
+        err.print(words(Message::VerdictSomeComplete), long(complete));
     }
 }
 
@@ -199,12 +189,13 @@ void printVerdict(TextOut& err, const RunOutcome& outcome)
         return;
     }
     if (written == 0) {
-        err.text(outcome.tally.recognised == 0 ? kVerdictNothingFound : kVerdictNothingWritten);
+        err.text(outcome.tally.recognised == 0 ? words(Message::VerdictNothingFound) : words(Message::VerdictNothingWritten));
     } else {
-        err.print(kVerdictWritten, long(written), filesWord(written));
+        err.print(words(Message::VerdictWritten), long(written), plural(written, Message::FileOne));
         if (outcome.outputDirectory != nullptr) {
-            err.text(kVerdictTo);
+            err.text(words(Message::VerdictTo));
             err.name(outcome.outputDirectory, NameSource::Given);
+            err.text(words(Message::VerdictToEnd));
         }
         printComplete(err, complete, written);
     }

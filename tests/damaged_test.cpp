@@ -182,7 +182,7 @@ std::vector<Row> rows()
         Row row = unopenableRow("the image is a directory: an empty folder", Input::Directory);
         row.status = 0;
         char count[128];
-        std::snprintf(count, sizeof count, kCollectionReadMessage, 0LL, "files", 0LL);
+        std::snprintf(count, sizeof count, words(Message::CollectionReadMessage, Language::English), 0LL, "files", 0LL);
         row.err = std::string(count) + "; no disk of the game found; nothing written\n";
         table.push_back(row);
     }

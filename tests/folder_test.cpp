@@ -123,7 +123,7 @@ std::string withoutEmptyHeadings(const std::string& out)
 std::string countLine(long long read, long long found)
 {
     char line[200];
-    std::snprintf(line, sizeof line, kCollectionReadMessage, read, read == 1 ? "file" : "files", found);
+    std::snprintf(line, sizeof line, words(Message::CollectionReadMessage, Language::English), read, read == 1 ? "file" : "files", found);
     return line;
 }
 

@@ -9,6 +9,21 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace {
+
+// The tests read the tool's English words unless a test asks for another language: every run of
+// the tool inherits LANGUAGE=en from here, whatever the machine's locale says (the suite's run
+// under Wine in the Japanese code page included).
+[[maybe_unused]] const bool kEnglishPinned = [] {
+#ifdef _WIN32
+    return _putenv_s("LANGUAGE", "en") == 0;
+#else
+    return setenv("LANGUAGE", "en", 1) == 0;
+#endif
+}();
+
+}  // namespace
+
 namespace fs = std::filesystem;
 
 namespace {

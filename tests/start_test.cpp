@@ -373,7 +373,7 @@ TEST(StartedFromExplorer, OpenedAndOptions)
         SCOPED_TRACE("double-clicked");
         const StartedRun run = runStarted(explorer, {}, dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, textLines(std::string(kOpenedText) + kPressAnyKey));
+        EXPECT_EQ(run.out, textLines(std::string(words(Message::OpenedText, Language::English)) + kPressAnyKey));
         EXPECT_NE(run.out.find("d88extract.exe"), std::string::npos);
         EXPECT_NE(run.out.find("d88extract.html"), std::string::npos);
         EXPECT_EQ(run.err, "");

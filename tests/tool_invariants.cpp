@@ -21,7 +21,7 @@ const DiskKind kKinds[] = {{kProgramDiskMessage, programFiles()}, {kDataDiskMess
 constexpr char kCuttingPrefix[] = "cutting ... ";
 constexpr char kShortReadMiddle[] = " of ";
 constexpr char kShortReadAfterLength[] = " bytes could not be read (";
-constexpr char kShortReadEnd[] = "); written as zeros";
+constexpr char kShortReadTail[] = "); written as zeros";
 
 struct Cut {
     std::string name;
@@ -81,8 +81,8 @@ bool parseShortRead(const std::string& line, std::string& name, int64_t& missing
     if (!readNumber(line, at, length) || !startsWith(line, at, kShortReadAfterLength))
         return false;
     at += sizeof kShortReadAfterLength - 1;
-    const size_t endLength = sizeof kShortReadEnd - 1;
-    if (line.size() < at + endLength || line.compare(line.size() - endLength, endLength, kShortReadEnd) != 0)
+    const size_t endLength = sizeof kShortReadTail - 1;
+    if (line.size() < at + endLength || line.compare(line.size() - endLength, endLength, kShortReadTail) != 0)
         return false;
     const std::string sectors = line.substr(at, line.size() - endLength - at);
     return sectors.rfind("C", 0) == 0 && (sectors.size() > 8 && (sectors.compare(sectors.size() - 8, 8, " missing") == 0 ||
