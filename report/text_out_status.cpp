@@ -28,7 +28,7 @@ void TextOut::status(const char* prefix, const char* path, int width)
     char safe[4 * platform::kMaxPath + 1];
     shown(path, NameSource::Folder, safe, sizeof safe);
     const int room = width - 1;  // the last column would wrap the cursor on some terminals
-    int used = int(std::strlen(prefix));
+    int used = int(std::strlen(prefix));  // the tool's Shift_JIS: a byte a column
     if (used > room)
         return;
     // The tail of the name that fits, after "...".

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (c < 0x80) {
-            if (escapeLast && std::isxdigit(c))
+            if (escapeLast && std::isxdigit(c) != 0)
                 out += "\" \"";  // a hex digit would go on the escape before it
             out += char(c);
             escapeLast = false;
