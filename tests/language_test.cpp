@@ -190,6 +190,13 @@ TEST(Language, JapaneseOrEnglishBesideTheFixedLines)
         }
     }
 
+    // The JSON listing is for programs: the same in every language.
+    const ToolRun json = runOnTerminal(dir, {"--json", "--map", "dump.d88", "missing.d88"}, false, false, {});
+    const ToolRun jsonJapanese =
+        runOnTerminal(dir, {"--json", "--map", "dump.d88", "missing.d88"}, false, false, {"LANGUAGE=ja"});
+    EXPECT_EQ(jsonJapanese.out, json.out);
+    EXPECT_NE(json.out.find("\"what\": \"data CRC error\""), std::string::npos) << json.out;
+
     // On a UTF-8 terminal the Japanese words are UTF-8, and the verdict closes the run.
     const ToolRun screen = runOnTerminal(dir, {"dump.d88"}, true, true,
                                          {"LANGUAGE=ja", "LC_ALL=C.UTF-8"});
