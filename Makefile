@@ -79,9 +79,10 @@ deps:
 	packaging/install-debian-packages
 	packaging/fetch-sources
 
-# The stripped tool into $(PREFIX)/bin, its manual page into share/man/man1, README.md and LICENSE
-# into share/doc/d88extract, and the page in one file into share/d88extract when `make web` has
-# built it (otherwise a line says so); DESTDIR (a staging directory for packagers) is honoured.
+# The stripped tool into $(PREFIX)/bin, its manual page into share/man/man1 (in Japanese into
+# share/man/ja/man1), README.md, README.ja.md and LICENSE into share/doc/d88extract, and the page
+# in one file into share/d88extract when `make web` has built it (otherwise a line says so);
+# DESTDIR (a staging directory for packagers) is honoured.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
@@ -121,7 +122,7 @@ windows-test: windows-configure
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # $(WINDOWS_BUILD_DIR)/d88extract-VERSION-win64.zip: the .exe, the page in one file (built first,
-# make web), README.txt and LICENSE.txt, with CPack; .ci/check-windows-zip checks it.
+# make web), README.txt, README.ja.txt and LICENSE.txt, with CPack; .ci/check-windows-zip checks it.
 windows-package: windows web
 	$(CMAKE_BUILD) $(WINDOWS_BUILD_DIR) --target package
 

@@ -1,9 +1,10 @@
 # Installation and packages, for both platforms.
-#  - Linux: `make install` (cmake --install) puts the tool, its manual page, README.md and LICENSE
-#    below the prefix, and the page in one file (d88extract.html) when it has been built;
+#  - Linux: `make install` (cmake --install) puts the tool, its manual page in English and in
+#    Japanese, README.md, README.ja.md and LICENSE below the prefix, and the page in one file
+#    (d88extract.html) when it has been built;
 #    `make package` (CPack) makes a .deb (with a desktop entry that opens the page) and a .tar.gz.
 #  - Windows: the .exe gets its version resource; `make windows-package` makes a .zip of the .exe,
-#    the page, README.txt and LICENSE.txt.
+#    the page, README.txt, README.ja.txt and LICENSE.txt.
 # The version everywhere is the CMake project's. The browser page (an Emscripten build) has none.
 if(EMSCRIPTEN)
   return()
@@ -58,23 +59,28 @@ if(WIN32)
   set_property(TARGET d88extract_version PROPERTY COMPILE_OPTIONS "")
   target_link_libraries(d88extract PRIVATE d88extract_version)
 
-  # The .zip: the .exe as tested, a README and the licence, as Windows text (CR LF). A release
+  # The .zip: the .exe as tested, a README in English and one in Japanese, and the licence, as
+  # Windows text (CR LF). README.ja.txt is kept with its UTF-8 byte-order mark, which
+  # configure_file copies, so that every viewer on Windows reads it as UTF-8. A release
   # .exe is stripped when it is linked (the static runtime brings debugging sections), so the one
   # tested is the one shipped.
   target_link_options(d88extract PRIVATE $<$<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>:-s>)
   set(D88_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${D88_WINDOWS_DIR}/README.txt
-                 @ONLY NEWLINE_STYLE CRLF)
+  foreach(readme README.txt README.ja.txt)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${readme} ${D88_WINDOWS_DIR}/${readme}
+                   @ONLY NEWLINE_STYLE CRLF)
+  endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${D88_WINDOWS_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS d88extract RUNTIME DESTINATION .)
   d88_install_web_page(.)
-  install(FILES ${D88_WINDOWS_DIR}/README.txt ${D88_WINDOWS_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${D88_WINDOWS_DIR}/README.txt ${D88_WINDOWS_DIR}/README.ja.txt ${D88_WINDOWS_DIR}/LICENSE.txt
+          DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  # Runtime: the tool, its manual page and README.md; Licence: LICENSE, which the .deb replaces with
+  # Runtime: the tool, its manual pages and the READMEs; Licence: LICENSE, which the .deb replaces with
   # its copyright file; Debian: the files only the .deb has (not installed by cmake --install).
   install(TARGETS d88extract RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   # A stripped install (--strip, and the packages) also drops the compiler's notes, as Debian's
@@ -88,20 +94,26 @@ else()
       endif()
     endif()" COMPONENT Runtime)
 
-  # The manual page, with the project's version; installed compressed, as man reads it. gzip -n
-  # leaves out the name and time, so the same page gives the same bytes.
+  # The manual page, with the project's version, and the same page in Japanese; installed
+  # compressed, as man reads them. gzip -n leaves out the name and time, so the same page gives the
+  # same bytes. The Japanese page is made below docs/man/ja/, as it is installed: man-db sets
+  # Japanese line breaking for a page whose path has man/ja/, so `man -l` shows it as installed.
   set(D88_MANUAL ${PROJECT_BINARY_DIR}/docs/d88extract.1)
   configure_file(${PROJECT_SOURCE_DIR}/docs/d88extract.1.in ${D88_MANUAL} @ONLY)
+  set(D88_MANUAL_JA ${PROJECT_BINARY_DIR}/docs/man/ja/man1/d88extract.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/d88extract.ja.1.in ${D88_MANUAL_JA} @ONLY)
   # The Debian changelog of the .deb, with the project's version.
   set(D88_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${D88_DEBIAN_CHANGELOG} @ONLY)
-  foreach(file ${D88_MANUAL} ${D88_DEBIAN_CHANGELOG})
+  foreach(file ${D88_MANUAL} ${D88_MANUAL_JA} ${D88_DEBIAN_CHANGELOG})
     add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -c ${file} > ${file}.gz DEPENDS ${file} VERBATIM)
   endforeach()
-  add_custom_target(d88extract_docs ALL DEPENDS ${D88_MANUAL}.gz ${D88_DEBIAN_CHANGELOG}.gz)
+  add_custom_target(d88extract_docs ALL DEPENDS ${D88_MANUAL}.gz ${D88_MANUAL_JA}.gz ${D88_DEBIAN_CHANGELOG}.gz)
 
   install(FILES ${D88_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(FILES ${D88_MANUAL_JA}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT Runtime)
   d88_install_web_page(${CMAKE_INSTALL_DATADIR}/d88extract Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Licence)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${D88_DEBIAN_CHANGELOG}.gz
@@ -116,18 +128,27 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
           COMPONENT Debian EXCLUDE_FROM_ALL)
 
-  # The manual page renders without a warning, under each formatter that is installed.
+  # The Japanese page keeps up with the English one (tests/manual_pages_agree.sh), and the manual
+  # pages render without a warning, under each formatter that is installed.
   if(D88_BUILD_TESTS)
+    add_test(NAME ManualPage.JapaneseSaysTheSame
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/manual_pages_agree.sh ${D88_MANUAL} ${D88_MANUAL_JA})
     find_program(D88_MANDOC mandoc)
     find_program(D88_GROFF groff)
     if(D88_MANDOC)
       add_test(NAME ManualPage.MandocLint COMMAND ${D88_MANDOC} -T lint ${D88_MANUAL})
-      set_tests_properties(ManualPage.MandocLint PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+      # Its style notes aside: a Japanese sentence, one a line, is longer than 80 bytes.
+      add_test(NAME ManualPage.JapaneseMandocLint COMMAND ${D88_MANDOC} -T lint -W warning ${D88_MANUAL_JA})
+      set_tests_properties(ManualPage.MandocLint ManualPage.JapaneseMandocLint PROPERTIES FAIL_REGULAR_EXPRESSION ".")
     endif()
-    # As man formats it for a UTF-8 terminal, with every warning.
+    # As man formats them for a UTF-8 terminal, with every warning; the Japanese page read as UTF-8
+    # and with Japanese line breaking (-mja), as man-db formats a page below man/ja/.
     if(D88_GROFF)
       add_test(NAME ManualPage.GroffWarnings COMMAND ${D88_GROFF} -Tutf8 -man -ww -z ${D88_MANUAL})
-      set_tests_properties(ManualPage.GroffWarnings PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+      add_test(NAME ManualPage.JapaneseGroffWarnings
+               COMMAND ${D88_GROFF} -Kutf8 -mja -Tutf8 -man -ww -z ${D88_MANUAL_JA})
+      set_tests_properties(ManualPage.GroffWarnings ManualPage.JapaneseGroffWarnings PROPERTIES
+                           FAIL_REGULAR_EXPRESSION ".")
     endif()
   endif()
 
