@@ -164,9 +164,10 @@ lint:
 # against the native build in $(BUILD_DIR) (chromium, chromium-driver, python3-selenium), and the one
 # file in Firefox ESR (firefox-esr, driven by puppeteer-core under Debian's nodejs: the build runs
 # npm ci into $(BUILD_DIR)/web/firefox); `make web-bench` prints their sizes and times; `make
-# web-screenshot` redraws docs/web-page.png (and docs/web-page-folder.png, a folder chosen, and
-# docs/web-page-map.png, the map of a damaged disk) from d88extract.html opened from disk (also wants
-# fonts-ipafont-gothic, python3-pil).
+# web-screenshot` redraws docs/web-page.png (and docs/web-page-folder.png, a folder chosen,
+# docs/web-page-map.png, the map of a damaged disk, and docs/web-page-phone.png, the page at a
+# phone's width), each also in Japanese (docs/web-page.ja.png, ...), from d88extract.html opened
+# from disk (also wants fonts-ipafont-gothic, python3-pil).
 WEB_DIR ?= build-web
 WEB_PAGE = $(abspath $(WEB_DIR))/d88extract.html
 WEB_BUILD_DIR ?= build-wasm
@@ -207,4 +208,5 @@ web-bench: web-native
 
 web-screenshot: web-native
 	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --rounds 1 --screenshot docs/web-page.png \
-	    --folder-screenshot docs/web-page-folder.png --map-screenshot docs/web-page-map.png
+	    --folder-screenshot docs/web-page-folder.png --map-screenshot docs/web-page-map.png \
+	    --phone-screenshot docs/web-page-phone.png

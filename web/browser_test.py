@@ -48,6 +48,15 @@ folder, and the page's last note of the tool's progress holds the counts the nat
 its bar full, and is hidden once the run is over. The folder chosen is also shown at a phone's width
 (390 px): the closing line wraps and makes the page no wider.
 
+The page's languages, in both browsers: every check above reads the page in English, the browser
+preferring it; the two tables of words must have the same keys and placeholders (check_words_tables);
+a browser preferring French, Japanese, English opens the page in Japanese; and four sets (the sample
+image, an image with holes, two dumps, a folder) are switched to Japanese from the keyboard and back
+with a click, their headings, tables, maps' headings and summary checked against the native JSON
+listing in each language, no English word left in Japanese, and at a phone's width nothing wider
+than the screen (check_languages). The tool's own lines are not compared in Japanese: the page asks
+the tool for them in its language.
+
 Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
 timings are reported, never asserted.
@@ -246,11 +255,22 @@ CATALOGUE = ['OP', 'VOICE', 'MUS100P', 'MUS100F', 'MUS101F', 'MUS102F', 'MUS103F
 NUMBER_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven']
 
 
-def rows_of(listing, names):
-    """The disk and file rows the page should show for a JSON listing, and the marks each file's
-    state cell names. A name that several disks give is shown once, from the disk that gave it last.
-    The disk rows are two lists: those of the images that hold the program disk or the data disk,
-    then those of the images that hold neither (which the page shows on demand)."""
+# What the tables say of a file's state and of a disk that is neither, in each of the page's languages.
+TABLE_WORDS = {
+    'en': {'complete': 'complete', 'missing': lambda n: f'{n} bytes missing',
+           'marked': lambda m: f', {m} sector{"s" if m != 1 else ""} marked', 'neither': 'neither'},
+    'ja': {'complete': '完全', 'missing': lambda n: f'{n}\u00a0バイト欠落', 'marked': lambda m: f'、不良セクタ\u00a0{m}\u00a0個',
+           'neither': 'なし'},
+}
+
+
+def rows_of(listing, names, lang='en'):
+    """The disk and file rows the page should show for a JSON listing, in the language `lang`, and
+    the marks each file's state cell names. A name that several disks give is shown once, from the
+    disk that gave it last. The disk rows are two lists: those of the images that hold the program
+    disk or the data disk, then those of the images that hold neither (which the page shows on
+    demand). What the listing says is shown as it says it, in either language."""
+    words = TABLE_WORDS[lang]
     disks, neither, files = [], [], []
     # The state of a file is that of the file the run writes (from several dumps of one disk, the
     # best copy of each sector).
@@ -261,13 +281,12 @@ def rows_of(listing, names):
                 bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace')
             media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
             (disks if image['recognised'] else neither).append(
-                [name, str(disk['index']), disk_name, media, disk['recognisedAs'] or 'neither'])
+                [name, str(disk['index']), disk_name, media, disk['recognisedAs'] or words['neither']])
             for f in disk['files']:
                 f = written.get(f['name'], f)
-                state = 'complete' if f['complete'] else f'{f["unreadableBytes"]} bytes missing'
-                marked = len(f['marked'])
-                if marked:
-                    state += f', {marked} sector{"s" if marked != 1 else ""} marked'
+                state = words['complete'] if f['complete'] else words['missing'](f['unreadableBytes'])
+                if f['marked']:
+                    state += words['marked'](len(f['marked']))
                 detail = '; '.join(f'C{m["c"]} H{m["h"]} R{m["r"]} ({m["what"]})' for m in f['marked'])
                 files.append(([f['name'], name, str(disk['index']), str(f['length']), state], detail))
     last = {row[0]: k for k, (row, _) in enumerate(files)}
@@ -318,13 +337,18 @@ def start_server(site, log):
     raise RuntimeError('http.server did not start')
 
 
-def start_chromium(profile, width, height, *flags):
+# The languages the browsers are told the person prefers: English, so that the page opens in English
+# for every check that reads its words, unless a check asks for others.
+ENGLISH = 'en-US,en'
+
+
+def start_chromium(profile, width, height, *flags, languages=ENGLISH):
     options = Options()
     options.binary_location = CHROMIUM
     for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
                  '--disable-dev-shm-usage', '--hide-scrollbars', f'--user-data-dir={profile}',
-                 f'--window-size={width},{height}', *flags]:
+                 f'--window-size={width},{height}', f'--accept-lang={languages}', *flags]:
         options.add_argument(flag)
     options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
     return webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
@@ -542,7 +566,7 @@ class Page:
         if isinstance(self.driver, FirefoxDriver):
             self.driver.command('keys', keys=list(keys))
             return
-        names = {'Tab': Keys.TAB, 'ArrowLeft': Keys.ARROW_LEFT, 'ArrowRight': Keys.ARROW_RIGHT,
+        names = {'Tab': Keys.TAB, 'Enter': Keys.ENTER, 'ArrowLeft': Keys.ARROW_LEFT, 'ArrowRight': Keys.ARROW_RIGHT,
                  'ArrowUp': Keys.ARROW_UP, 'ArrowDown': Keys.ARROW_DOWN, 'Home': Keys.HOME, 'End': Keys.END}
         ActionChains(self.driver).send_keys(*[names[key] for key in keys]).perform()
 
@@ -574,6 +598,27 @@ class Page:
                 'width': width, 'height': PHONE[1], 'deviceScaleFactor': 1, 'mobile': True})
         else:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def set_language(self, lang, how='click'):
+        """Switches the page to `lang` ('en' or 'ja') with its switch: clicked (how='click'), or from the
+        keyboard (how='keys': Tab from what comes before its button, the start-over button or the folder
+        picker for English, the English button for Japanese; then Enter, in Chromium: Firefox over
+        WebDriver BiDi gives a button the keys but not their default action, so there it is clicked
+        once reached). With a set of images (the start-over button offered) the tool reads it again,
+        in that language: waits for it."""
+        again = not self.hidden('start-over') and self.js('return document.documentElement.lang') != lang
+        if how == 'keys':
+            before = 'lang-en' if lang == 'ja' else 'start-over' if again else 'folder'
+            self.js('document.getElementById(arguments[0]).focus()', before)
+            self.press('Tab')
+            check_equal(self.js('return document.activeElement.id'), f'lang-{lang}',
+                        f'Tab from {before} reaches the switch to {lang}')
+        if how == 'keys' and not isinstance(self.driver, FirefoxDriver):
+            self.press('Enter')
+        else:
+            self.point(f'#lang-{lang}', 'click')
+        if again:
+            self.wait_for_run()
 
     def dataset(self, key):
         """What the page reports about the files handled last (data-* of #results)."""
@@ -703,49 +748,73 @@ def check_common(page, native, label):
     check_verdict(page, native, label)
 
 
-def check_verdict(page, native, label):
+# How the summary's verdict says what it says, in each of the page's languages: `ready` opens it (n
+# files written), `complete` follows when nothing is short or marked, `of_them` counts the complete
+# ones when some are short, `lacks` names a short file, `another` suggests another dump, `missing`
+# names the files no image gives (each of them after it, in English), `marked` a file with marked
+# sectors, `built` a file built from several dumps, from the images named, `built_any` that some are,
+# and `found` begins what the disks found are, after the verdict.
+VERDICT_WORDS = {
+    'en': {'ready': lambda n: f'{NUMBER_WORDS[n].capitalize()} file{"s are" if n > 1 else " is"} ready to download',
+           'complete': lambda n: f', {"all " if n > 1 else ""}complete.',
+           'of_them': lambda k: f'{NUMBER_WORDS[k] if k else "none"} of them complete;',
+           'lacks': lambda name: f'{name} lacks ', 'another': 'Adding another dump of the same disk',
+           'missing': 'Still missing', 'missing_after': True,
+           'marked': lambda name, n: f'{name} ({n} sector', 'built_any': 'Built from several dumps',
+           'built': lambda name, images: f'{name} from {", ".join(images[:-1])} and {images[-1]}',
+           'found': 'Found the '},
+    'ja': {'ready': lambda n: f'ダウンロードできるファイルは {n}\u00a0個です',
+           'complete': lambda n: '。すべて完全です。' if n > 1 else '。ファイルは完全です。',
+           'of_them': lambda k: f'そのうち完全なのは {k}\u00a0個で、' if k else 'そのうち完全なものはなく、',
+           'lacks': lambda name: f'{name} は ', 'another': '同じディスクの別のダンプをセットに加えると',
+           'missing': 'セットのどのイメージにも入っていません', 'missing_after': False,
+           'marked': lambda name, n: f'{name}（不良セクタ\u00a0{n}\u00a0個）', 'built_any': '複数のダンプから',
+           'built': lambda name, images: f'{name}（{"、".join(images)} から）',
+           'found': 'が見つかりました。'},
+}
+
+
+def check_verdict(page, native, label, lang='en'):
     """The summary opens with what came of the set, from the listing's files (what the run
     writes): how many files, how many of them complete, each short file with the first of the
     sectors it lacks, the catalogue's files no disk gave, the files with marked sectors, and the
     files built from several dumps with the images they came from; where the disks were found
-    comes after it."""
+    comes after it. In the page's language `lang` (VERDICT_WORDS)."""
     files = native.listing.get('files') or []
     if not files:
         return
+    words = VERDICT_WORDS[lang]
     text = page.text('summary')
     what = f'{label}: the summary\'s verdict'
-    count = NUMBER_WORDS[len(files)]
-    check(text.startswith(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download'),
-          f'{what} opens with the files written: {text!r}')
-    check(text.find('Found the ') > text.find(' ready to download'), f'{what} comes before the disks found: {text!r}')
+    ready = words['ready'](len(files))
+    check(text.startswith(ready), f'{what} opens with the files written, {ready!r}: {text!r}')
+    check(text.find(words['found']) > len(ready), f'{what} comes before the disks found: {text!r}')
     short = [f for f in files if not f['complete']]
     if short:
-        check(f'{NUMBER_WORDS[len(files) - len(short)] if len(short) < len(files) else "none"} of them complete;'
-              in text, f'{what}: how many are complete: {text!r}')
+        check(words['of_them'](len(files) - len(short)) in text, f'{what}: how many are complete: {text!r}')
     for f in short:
         first = f['missing'][0]
-        check(f'{f["name"]} lacks ' in text and f'C{first["c"]} H{first["h"]} R{first["r"]}' in text,
+        check(words['lacks'](f['name']) in text and f'C{first["c"]} H{first["h"]} R{first["r"]}' in text,
               f'{what}: {f["name"]} and the first sector it lacks: {text!r}')
     if not short and not any(f['marked'] for f in files):
-        check(f'{count.capitalize()} file{"s are" if len(files) > 1 else " is"} ready to download, '
-              f'{"all " if len(files) > 1 else ""}complete.' in text, f'{what}: all complete: {text!r}')
-    check(('Adding another dump of the same disk' in text) == bool(short),
-          f'{what}: another dump is suggested when a file is short: {text!r}')
+        check(text.startswith(ready + words['complete'](len(files))), f'{what}: all complete: {text!r}')
+    check((words['another'] in text) == bool(short), f'{what}: another dump is suggested when a file is short: {text!r}')
     absent = [name for name in CATALOGUE if name not in {f['name'] for f in files}]
-    check(all(name in text.partition('Still missing')[2] for name in absent) and
-          (('Still missing' in text) == bool(absent)), f'{what}: the files no image gives, {absent}: {text!r}')
+    after = text.partition(words['missing'])[2] if words['missing_after'] else text
+    check(all(name in after for name in absent) and ((words['missing'] in text) == bool(absent)),
+          f'{what}: the files no image gives, {absent}: {text!r}')
     for f in files:
         if f['marked']:
-            check(f'{f["name"]} ({len(f["marked"])} sector' in text, f'{what}: {f["name"]}\'s marked sectors: {text!r}')
+            check(words['marked'](f['name'], len(f['marked'])) in text,
+                  f'{what}: {f["name"]}\'s marked sectors: {text!r}')
         images = []
         for part in f.get('from') or []:
             if part['image'] not in images:
                 images.append(part['image'])
         if len(images) > 1:
             given = [native.names[k] for k in images]
-            check(f'{f["name"]} from {", ".join(given[:-1])} and {given[-1]}' in text,
-                  f'{what}: {f["name"]} is built from {given}: {text!r}')
-    check(('Built from several dumps' in text) ==
+            check(words['built'](f['name'], given) in text, f'{what}: {f["name"]} is built from {given}: {text!r}')
+    check((words['built_any'] in text) ==
           any(len({part['image'] for part in f.get('from') or []}) > 1 for f in files),
           f'{what}: it names files built from several dumps only when there are some: {text!r}')
 
@@ -1102,17 +1171,22 @@ def check_map_phone(page, label):
 
 # The narrowest phones' screens and the common ones, in CSS pixels.
 PHONE_WIDTHS = (360, 390)
+# The page's languages.
+LANGUAGES = ('en', 'ja')
+LANGUAGE_NAMES = {'en': 'English', 'ja': 'Japanese'}
 
 
 def check_page_fits_phone(page, label):
-    """At a phone's width nothing is wider than the screen: the page scrolls down only, its tables'
-    rows (as cards) and the warnings wrapping within it, every cell, message and heading in sight."""
+    """At a phone's width nothing is wider than the screen: the page scrolls down only, its text, its
+    tables' rows (as cards) and the warnings wrapping within it, every cell, message and heading in
+    sight."""
     for width in PHONE_WIDTHS:
         page.phone(True, width)
         try:
             widths = page.js('''
                 var page = document.documentElement;
-                var wide = Array.from(document.querySelectorAll("#results td, #results pre, #results h3"))
+                // (Not the tables' headings: on a phone they are kept for screen readers only, clipped.)
+                var wide = Array.from(document.querySelectorAll("main *:not(thead *)"))
                   .filter(function (node) { var box = node.getBoundingClientRect();
                                             return box.width > 0 && (box.right > innerWidth + 0.5 || box.left < -0.5); })
                   .slice(0, 3).map(function (node) { return node.tagName + ": " + node.textContent.slice(0, 40); });
@@ -1121,6 +1195,240 @@ def check_page_fits_phone(page, label):
                   f'{label}: at {width} px the page is no wider than the screen: {widths!r}')
         finally:
             page.phone(False)
+
+
+# The page's own words that the checks read, in each of its languages: the title, the headings of
+# the results' sections (by the id of each section), the columns of each table (by the id of its
+# body), the heading of each disk's map and of each best copy, and the heading of an image's warnings.
+PAGE_WORDS = {
+    'en': {'title': 'd88extract in the browser', 'ready': 'Ready: choose one image or several',
+           'sections': {'messages-section': 'Messages', 'disks-section': 'Disks', 'files-section': 'Files',
+                        'sources-section': 'Sectors from several images', 'maps-section': 'The disks, sector by sector'},
+           'columns': {'disk-rows': ['Image', 'Disk', 'Name', 'Media', 'Recognised as'],
+                       'file-rows': ['File', 'Image', 'Disk', 'Length (bytes)', 'State', 'Download'],
+                       'source-rows': ['File', 'Image', 'Disk', 'Sectors']},
+           'map': lambda name, disk, kind: f'{name}, disk {disk}: the {kind} disk',
+           'best': lambda kind: f'The best copy of the {kind} disk\u2019s files that several images give',
+           'kinds': {'program': 'program', 'data': 'data'}, 'warnings': 'Warnings'},
+    'ja': {'title': 'd88extract（ブラウザ版）', 'ready': '準備ができました。',
+           'sections': {'messages-section': 'メッセージ', 'disks-section': 'ディスク', 'files-section': 'ファイル',
+                        'sources-section': '複数のイメージから集めたセクタ', 'maps-section': 'ディスクのセクタマップ'},
+           'columns': {'disk-rows': ['イメージ', 'ディスク', '名前', 'メディア', '認識結果'],
+                       'file-rows': ['ファイル', 'イメージ', 'ディスク', 'バイト数', '状態', 'ダウンロード'],
+                       'source-rows': ['ファイル', 'イメージ', 'ディスク', 'セクタ']},
+           'map': lambda name, disk, kind: f'{name} のディスク\u00a0{disk}：{kind}ディスク',
+           'best': lambda kind: f'複数のイメージに入っていた{kind}ディスクのファイルの、最も良いコピー',
+           'kinds': {'program': 'プログラム', 'data': 'データ'}, 'warnings': '警告'},
+}
+
+
+def check_words_tables(page):
+    """The page's two tables of words (words.js, as the page holds them): the same keys in both; in
+    each string the same placeholders in both languages, every form of a string by count holding
+    them all ("other" among its forms; a form for an exact number may leave out the count), and no
+    brace left over; every key the page's code and HTML ask for in the tables, and every key asked
+    for somewhere."""
+    tables = page.js('return d88Words')
+    check_equal(sorted(tables), ['en', 'ja'], 'words: a table for each language')
+    check_equal(sorted(set(tables['en']) ^ set(tables['ja'])), [], 'words: keys that one table has and the other lacks')
+    placeholder = re.compile(r'\{(\w+)(?::(?:word|Word))?\}')
+    for key in sorted(set(tables['en']) & set(tables['ja'])):
+        every = {}
+        for lang in LANGUAGES:
+            entry = tables[lang][key]
+            forms = entry if isinstance(entry, dict) else {'other': entry}
+            check('other' in forms and all(form == 'other' or form.isdigit() for form in forms),
+                  f'words: {lang}.{key}: forms by count, "other" among them: {sorted(forms)}')
+            names = {form: set(placeholder.findall(text)) for form, text in forms.items()}
+            every[lang] = set().union(*names.values())
+            for form, text in forms.items():
+                check(names[form] >= every[lang] - {'count'} and (form != 'other' or names[form] == every[lang]),
+                      f'words: {lang}.{key} ({form}) holds every placeholder of the string, {sorted(every[lang])}: '
+                      f'{text!r}')
+                check(not re.search(r'[{}]', placeholder.sub('', text)), f'words: {lang}.{key}: a stray brace: {text!r}')
+        check_equal(sorted(every['ja']), sorted(every['en']), f'words: {key}: the same placeholders in both languages')
+    here = os.path.dirname(os.path.abspath(__file__))
+    code = open(os.path.join(here, 'page.js'), encoding='utf-8').read()
+    html = open(os.path.join(here, 'index.html'), encoding='utf-8').read()
+    asked = set(re.findall(r"\bsay(?:Later)?\('(\w+)'", code)) | set(re.findall(r'data-words(?:-label)?="(\w+)"', html))
+    check_equal(sorted(asked - set(tables['en'])), [], 'words: keys the page asks for that the tables lack')
+    check_equal(sorted(key for key in tables['en'] if f"'{key}'" not in code and f'"{key}"' not in html), [],
+                'words: keys nothing asks for')
+
+
+def names_shown(page, native):
+    """What the page shows as the listing or the browser gives it, in either language: the images'
+    names and the folders', the disks' names and media, what each disk is recognised as, the files'
+    names, the marks' and the errors' words, and the names of the downloads."""
+    names = set(native.names) | set(native.file_names) | {'program', 'data'}
+    for image in native.listing['images']:
+        names |= {part for part in (image['path'], (image['archive'] or {}).get('path')) if part}
+        names |= {part for part in image['path'].split('/') if part}
+        if image['error']:
+            names.add(image['error']['reason'])
+        for disk in image['disks']:
+            names |= {value for value in (disk['name'], disk['media']) if value}
+            if disk['name'] is None:
+                names.add(bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace'))
+            names |= {mark['what'] for f in disk['files'] for mark in f['marked']}
+    names |= {mark['what'] for f in native.listing.get('files', []) for mark in f['marked']}
+    names |= set(page.js('return [document.getElementById("zip").download,'
+                         '        document.getElementById("listing").download]'))
+    return sorted((name for name in names if name), key=len, reverse=True)
+
+
+# The page's words that are the same in both languages: its name, the formats', the keys'.
+SAME_IN_BOTH = {'d88extract', 'D88', 'ZIP', 'LZH', 'RAR', 'JSON', 'CRC', 'ID', 'Tab', 'tar', 'gz'}
+
+
+def untranslated(page, names):
+    """The words in English that the page shows (its text in sight, its labels, its title) beyond
+    `names` (names_shown), the tool's own lines (pre, code), the language switch, sectors' IDs and
+    SAME_IN_BOTH."""
+    texts = page.js('''
+        var out = [document.title];
+        var walk = document.createTreeWalker(document.querySelector("main"), NodeFilter.SHOW_TEXT);
+        for (var node = walk.nextNode(); node; node = walk.nextNode()) {
+          var parent = node.parentElement;
+          if (!parent.closest("pre, code, #languages") && parent.getClientRects().length > 0)
+            out.push(node.textContent);
+        }
+        document.querySelectorAll("main [aria-label]").forEach(function (node) {
+          out.push(node.getAttribute("aria-label"));
+        });
+        return out;''')
+    found = set()
+    for text in texts:
+        for name in names:
+            text = text.replace(name, ' ')
+        text = re.sub(r'0x[0-9A-F]{2}|\b[CHRN]\d+\b', ' ', text)
+        found |= {word for word in re.findall(r'[A-Za-z][A-Za-z0-9]+', text) if word not in SAME_IN_BOTH}
+    return sorted(found)
+
+
+def check_in_language(page, native, label, lang):
+    """The page in the language `lang` over the set of the native run: its language and the switch;
+    its title, its sections' headings and its tables' columns (each cell labelled with its column),
+    shown as the JSON listing says there is something in them; the disk and file tables; the maps'
+    headings; the summary's verdict (check_verdict); the images' messages (the tool's fixed lines
+    marked Japanese, its warnings and its closing in the language it was run in); and, in
+    Japanese, no English words beyond what the listing and the browser name."""
+    words = PAGE_WORDS[lang]
+    shown = page.js('''
+        var shown = function (node) { return node.getClientRects().length > 0; };
+        var sections = {}, columns = {}, labels = [];
+        arguments[0].forEach(function (id) {
+          var section = document.getElementById(id);
+          if (shown(section)) sections[id] = section.querySelector("h2").textContent;
+        });
+        arguments[1].forEach(function (id) {
+          var body = document.getElementById(id), headings = Array.from(body.parentNode.tHead.rows[0].cells,
+                                                                          function (cell) { return cell.textContent; });
+          if (shown(body.parentNode)) columns[id] = headings;
+          Array.from(body.rows).forEach(function (row) {
+            Array.from(row.cells).forEach(function (cell, k) {
+              if (cell.dataset.label !== headings[k]) labels.push([id, cell.dataset.label, headings[k]]);
+            });
+          });
+        });
+        var all = function (selector, what) { return Array.from(document.querySelectorAll(selector), what); };
+        var text = function (node) { return node.textContent; };
+        var lang = function (node) { return node.lang; };
+        return {lang: document.documentElement.lang, title: document.title, sections: sections, columns: columns,
+                labels: labels,
+                pressed: ["en", "ja"].map(function (l) {
+                  return document.getElementById("lang-" + l).getAttribute("aria-pressed"); }),
+                maps: all("#maps section.disk-map h3", text), warnings: all("#messages .warnings h4", text),
+                fixed: all("#messages section.image > pre", lang),
+                spoken: all("#messages .warnings pre, #messages section.run pre", lang)};''',
+                    list(words['sections']), list(words['columns']))
+    check_equal((shown['lang'], shown['pressed'], shown['title']),
+                (lang, [str(lang == 'en').lower(), str(lang == 'ja').lower()], words['title']),
+                f'{label}: the page\'s language, the switch and the title')
+    disks, best = expected_maps(native.listing)
+    given = {}
+    for i, image in enumerate(native.listing['images']):
+        for disk in image['disks']:
+            for f in disk['files']:
+                given.setdefault(f['name'], set()).add(i)
+    parts = [k for k, name in enumerate(native.names) if native.messages[k] or native.said[k]]
+    disk_rows, file_rows, _ = rows_of(native.listing, native.names, lang)
+    sections = {'messages-section': bool(parts or native.closing), 'disks-section': bool(disk_rows[0] or disk_rows[1]),
+                'files-section': bool(file_rows),
+                'sources-section': any(len(given.get(f['name'], ())) > 1 and f.get('from')
+                                       for f in native.listing.get('files', [])),
+                'maps-section': bool(disks)}
+    check_equal(shown['sections'], {id: words['sections'][id] for id, on in sections.items() if on},
+                f'{label}: the headings of the sections shown')
+    tables = {'disk-rows': bool(disk_rows[0]), 'file-rows': bool(file_rows), 'source-rows': sections['sources-section']}
+    check_equal(shown['columns'], {id: words['columns'][id] for id, on in tables.items() if on},
+                f'{label}: the columns of the tables shown')
+    check_equal(shown['labels'], [], f'{label}: each cell labelled with its column\'s heading')
+    check_equal(page.rows('disk-rows'), disk_rows[0], f'{label}: disk table')
+    check_equal(page.rows('neither-rows'), disk_rows[1], f'{label}: the disks of the images that hold neither disk')
+    check_equal([row[:5] for row in page.rows('file-rows')], file_rows, f'{label}: file table')
+    kinds = {(i, d['index']): d['recognisedAs'] for i, image in enumerate(native.listing['images'])
+             for d in image['disks']}
+    check_equal(shown['maps'], [words['map'](native.names[i], d, words['kinds'][kinds[(i, d)]]) for i, d, _ in disks] +
+                [words['best'](words['kinds'][kind]) for kind, _, _ in best], f'{label}: the maps\' headings')
+    check_equal([name for name, _, _ in page.images()], [native.names[k] for k in parts],
+                f'{label}: one part of the messages per image')
+    check(all(text == words['warnings'] for text in shown['warnings']) and all(l == 'ja' for l in shown['fixed']) and
+          all(l == lang for l in shown['spoken']),
+          f'{label}: each image\'s warnings headed {words["warnings"]!r}, the tool\'s fixed lines marked Japanese, '
+          f'what it says marked {lang}: {shown!r}')
+    check_verdict(page, native, label, lang)
+    if lang == 'ja':
+        check_equal(untranslated(page, names_shown(page, native)), [], f'{label}: English words left')
+
+
+def check_languages(page, native, row, label):
+    """The set shown, switched to Japanese from the keyboard and back to English with a click: each
+    time every word changes (check_in_language), the set stays what it was, and at a phone's width
+    nothing is wider than the screen in Japanese either."""
+    for lang, how in (('ja', 'keys'), ('en', 'click')):
+        what = f'{label}, in {LANGUAGE_NAMES[lang]}'
+        page.set_language(lang, how)
+        check_in_language(page, native, what, lang)
+        if row.phone and lang == 'ja':
+            check_page_fits_phone(page, what)
+
+
+def check_language_at_load(args, work, start_browser):
+    """A person who prefers French, then Japanese, then English (the browser's languages) gets the
+    page in Japanese: the first of them that is Japanese or English decides."""
+    driver = start_browser(os.path.join(work, 'profile-japanese'), *LAPTOP, languages='fr,ja,en')
+    try:
+        page = Page(driver, 'file://' + urllib.parse.quote(os.path.join(args.site, 'd88extract.html')))
+        state = page.js('return [document.documentElement.lang, document.getElementById("lang-ja").getAttribute('
+                        '        "aria-pressed"), document.getElementById("summary").textContent]')
+        check(state[:2] == ['ja', 'true'] and state[2].startswith(PAGE_WORDS['ja']['ready']),
+              f'preferring fr, ja, en: the page opens in Japanese, ready: {state!r}')
+    finally:
+        driver.quit()
+
+
+def japanese_name(path):
+    """Where a screenshot's Japanese twin goes: docs/web-page.png -> docs/web-page.ja.png."""
+    root, extension = os.path.splitext(path)
+    return root + '.ja' + extension
+
+
+def save_page_screenshots(page, path, phone_path=None):
+    """The top of the page as it is, in English at `path` and in Japanese beside it (japanese_name),
+    and, with phone_path, the same at a phone's width (PHONE); the page is left in English."""
+    try:
+        for lang in LANGUAGES:
+            page.set_language(lang)
+            for where, on in ((path, False), (phone_path, True)):
+                if not where:
+                    continue
+                page.phone(on)
+                page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
+                save_screenshot(page.driver, where if lang == 'en' else japanese_name(where))
+            page.phone(False)
+    finally:
+        page.set_language('en')
 
 
 def check_zip_click(page, zip_url, downloads, label):
@@ -1297,12 +1605,14 @@ class Row:
     tool's progress through it (check_folder). `map_walk` walks the maps: 'keys', the program disk's
     from the keyboard, the mouse and a finger, and at a phone's width (check_map_walk,
     check_map_phone); 'sources', the best copy's keys of the images (check_best_copy_keys). `phone`
-    that at a phone's width the page is no wider than the screen (check_page_fits_phone)."""
+    that at a phone's width the page is no wider than the screen (check_page_fits_phone). `languages`
+    that the set is then switched to Japanese and back (check_languages), the phone's width checked
+    in Japanese too."""
 
     def __init__(self, label, key, downloads=0, summary=None, members=None, zip_name=None, read_part=False,
-                 in_sight=False, give='choose', map_walk=None, phone=False):
+                 in_sight=False, give='choose', map_walk=None, phone=False, languages=False):
         self.label, self.key, self.downloads, self.summary = label, key, downloads, summary
-        self.map_walk, self.phone = map_walk, phone
+        self.map_walk, self.phone, self.languages = map_walk, phone, languages
         self.members, self.zip_name, self.read_part, self.in_sight, self.give = \
             members, zip_name, read_part, in_sight, give
         self.folder = give in ('choose-folder', 'drop-entries', 'drop-handles')
@@ -1348,21 +1658,22 @@ BIG_FOLDER_HEIGHT = 6000
 # What d88extract.html opened from disk is given, in order, in Chromium and in Firefox alike. A set
 # left out of the run (the 64-disk image without --bench-images) is skipped.
 SINGLE_FILE_ROWS = [
-    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True, phone=True),
+    Row('sample', 'sample', downloads=11, summary='all complete', in_sight=True, phone=True, languages=True),
     Row('two files chosen together', 'two', downloads=11, summary='all complete'),
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
-    Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY),
+    Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY, phone=True, languages=True),
     Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
     Row('two dumps lacking different sectors', 'dumps', downloads=11,
         summary='Eleven files are ready to download, all complete.',
-        map_walk='sources', phone=True),
+        map_walk='sources', phone=True, languages=True),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
     *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
-          zip_name='disks.zip', give=f'drop-{walk}', phone=True) for walk in ('entries', 'handles')],
+          zip_name='disks.zip', give=f'drop-{walk}', phone=True, languages=walk == 'entries')
+      for walk in ('entries', 'handles')],
 ]
 
 
@@ -1480,6 +1791,8 @@ def check_row_result(page, native, row, paths, label):
         check_best_copy_keys(page, native, label)
     if row.phone:
         check_page_fits_phone(page, label)
+    if row.languages:
+        check_languages(page, native, row, label)
     if row.in_sight:
         check(page.js('return document.getElementById("outcome").contains(document.getElementById("zip"))'),
               f'{label}: the ZIP is offered in the summary')
@@ -1540,6 +1853,9 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 time.sleep(0.1)
             check('probe' in driver.errors(), 'Firefox: the driver sees errors in the console')
         page = Page(driver, 'file://' + urllib.parse.quote(path))
+        check_equal(page.js('return document.documentElement.lang'), 'en',
+                    'd88extract.html: preferring English, the page opens in English')
+        check_words_tables(page)
         for row in SINGLE_FILE_ROWS:
             if row.key not in sets:
                 continue
@@ -1552,19 +1868,27 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {'width': 1000, 'height': 1190,
                                                                               'deviceScaleFactor': 1, 'mobile': False})
                 try:
-                    page.js('document.activeElement.blur(); document.getElementById("maps-section").scrollIntoView()')
-                    save_screenshot(driver, args.map_screenshot, colours=256)
+                    for lang in LANGUAGES:
+                        # The maps are drawn again in Japanese: the sector is tapped again.
+                        page.set_language(lang)
+                        page.point('#maps section.disk-map[data-image="0"][data-disk="0"] '
+                                   'rect.cell[data-track="42"][data-record="2"]', 'tap')
+                        page.js('document.activeElement.blur();'
+                                'document.getElementById("maps-section").scrollIntoView()')
+                        save_screenshot(driver, args.map_screenshot if lang == 'en'
+                                        else japanese_name(args.map_screenshot), colours=256)
                 finally:
                     driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+                    page.set_language('en')
             if chromium and row.key == 'sample':
                 # Clicking the ZIP's link saves it (Chromium saves downloads where it is told, over
                 # its DevTools protocol), and the screenshot shows the page as it is then.
                 check_zip_click(page, page.js('return document.getElementById("zip").href'),
                                 os.path.join(work, 'downloads-file'), label)
                 if args.screenshot:
-                    page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
-                    save_screenshot(driver, args.screenshot)
+                    save_page_screenshots(page, args.screenshot, args.phone_screenshot)
 
+        check_language_at_load(args, work, start_browser)
         check_big_folder(page, image('many files'), 'd88extract.html: a folder of many files that hold neither disk')
         before, checked = len(failures), checks
         check_growing_set(page, native, image, 'd88extract.html: a set that grows')
@@ -1770,8 +2094,7 @@ def check_served(args, work, image, sets, native, single_ready_ms):
                   image, sets, 'a folder chosen')
         check_phone_width(page, 'a folder chosen')
         if args.folder_screenshot:
-            page.js('document.activeElement.blur(); window.scrollTo(0, 0)')
-            save_screenshot(page.driver, args.folder_screenshot)
+            save_page_screenshots(page, args.folder_screenshot)
 
         if 'many' in sets:
             timed('many')
@@ -1837,6 +2160,8 @@ def main():
     parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
     parser.add_argument('--folder-screenshot', help='write a PNG of the page after a folder chosen here')
     parser.add_argument('--map-screenshot', help='write a PNG of the map of a damaged disk here')
+    parser.add_argument('--phone-screenshot', help='write a PNG of the page after the sample image at a phone\'s '
+                                                   'width here')
     parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium',
                         help='chromium: every check; firefox: d88extract.html opened from disk (SINGLE_FILE_ROWS)')
     parser.add_argument('--node', default='/usr/bin/node', help='the Node that runs the Firefox driver')
@@ -1847,7 +2172,7 @@ def main():
     if args.browser == 'firefox' and not args.node_modules:
         parser.error('--browser firefox needs --node-modules')
     for name in ('site', 'tool', 'sample', 'damaged', 'bench_images', 'screenshot', 'folder_screenshot',
-                 'map_screenshot', 'node_modules'):
+                 'map_screenshot', 'phone_screenshot', 'node_modules'):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
@@ -1900,11 +2225,12 @@ def main():
         native = {key: NativeRun(args.tool, images_dir, names, work) for key, names in sets.items()}
 
         if args.browser == 'firefox':
-            def start_firefox(profile, width, height, wasm=True):
+            def start_firefox(profile, width, height, wasm=True, languages=ENGLISH):
                 return FirefoxDriver(args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                              'firefox_driver.mjs'),
                                      args.node_modules, args.firefox, profile, width, height,
-                                     {} if wasm else {'javascript.options.wasm': False})
+                                     dict({'intl.accept_languages': languages},
+                                          **({} if wasm else {'javascript.options.wasm': False})))
 
             ready_ms, version = check_single_file(args, work, image, sets, native, start_firefox)
             check_cannot_start(args, work, start_firefox, five_files_from_disk=True)

@@ -18,13 +18,18 @@
 // each recognised disk's tracks, every sector record with its state; and files[], what the run
 // writes, built from the best copy of each sector when several dumps of one disk give a file, with
 // the sectors each image gave it); the page does not read the tool's sentences, it shows them.
+//
+// Its own words are words.js's (d88Words), in English and in Japanese: the language is chosen at
+// load from the browser's languages, then by the switch on the page, which also decides the
+// language the tool is run in (Module.d88Language, in the worker). Switching shows the last results
+// again in the new language at once, and runs the tool again over the set for its own lines.
 (function () {
   'use strict';
 
   var page = {};       // elements, by id
   var worker = null;   // d88extract.js
   var ready = false;   // the tool is up in the worker
-  var failure = null;  // what kept the tool from running, in a sentence; null while it runs or starts
+  var failure = null;  // what kept the tool from running (says it, for showSummary); null while it runs or starts
   var generation = 0;  // the files being handled; a newer choice abandons an older one
   var requests = 0;    // the worker's requests, by id
   var pending = {};    // id -> the function taking its answer
@@ -41,7 +46,8 @@
   }
 
   // Asks the worker to list the files and extract what they hold, in one trip. request: {files},
-  // or for folders {files, paths, roots} (see handleFolders); noted hears how far the tool is.
+  // or for folders {files, paths, roots} (see handleFolders), and the language the tool is to speak;
+  // noted hears how far the tool is.
   function runTool(request, noted) {
     return new Promise(function (resolve, reject) {
       var id = ++requests;
@@ -54,7 +60,8 @@
       };
       if (noted)
         progress[id] = noted;
-      worker.postMessage({id: id, files: request.files, paths: request.paths, roots: request.roots});
+      worker.postMessage({id: id, files: request.files, paths: request.paths, roots: request.roots,
+                          language: request.language});
     });
   }
 
@@ -89,10 +96,46 @@
     page[id].appendChild(cells(element('tr'), values, headings));
   }
 
-  function plural(count, one, many) {
-    return count + ' ' + (count === 1 ? one : many);
+  // ---- The page's words ---------------------------------------------------------------------------
+  // 'en' or 'ja': at load, the first of the browser's languages that is Japanese or English decides
+  // (English when none is); then the switch on the page. The choice is not kept: the page stores
+  // nothing between visits.
+  var language = preferredLanguage(navigator.languages || [navigator.language || '']);
+
+  function preferredLanguage(languages) {
+    for (var k = 0; k < languages.length; k++) {
+      var tag = String(languages[k]).toLowerCase();
+      if (/^ja(-|$)/.test(tag))
+        return 'ja';
+      if (/^en(-|$)/.test(tag))
+        return 'en';
+    }
+    return 'en';
   }
 
+  // The string `key` of the language's table (of the English one, should the other lack it), its
+  // placeholders filled from `values`: a string of forms by count takes the form for values.count
+  // (see words.js).
+  function say(key, values) {
+    var entry = d88Words[language][key] !== undefined ? d88Words[language][key] : d88Words.en[key];
+    values = values || {};
+    if (typeof entry === 'object')
+      entry = entry[values.count] !== undefined ? entry[values.count] : entry.other;
+    return entry.replace(/\{(\w+)(?::(word|Word))?\}/g, function (_, name, form) {
+      if (!form)
+        return String(values[name]);
+      var word = countWord(values[name]);
+      return form === 'Word' ? capitalised(word) : word;
+    });
+  }
+
+  // The same said later, in the language of the moment: what the summary keeps, to say it again
+  // when the language changes.
+  function sayLater(key, values) {
+    return function () { return say(key, values); };
+  }
+
+  // English counts in words, for {count:word}.
   var COUNT_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten',
                      'eleven', 'twelve'];
 
@@ -104,10 +147,16 @@
     return text.charAt(0).toUpperCase() + text.slice(1);
   }
 
-  // "a", "a and b", "a, b and c".
+  // "a", "a and b", "a, b and c"; in Japanese "a、b、c".
   function listed(items) {
-    return items.length <= 2 ? items.join(' and ') :
-      items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
+    if (items.length <= 1)
+      return items.length === 1 ? items[0] : '';
+    if (items.length === 2)
+      return say('listTwo', {first: items[0], last: items[1]});
+    var text = items[0];
+    for (var k = 1; k < items.length - 1; k++)
+      text = say('listMore', {first: text, next: items[k]});
+    return say('listLast', {first: text, last: items[items.length - 1]});
   }
 
   // The chosen files' names, as the worker names them for the tool: control characters and slashes
@@ -138,15 +187,21 @@
     return disk.media !== null ? disk.media : hexByte(disk.mediaByte);
   }
 
+  // What a disk is recognised as: the listing's word, as it is; the page's word for neither.
   function kindLabel(disk) {
-    return disk.recognisedAs || 'neither';
+    return disk.recognisedAs || say('kindNeither');
+  }
+
+  // A kind of disk in the page's sentences.
+  function kindWord(kind) {
+    return kind === 'program' ? say('kindProgram') : kind === 'data' ? say('kindData') : kind;
   }
 
   // The state column: complete or how many bytes are missing, and how many sectors the image marks.
   function fileState(file) {
-    var state = file.complete ? 'complete' : plural(file.unreadableBytes, 'byte', 'bytes') + ' missing';
+    var state = file.complete ? say('fileComplete') : say('fileMissingBytes', {count: file.unreadableBytes});
     if (file.marked.length > 0)
-      state += ', ' + plural(file.marked.length, 'sector', 'sectors') + ' marked';
+      state = say('fileMarked', {state: state, count: file.marked.length});
     return state;
   }
 
@@ -231,16 +286,16 @@
     var ranges = [];
     [whole, part].forEach(function (sectors, k) {
       rangesOf(sectors).forEach(function (range) {
-        ranges.push({text: (k === 0 ? '' : 'part of ') + range.text, count: range.count});
+        ranges.push({text: k === 0 ? range.text : say('lackPart', {sectors: range.text}), count: range.count});
       });
     });
     var named = ranges.length > LACK_RANGES ? ranges.slice(0, LACK_RANGES) : ranges;
     var items = named.map(function (range) { return range.text; });
     var rest = ranges.slice(named.length).reduce(function (sum, range) { return sum + range.count; }, 0);
     if (rest > 0)
-      items.push(plural(rest, 'more sector', 'more sectors'));
-    var bytes = plural(file.unreadableBytes, 'byte', 'bytes');
-    return items.length > 0 ? listed(items) + ' (' + bytes + ')' : bytes;
+      items.push(say('lackMore', {count: rest}));
+    var bytes = say('sectorBytes', {count: file.unreadableBytes});
+    return items.length > 0 ? say('lackWith', {sectors: listed(items), bytes: bytes}) : bytes;
   }
 
   // For each file that several images give: the sectors each image's disk gave it, then the
@@ -252,14 +307,14 @@
         return;
       file.from.forEach(function (part) {
         addRow('source-rows', [file.name, names[part.image], part.disk,
-                               plural(part.sectors.length, 'sector', 'sectors') + ': ' + sectorRanges(part.sectors)]);
+                               say('sourceSectors', {count: part.sectors.length,
+                                                     sectors: sectorRanges(part.sectors)})]);
       });
       if (file.marked.length > 0) {
-        addRow('source-rows', [file.name, '(marked)', '', markDetail(file)]);
+        addRow('source-rows', [file.name, say('sourceMarked'), '', markDetail(file)]);
       }
       if (!file.complete) {
-        addRow('source-rows', [file.name, '(missing)', '',
-                               plural(file.unreadableBytes, 'byte', 'bytes') + ', written as zeros']);
+        addRow('source-rows', [file.name, say('sourceMissing'), '', say('sourceZeros', {count: file.unreadableBytes})]);
       }
     });
     page['sources-section'].hidden = page['source-rows'].rows.length === 0;
@@ -323,9 +378,12 @@
     return null;
   }
 
-  // The status byte's high four bits in words, as the tool's messages say them.
-  var STATUS_WORDS = {0x10: 'deleted data', 0xA0: 'ID CRC error', 0xB0: 'data CRC error', 0xE0: 'no address mark',
-                      0xF0: 'no data mark'};
+  // The status byte's high four bits in words, as the tool's messages say them (the keys of the
+  // words); a record's state in words.
+  var STATUS_WORDS = {0x10: 'statusDeleted', 0xA0: 'statusIdCrc', 0xB0: 'statusDataCrc', 0xE0: 'statusNoAddress',
+                      0xF0: 'statusNoData'};
+  var STATE_WORDS = {good: 'stateGood', deleted: 'stateDeleted', marked: 'stateMarked', short: 'stateShort',
+                     extra: 'stateExtra'};
 
   // What a record's state is, in words: the state and why.
   function stateWords(record) {
@@ -333,36 +391,38 @@
     var status = STATUS_WORDS[record.status & 0xF0];
     if (record.state === 'marked' || record.state === 'deleted') {
       if (status)
-        why.push(status);
+        why.push(say(status));
       else if (record.status !== 0)
-        why.push('status ' + hexByte(record.status));
+        why.push(say('statusByte', {status: hexByte(record.status)}));
       if (record.deleted !== 0 && (record.status & 0xF0) !== 0x10)
-        why.push('deleted data');
+        why.push(say('statusDeleted'));
       if (why.length === 0)
-        why.push('stored twice, copies differ');
+        why.push(say('copiesDiffer'));
     } else if (record.state === 'short') {
-      why.push(record.size < (128 << record.n) ? record.size + ' of ' + (128 << record.n) + ' bytes stored'
-        : 'cut off by the end of the image');
+      why.push(record.size < (128 << record.n) ? say('storedShort', {stored: record.size, size: 128 << record.n})
+        : say('cutOff'));
     } else if (record.state === 'extra') {
-      why.push('an ID the 2D layout does not have on this track');
+      why.push(say('extraId'));
     }
-    var words = {good: 'good', deleted: 'deleted', marked: 'marked as read badly', short: 'short', extra: 'extra'};
-    return (words[record.state] || record.state) + (why.length > 0 ? ' (' + why.join(', ') + ')' : '');
+    var state = STATE_WORDS[record.state] ? say(STATE_WORDS[record.state]) : record.state;
+    return why.length > 0 ? say('stateWhy', {state: state, why: why.join(say('whySeparator'))}) : state;
   }
 
   function fileWords(at) {
-    return at ? at.run.name + ', sector ' + at.sector + ' of ' + at.run.count : 'no file';
+    return at ? say('sectorOfFile', {name: at.run.name, sector: at.sector, count: at.run.count}) : say('sectorNoFile');
   }
 
   // A record's details, or those of a sector its track lacks (record null).
   function recordDetails(c, h, r, n, track, record, copy, at, where) {
-    var text = sectorId(c, h, r, n) + ' (track ' + track + ', ' + where + '): ';
+    var values = {id: sectorId(c, h, r, n), track: track, where: where, file: fileWords(at)};
     if (!record)
-      return text + 'missing (the track holds no such sector); ' + fileWords(at);
-    return text + stateWords(record) + (copy ? ', a second copy of this ID (a lookup finds the first)' : '') +
-           '; status ' + hexByte(record.status) +
-           (record.deleted !== 0 ? ', deleted mark ' + hexByte(record.deleted) : '') +
-           '; ' + plural(record.size, 'byte', 'bytes') + '; ' + fileWords(at);
+      return say('sectorMissing', values);
+    values.state = stateWords(record);
+    values.copy = copy ? say('sectorCopy') : '';
+    values.status = hexByte(record.status);
+    values.deleted = record.deleted !== 0 ? say('sectorDeletedMark', {mark: hexByte(record.deleted)}) : '';
+    values.bytes = say('sectorBytes', {count: record.size});
+    return say('sectorDetails', values);
   }
 
   // A disk's cells from its tracks: the sixteen of the layout for each of tracks 0 to 79 (the
@@ -439,11 +499,11 @@
         var part = from[sectorId(c, h, r)];
         var record = part ? foundRecord(doc, part, t, r) : null;
         var at = {run: run, sector: s + 1};
-        var where = part ? 'from ' + names[part.image] + ', disk ' + part.disk : 'in no image';
+        var where = part ? say('bestFrom', {name: names[part.image], disk: part.disk}) : say('bestNowhere');
         cells.push({column: c, head: h, r: r, extra: 0, state: record ? record.state : 'missing', id: [c, h, r],
                     track: t, record: null, file: run, from: part ? part.image : null,
                     details: record ? recordDetails(c, h, r, record.n, t, record, false, at, where)
-                      : sectorId(c, h, r, 1) + ' (track ' + t + '): missing from every image; ' + fileWords(at)});
+                      : say('bestMissing', {id: sectorId(c, h, r, 1), track: t, file: fileWords(at)})});
       }
     });
     sources.sort(function (a, b) { return a - b; });
@@ -496,7 +556,7 @@
     var width = GRID.left + grid.columns * GRID.pitch;
     var svg = svgElement('svg', {viewBox: '0 0 ' + width + ' ' + (at - GRID.pitch + GRID.cell + 1), tabindex: 0,
                                  role: 'img',
-                                 'aria-label': label + ': use the arrow keys to go from sector to sector'});
+                                 'aria-label': say('mapKeys', {label: label})});
     var xOf = function (column) { return GRID.left + column * GRID.pitch; };
     for (var c = 0; c < grid.columns; c += 5) {
       var number = svgElement('text', {x: xOf(c) + GRID.cell / 2, y: GRID.top - 3}, 'axis column');
@@ -568,8 +628,7 @@
     var cursor = svgElement('rect', {x: 0, y: 0, width: GRID.cell + 3, height: GRID.cell + 3}, 'cursor');
     svg.appendChild(cursor);
     figure.appendChild(svg);
-    var details = element('p', 'Point at a sector, tap it, or focus the map and use the arrow keys: what it holds ' +
-                               'shows here.', 'map-details');
+    var details = element('p', say('mapHint'), 'map-details');
     details.setAttribute('aria-live', 'polite');
     figure.appendChild(details);
 
@@ -658,7 +717,9 @@
       };
       var item = element('li');
       item.appendChild(element('span', undefined, 'frame-swatch file-' + run.place));
-      item.appendChild(document.createTextNode(run.name + ': ' + id(first) + (run.count > 1 ? ' to ' + id(last) : '')));
+      item.appendChild(document.createTextNode(
+        run.count > 1 ? say('mapRun', {name: run.name, first: id(first), last: id(last)})
+          : say('mapRunOne', {name: run.name, first: id(first)})));
       list.appendChild(item);
     });
     return list;
@@ -670,13 +731,14 @@
       image.disks.forEach(function (disk) {
         if (!disk.tracks || !disk.recognisedAs)
           return;
-        var where = names[i] + ', disk ' + disk.index;
+        var where = say('mapWhere', {name: names[i], disk: disk.index});
         var section = element('section', undefined, 'disk-map');
         section.dataset.image = String(i);
         section.dataset.disk = String(disk.index);
-        section.appendChild(element('h3', names[i] + ', disk ' + disk.index + ': the ' + disk.recognisedAs + ' disk'));
+        section.appendChild(element('h3', say('mapHeading', {name: names[i], disk: disk.index,
+                                                             kind: kindWord(disk.recognisedAs)})));
         var grid = diskGrid(disk, where);
-        section.appendChild(gridFigure(grid, 'The sectors of ' + where, 'disk'));
+        section.appendChild(gridFigure(grid, say('mapLabel', {where: where}), 'disk'));
         section.appendChild(filesKey(grid.runs));
         maps.appendChild(section);
       });
@@ -699,9 +761,8 @@
       var grid = bestCopyGrid(entries, doc, names, keyed);
       var section = element('section', undefined, 'disk-map best');
       section.dataset.kind = kind;
-      section.appendChild(element('h3', 'The best copy of the ' + kind + ' disk\u2019s files that several ' +
-                                        'images give'));
-      section.appendChild(gridFigure(grid, 'The best copy of the ' + kind + ' disk\u2019s files', 'best'));
+      section.appendChild(element('h3', say('bestHeading', {kind: kindWord(kind)})));
+      section.appendChild(gridFigure(grid, say('bestLabel', {kind: kindWord(kind)}), 'best'));
       var key = element('ul', undefined, 'map-sources');
       grid.sources.forEach(function (image) {
         var item = element('li');
@@ -721,6 +782,7 @@
 
   // Forgets the previous files' results and downloads.
   function clearPrevious() {
+    lastShown = null;
     ['messages', 'disk-rows', 'neither-rows', 'file-rows', 'source-rows', 'maps'].forEach(function (id) {
       page[id].textContent = '';
     });
@@ -742,9 +804,14 @@
     return 'data:' + type + ';base64,' + btoa(text);
   }
 
-  // The summary: a sentence, and under it, when there is something to take, the ZIP of it all.
-  function showSummary(text, problem) {
-    page['summary'].textContent = text;
+  // The summary: sentences, and under it, when there is something to take, the ZIP of it all.
+  // `sentences` says them, in the language of the moment: it is asked again when the language
+  // changes.
+  var summaryShown = null;  // {sentences, problem}
+
+  function showSummary(sentences, problem) {
+    summaryShown = {sentences: sentences, problem: problem};
+    page['summary'].textContent = sentences();
     page['outcome'].className = problem ? 'summary problem' : 'summary';
   }
 
@@ -781,13 +848,19 @@
         set.missed.push(path);
     });
     page['start-over'].hidden = set.roots.length === 0;
-    if (set.roots.length === 0)
-      return;
+    if (set.roots.length > 0)
+      readSet(false);
+  }
+
+  // The tool reads the whole set; again: the same set read again (in another language), which
+  // leaves the summary as it is until the tool has done.
+  function readSet(again) {
     if (set.roots.some(function (root) { return root.folder; })) {
-      handleFolders(set.roots, set.missed);
+      handleFolders(set.roots, set.missed, again);
     } else {
       var files = set.roots.map(function (root) { return root.pairs[0].file; });
-      handleRequest({files: files, described: shownNames(files), missed: set.missed});
+      handleRequest({files: files, described: function () { return shownNames(files); }, missed: set.missed,
+                     again: again});
     }
   }
 
@@ -800,7 +873,7 @@
     page['progress-section'].hidden = true;
     page['start-over'].hidden = true;
     if (usable())
-      showSummary('The set is empty: choose one image or several, an archive of them, or a folder.', false);
+      showSummary(sayLater('setEmpty'), false);
     var results = page['results'].dataset;
     delete results.progress;
     results.ms = '0';
@@ -810,7 +883,8 @@
   }
 
   // What the tool is given, the whole set: request.files, and for folders their paths and the
-  // roots (see handleFolders); request.described names them in a sentence.
+  // roots (see handleFolders); request.described() names them in a sentence; request.again, that
+  // the set is read again as it is (the summary stays). The tool runs in the page's language.
   function handleRequest(request) {
     if (!usable())
       return;
@@ -819,7 +893,9 @@
     var results = page['results'].dataset;
     results.state = 'working';
     delete results.progress;
-    showSummary('Reading ' + request.described + '\u2026', false);
+    request.language = language;
+    if (!request.again)
+      showSummary(function () { return say('reading', {what: request.described()}); }, false);
     var noted = null;
     if (request.paths) {
       results.progressNotes = '0';
@@ -850,7 +926,7 @@
         show(reply, request);
       } catch (error) {
         clearPrevious();
-        showSummary('The extraction stopped unexpectedly (' + error + '). Reload the page and try again.', true);
+        showSummary(sayLater('showFailed', {why: String(error)}), true);
       }
       phases.push('tables, ZIP and summary ' + (performance.now() - at).toFixed(1) + ' ms');
       results.bytesRead = String(reply.bytesRead);
@@ -862,8 +938,10 @@
         return;
       page['progress-section'].hidden = true;
       clearPrevious();
-      showSummary(failure || (request.paths ? capitalised(request.described) : request.described) +
-                  ' could not be read: ' + error.message, true);
+      showSummary(failure || function () {
+        return say('readFailed', {what: request.paths ? capitalised(request.described()) : request.described(),
+                                  why: error.message});
+      }, true);
       finish(run, started, []);
     });
   }
@@ -875,7 +953,7 @@
       return false;
     }
     if (!ready) {
-      showSummary('d88extract is still starting: try again in a moment.', true);
+      showSummary(sayLater('stillStarting'), true);
       return false;
     }
     return true;
@@ -884,14 +962,17 @@
   // How far the tool has come through the folder's files: a bar of the files read out of those
   // chosen, and a line saying so. note: {run ('list' or 'extract'), filesRead, filesFound,
   // bytesRead, name}, or null before the first.
+  var progressShown = null;  // the last note shown and the files' count, to say again in another language
+
   function showProgress(note, total) {
+    progressShown = {note: note, total: total};
     var bar = page['progress'];
     bar.max = Math.max(total, 1);
     bar.value = note ? Math.min(note.filesRead, total) : 0;
-    page['progress-text'].textContent = !note ? 'Starting on ' + plural(total, 'file', 'files') + '\u2026'
-      : (note.run === 'list' ? 'Looking through the files: ' : 'Extracting: ') + note.filesRead + ' of ' +
-        plural(total, 'file', 'files') + ' read, ' + note.filesFound + ' with a disk recognised' +
-        (note.name ? '; just read ' + note.name : '') + '.';
+    page['progress-text'].textContent = !note ? say('progressStarting', {count: total})
+      : say('progressNote', {phase: say(note.run === 'list' ? 'progressListing' : 'progressExtracting'),
+                             read: note.filesRead, count: total, found: note.filesFound,
+                             last: note.name ? say('progressLast', {name: note.name}) : ''});
     page['progress-section'].hidden = false;
   }
 
@@ -907,8 +988,9 @@
   // Each image's messages: what the tool printed for it, and apart, its warnings; of the images in
   // a folder, only those the tool said something of (it is quiet about the rest, which may be
   // many). Then what it said of the run as a whole: its verdict, after a folder's count of the files
-  // read.
-  function showMessages(names, extraction, inFolder, roots) {
+  // read. The tool's fixed lines on standard output are Japanese; what it says on standard error
+  // is in the language it was run in (`spoken`).
+  function showMessages(names, extraction, inFolder, roots, spoken) {
     names.forEach(function (name, i) {
       var part = extraction ? extraction.parts[i] : {out: '', err: ''};
       if (part.out === '' && part.err === '')
@@ -916,11 +998,11 @@
       var section = element('section', undefined, 'image');
       section.dataset.image = name;
       section.appendChild(element('h3', name));
-      section.appendChild(element('pre', part.out, 'messages'));
+      section.appendChild(element('pre', part.out, 'messages')).lang = 'ja';
       if (part.err !== '') {
         var warnings = element('div', undefined, 'warnings');
-        warnings.appendChild(element('h4', 'Warnings'));
-        warnings.appendChild(element('pre', part.err));
+        warnings.appendChild(element('h4', say('warnings')));
+        warnings.appendChild(element('pre', part.err)).lang = spoken;
         section.appendChild(warnings);
       }
       page['messages'].appendChild(section);
@@ -928,7 +1010,7 @@
     if (extraction && extraction.closing) {
       var run = element('section', undefined, 'run');
       run.appendChild(element('h3', listed(roots)));
-      run.appendChild(element('pre', extraction.closing, 'messages'));
+      run.appendChild(element('pre', extraction.closing, 'messages')).lang = spoken;
       page['messages'].appendChild(run);
     }
     page['messages-section'].hidden = page['messages'].childNodes.length === 0;
@@ -946,20 +1028,27 @@
     return (base + '.zip').toLowerCase() === files[0].toLowerCase() ? base + '-extracted' : base;
   }
 
+  // What the tool said of the set (the worker's reply to `request`), in the tables, the maps and the
+  // summary, in the page's language; shown again when the language changes.
+  var lastShown = null;  // {reply, request}
+
   function show(reply, request) {
     clearPrevious();
+    lastShown = {reply: reply, request: request};
     // One name per image: a plain file's, or an archive's member's, ARCHIVE#MEMBER.
     var names = reply.names;
     var inFolder = reply.inFolder;
     var doc = reply.listing.document;
     var extraction = reply.extraction;
-    showMessages(names, extraction, inFolder, reply.images);
+    showMessages(names, extraction, inFolder, reply.images, request.language);
     page['results'].hidden = false;
     if (!doc) {
       page['list-section'].hidden = true;
       var why = (extraction && extraction.err) || reply.listing.err;
-      showSummary('d88extract could not list ' + listed(reply.images) + (why ? ': ' + why.split('\n')[0] : '.'),
-                  true);
+      showSummary(function () {
+        return why ? say('listFailedWhy', {images: listed(reply.images), why: why.split('\n')[0]})
+          : say('listFailed', {images: listed(reply.images)});
+      }, true);
       return;
     }
 
@@ -977,10 +1066,8 @@
     });
     var others = page['neither-rows'].rows.length;
     page['neither'].hidden = others === 0;
-    page['neither-count'].textContent = (neither === 1 ? 'One image holds' : capitalised(countWord(neither)) +
-                                         ' images hold') + ' neither the program disk nor the data disk; ' +
-                                        (others === 1 ? 'the one disk found in them' :
-                                         'the ' + others + ' disks found in them') + ' (show)';
+    page['neither-count'].textContent = say('neitherLine', {images: say('neitherImages', {count: neither}),
+                                                            disks: say('neitherDisks', {count: others})});
     page['disk-table'].hidden = page['disk-rows'].rows.length === 0;
 
     // What the tool wrote, by name.
@@ -1004,7 +1091,7 @@
         link.download = file.name;
         download.appendChild(link);
       } else {
-        download.textContent = 'not written';
+        download.textContent = say('notWritten');
       }
       addRow('file-rows', [file.name, entry.image, entry.disk.index, file.length, state, download]);
     });
@@ -1014,7 +1101,7 @@
     if (members.length > 0) {
       page['zip'].href = downloadUrl(d88Zip.storedZip(members), 'application/zip');
       page['zip'].download = base + '.zip';
-      page['zip'].textContent = 'Download all ' + countWord(members.length) + ' files as ' + base + '.zip';
+      page['zip'].textContent = say('downloadZip', {count: members.length, name: base + '.zip'});
     }
     page['listing'].href = downloadUrl(new TextEncoder().encode(reply.listing.json), 'application/json');
     page['listing'].download = base + '.json';
@@ -1024,26 +1111,22 @@
     page['disks-section'].hidden = page['disk-rows'].rows.length === 0 && page['neither'].hidden;
     page['list-section'].hidden = false;
     var problem = (extraction ? extraction.status : reply.listing.status) !== 0;
-    var text = summary(names, inFolder, doc, shown, members, extraction);
-    if (request.missed && request.missed.length > 0) {
-      text += ' The browser would not give ' + listed(request.missed) + ', so ' +
-              (request.missed.length === 1 ? 'it was' : 'they were') + ' not read.';
-    }
-    showSummary(text, problem || (request.missed && request.missed.length > 0));
+    var missed = request.missed || [];
+    showSummary(function () {
+      var sentences = summary(names, inFolder, doc, shown, members, extraction);
+      if (missed.length > 0)
+        sentences.push(say('notGiven', {count: missed.length, paths: listed(missed)}));
+      return sentences.join(say('sentenceGap'));
+    }, problem || missed.length > 0);
   }
 
   // What an image that gave nothing holds, in a sentence of its own.
   function nothingFrom(name, image) {
     if (image.error !== null)
-      return name + ' could not be read: ' + image.error.reason + '.';
-    if (image.disksFound === 0) {
-      return image.size === 0 ? name + ' is empty, so it is not a D88 image.'
-        : name + ' is not a D88 image: at ' + plural(image.size, 'byte', 'bytes') +
-          ' it is shorter than the 688-byte header that every disk starts with.';
-    }
-    return name + ' holds neither the program disk nor the data disk: d88extract found ' +
-           plural(image.disksFound, 'disk', 'disks') + ' in it and recognised none; a file that is not a ' +
-           'D88 image at all reads this way too.';
+      return say('imageUnreadable', {name: name, reason: image.error.reason});
+    if (image.disksFound === 0)
+      return image.size === 0 ? say('imageEmpty', {name: name}) : say('imageTooShort', {name: name, count: image.size});
+    return say('imageHoldsNeither', {name: name, count: image.disksFound});
   }
 
   // Each kind of disk found, in the order first found, with where: "the program disk (disk 0 of
@@ -1061,54 +1144,49 @@
     });
     return kinds.map(function (kind) {
       var where = places[kind];
-      var times = where.length === 1 ? '' : where.length === 2 ? 'twice ' : countWord(where.length) + ' times ';
-      return 'the ' + kind + ' disk ' + times + '(' + (where.length <= 3 ? listed(where) : 'first as ' + where[0]) + ')';
+      return say('foundKind', {count: where.length, kind: kindWord(kind),
+                               places: where.length <= 3 ? listed(where) : say('foundFirst', {place: where[0]})});
     });
   }
 
-  // What the set gives, from the listing's files (what the run writes): how many files are ready
-  // and complete, what the short ones lack, which of the catalogue's files no disk gave, which
-  // hold sectors marked as read badly, and which were built from several dumps, and from which.
+  // What the set gives, from the listing's files (what the run writes), in sentences: how many
+  // files are ready and complete, what the short ones lack, which of the catalogue's files no disk
+  // gave, which hold sectors marked as read badly, and which were built from several dumps, and
+  // from which.
   function verdict(doc, names, members, extraction) {
     var files = doc.files || [];
-    var text = members.length === 1 ? 'One file is ready to download' :
-               capitalised(countWord(members.length)) + ' files are ready to download';
+    var ready = say('readyFiles', {count: members.length});
     var short = files.filter(function (file) { return !file.complete; }).map(function (file) {
-      return file.name + ' lacks ' + lackText(file);
+      return say('shortFile', {name: file.name, lack: lackText(file)});
     });
     var marked = files.filter(function (file) { return file.marked.length > 0; }).map(function (file) {
-      return file.name + ' (' + plural(file.marked.length, 'sector', 'sectors') + ')';
+      return say('markedFile', {name: file.name, count: file.marked.length});
     });
     // The run's closing line (its verdict, after a folder's count of the files read) is no warning.
     var warnings = extraction && extraction.err.length > (extraction.closing || '').length;
+    var sentences = [];
     // Complete whatever the images' warnings said of them (the holes of one dump that another fills).
     if (short.length === 0 && marked.length === 0 && extraction && members.length > 0) {
-      text += members.length === 1 ? ', complete.' : ', all complete.';
+      sentences.push(say('verdictComplete', {count: members.length, ready: ready}));
     } else if (short.length > 0) {
       // Each file's sectors are a list of their own: the files are told apart by semicolons.
-      text += ', ' + (files.length - short.length === 0 ? 'none' : countWord(files.length - short.length)) +
-              ' of them complete; ' + (short.length === 1 ? 'one is short: ' + short[0] + ', written as zeros.'
-        : countWord(short.length) + ' are short: ' + short.join('; ') + '; what they lack is written as zeros.');
-      text += ' Adding another dump of the same disk to the set gives ' + (short.length === 1 ? 'it' : 'them') +
-              ' the good sectors that dump holds.';
+      sentences.push(say('verdictShort', {count: short.length, ready: ready, list: short.join(say('shortSeparator')),
+                                          complete: say('completeCount', {count: files.length - short.length})}));
+      sentences.push(say('anotherDump', {count: short.length}));
     } else {
-      text += '.';
+      sentences.push(say('verdictPlain', {ready: ready}));
     }
     var given = {};
     files.forEach(function (file) { given[file.name] = true; });
     ['program', 'data'].forEach(function (kind) {
       var absent = CATALOGUE.filter(function (entry) { return entry[1] === kind && !given[entry[0]]; });
-      if (absent.length === 0)
-        return;
-      text += ' Still missing: ' + (absent.length === 1 ? absent[0][0] + ', the ' + kind + ' disk\u2019s file'
-        : 'the ' + kind + ' disk\u2019s ' + countWord(absent.length) + ' files, ' +
-          listed(absent.map(function (entry) { return entry[0]; }))) + ', which no image in the set gives.';
+      if (absent.length > 0) {
+        sentences.push(say('stillMissing', {count: absent.length, kind: kindWord(kind),
+                                            list: listed(absent.map(function (entry) { return entry[0]; }))}));
+      }
     });
-    if (marked.length > 0) {
-      text += ' ' + (marked.length === 1 ? 'One file holds' : capitalised(countWord(marked.length)) + ' files hold') +
-              ' sectors that the image marks as read badly: ' + listed(marked) + '; written as stored, so ' +
-              'a better dump of the disk may be worth looking for.';
-    }
+    if (marked.length > 0)
+      sentences.push(say('markedFiles', {count: marked.length, list: listed(marked)}));
     var combined = files.filter(function (file) {
       return file.from && file.from.some(function (part) { return part.image !== file.from[0].image; });
     }).map(function (file) {
@@ -1117,14 +1195,16 @@
         if (images.indexOf(part.image) < 0)
           images.push(part.image);
       });
-      return file.name + ' from ' + listed(images.map(function (image) { return names[image]; }));
+      return say('combinedFile', {name: file.name,
+                                  images: listed(images.map(function (image) { return names[image]; }))});
     });
-    if (combined.length > 0) {
-      text += ' Built from several dumps, each sector from the best copy: ' + combined.join('; ') + '.';
-    }
-    return {text: text, warnings: warnings};
+    if (combined.length > 0)
+      sentences.push(say('combined', {list: combined.join(say('combinedSeparator'))}));
+    return {sentences: sentences, warnings: warnings};
   }
 
+  // The summary's sentences: what came of the set first; then where its disks were found, and
+  // what held none.
   function summary(names, inFolder, doc, shown, members, extraction) {
     var several = names.length > 1;
     var found = [];
@@ -1136,27 +1216,24 @@
       else if (image.recognised === 0 || image.error !== null)
         nothing.push(nothingFrom(names[i], image));
       image.disks.forEach(function (disk) {
-        if (disk.recognisedAs)
-          found.push({kind: disk.recognisedAs, where: 'disk ' + disk.index + (several ? ' of ' + names[i] : '')});
+        if (disk.recognisedAs) {
+          found.push({kind: disk.recognisedAs,
+                      where: say(several ? 'diskOf' : 'diskAlone', {disk: disk.index, name: names[i]})});
+        }
       });
     });
     found = foundPhrases(found);
-    if (quiet > 0) {
-      nothing.push(capitalised(countWord(quiet)) + (found.length > 0 ? ' other' : '') +
-                   (quiet === 1 ? ' file in the folder holds' : ' files in the folder hold') +
-                   ' neither the program disk nor the data disk.');
-    }
+    if (quiet > 0)
+      nothing.push(say(found.length > 0 ? 'quietOtherFiles' : 'quietFiles', {count: quiet}));
     if (found.length === 0)
-      return (nothing.length > 0 ? nothing.join(' ') : 'The folder holds no files.') + ' Nothing was extracted.';
+      return (nothing.length > 0 ? nothing : [say('folderHoldsNothing')]).concat([say('nothingExtracted')]);
 
-    // What came of the set first; then where its disks were found, and what held none.
     var outcome = verdict(doc, names, members, extraction);
-    var text = outcome.text + ' Found ' + listed(found) + (several ? '' : ' in ' + names[0]) + '.';
-    if (nothing.length > 0)
-      text += ' ' + nothing.join(' ');
+    var sentences = outcome.sentences.concat([several ? say('found', {found: listed(found)})
+      : say('foundIn', {found: listed(found), name: names[0]})], nothing);
     if (outcome.warnings)
-      text += ' See the warnings with the messages below.';
-    return text;
+      sentences.push(say('seeWarnings'));
+    return sentences;
   }
 
   // ---- Folders ------------------------------------------------------------------------------------
@@ -1276,7 +1353,7 @@
     var files = Array.prototype.slice.call(fileList);
     if (files.length === 0) {
       if (usable())
-        showSummary('The folder chosen holds no files: there is nothing in it to read.', true);
+        showSummary(sayLater('emptyFolderChosen'), true);
       return;
     }
     var pairs = files.map(function (file) { return {path: file.webkitRelativePath || file.name, file: file}; });
@@ -1286,8 +1363,8 @@
   // Folders, and files beside them, for the tool: each root one of its arguments, a folder walked
   // by the tool itself as on the command line, so that its messages name each image
   // FOLDER/sub/file. Roots of the same name (from two places) are told apart as the worker tells
-  // files apart.
-  function handleFolders(roots, missed) {
+  // files apart. again: see readSet.
+  function handleFolders(roots, missed, again) {
     var taken = {};
     var files = [];
     var paths = [];
@@ -1302,10 +1379,71 @@
       });
       return name;
     });
-    handleRequest({files: files, paths: paths, roots: names, missed: missed,
+    handleRequest({files: files, paths: paths, roots: names, missed: missed, again: again,
                    folder: roots.length === 1 ? names[0] : null,
-                   described: (roots.length === 1 ? 'the folder ' : '') + listed(names) + ' (' +
-                              plural(files.length, 'file', 'files') + ')'});
+                   described: function () {
+                     return say(roots.length === 1 ? 'folderDescribed' : 'foldersDescribed',
+                                {names: listed(names), count: files.length});
+                   }});
+  }
+
+  // ---- The page's language -------------------------------------------------------------------------
+
+  // The page's own words in its HTML, from the language's table: each element with data-words
+  // holds its string, the elements in it with data-slot where its placeholders of those names are;
+  // data-words-label is an aria-label's string. The switch says which language is on.
+  function showWords() {
+    document.documentElement.lang = language;
+    document.title = say('pageTitle');
+    Array.prototype.forEach.call(document.querySelectorAll('[data-words]'), function (node) {
+      var slots = {};
+      var marks = {};
+      Array.prototype.forEach.call(node.querySelectorAll('[data-slot]'), function (slot) {
+        if (slot.parentNode.closest('[data-words]') !== node)
+          return;
+        slots[slot.dataset.slot] = slot;
+        marks[slot.dataset.slot] = '\u0001' + slot.dataset.slot + '\u0001';
+      });
+      var parts = say(node.dataset.words, marks).split('\u0001');
+      node.textContent = '';
+      parts.forEach(function (part, k) {
+        node.appendChild(k % 2 === 1 ? slots[part] : document.createTextNode(part));
+      });
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('[data-words-label]'), function (node) {
+      node.setAttribute('aria-label', say(node.dataset.wordsLabel));
+    });
+    ['en', 'ja'].forEach(function (lang) {
+      page['lang-' + lang].setAttribute('aria-pressed', String(lang === language));
+    });
+  }
+
+  // The switch: the page says everything again in the new language at once, from the last results
+  // (the set is kept), and the tool reads the set again, to say its own lines in that language.
+  function setLanguage(lang) {
+    if (lang === language)
+      return;
+    language = lang;
+    showWords();
+    if (lastShown) {
+      // While the tool reads a newer set, the summary says so: it stays.
+      var working = page['results'].dataset.state === 'working';
+      var said = summaryShown;
+      try {
+        show(lastShown.reply, lastShown.request);
+        if (working)
+          showSummary(said.sentences, said.problem);
+      } catch (error) {
+        clearPrevious();
+        showSummary(sayLater('showFailed', {why: String(error)}), true);
+      }
+    } else if (summaryShown) {
+      showSummary(summaryShown.sentences, summaryShown.problem);
+    }
+    if (progressShown && !page['progress-section'].hidden)
+      showProgress(progressShown.note, progressShown.total);
+    if (set.roots.length > 0 && ready && !failure)
+      readSet(true);
   }
 
   // ---- Start-up -----------------------------------------------------------------------------------
@@ -1315,10 +1453,15 @@
      'messages', 'messages-section', 'list-section', 'disks-section', 'disk-table', 'disk-rows', 'neither',
      'neither-count', 'neither-rows',
      'files-section', 'file-rows', 'sources-section', 'source-rows', 'maps-section', 'maps', 'zip-section', 'zip',
-     'listing', 'start-over'].forEach(function (id) {
+     'listing', 'start-over', 'lang-en', 'lang-ja'].forEach(function (id) {
       page[id] = document.getElementById(id);
     });
     page['start-over'].addEventListener('click', startOver);
+    ['en', 'ja'].forEach(function (lang) {
+      page['lang-' + lang].addEventListener('click', function () { setLanguage(lang); });
+    });
+    showWords();
+    showSummary(sayLater('loading'), false);
 
     page['image'].addEventListener('change', function () {
       if (page['image'].files.length > 0)
@@ -1359,20 +1502,16 @@
   // ---- The tool, in its worker ----------------------------------------------------------------------
 
   var WORKER_SCRIPT = 'd88extract.js';
-  var OTHER_BROWSER = 'open this page in a current version of Firefox, Chrome or Edge';
 
   // The worker: ready when the runtime is up there. Whatever keeps it from starting is said on the
   // page, in words, with what to do about it.
   function startWorker() {
     if (typeof Worker === 'undefined') {
-      cannotRun('d88extract cannot run in this browser: it has no Web Workers, which d88extract runs in. ' +
-                capitalised(OTHER_BROWSER) + '.');
+      cannotRun(sayLater('noWorkers'));
       return;
     }
     if (typeof WebAssembly !== 'object') {
-      cannotRun('d88extract cannot run in this browser: WebAssembly, which d88extract is made of, is turned ' +
-                'off or missing. Turn it on (a setting or an administrator\'s policy may have turned it off), ' +
-                'or ' + OTHER_BROWSER + '.');
+      cannotRun(sayLater('noWasm'));
       return;
     }
     var inlined = document.getElementById('d88extract-worker');
@@ -1389,12 +1528,9 @@
     } catch (error) {
       worker = null;
       if (!inlined && location.protocol === 'file:') {
-        cannotRun('d88extract cannot start: the browser does not start its worker (' + WORKER_SCRIPT + ') for ' +
-                  'a page opened as a file. Open d88extract.html instead, the page in one file, which works ' +
-                  'opened from disk; or serve this folder through a web server (make web-serve).');
+        cannotRun(sayLater('workerFromFile', {script: WORKER_SCRIPT}));
       } else {
-        cannotRun('d88extract cannot start: the browser refused to start its worker (' + error.message + '). ' +
-                  'A setting or policy may forbid workers here; ' + OTHER_BROWSER + '.');
+        cannotRun(sayLater('workerRefused', {why: error.message}));
       }
       return;
     }
@@ -1406,7 +1542,7 @@
           URL.revokeObjectURL(url);
         page['image'].disabled = false;
         page['folder'].disabled = false;
-        showSummary('Ready: choose one image or several, an archive of them, or a folder.', false);
+        showSummary(sayLater('ready'), false);
         document.body.dataset.readyMs = performance.now().toFixed(1);
         document.body.dataset.state = 'ready';
       } else if (message.abort !== undefined) {
@@ -1423,7 +1559,7 @@
     worker.onerror = function (event) {
       event.preventDefault();
       stopped(event.message ||
-              (inlined ? 'an error in its worker' : 'its worker, ' + WORKER_SCRIPT + ', could not be loaded'));
+              (inlined ? sayLater('workerFailed') : sayLater('workerMissing', {script: WORKER_SCRIPT})));
     };
   }
 
@@ -1436,30 +1572,31 @@
     return bytes.buffer;
   }
 
-  // The tool cannot run: the page says why, and what to do, and takes no more files.
-  function cannotRun(sentence) {
-    failure = sentence;
+  // The tool cannot run: the page says why, and what to do (`sentences`, as showSummary takes
+  // them), and takes no more files.
+  function cannotRun(sentences) {
+    failure = sentences;
     ready = false;
     page['image'].disabled = true;
     page['folder'].disabled = true;
-    showSummary(sentence, true);
+    showSummary(sentences, true);
     document.body.dataset.state = 'failed';
   }
 
   // The worker failed or stopped: before it was ready, the tool could not start; after, the run under
-  // way, if any, gets no answer but this.
+  // way, if any, gets no answer but this. what: the browser's words, or the page's (a function
+  // that says them).
   function stopped(what) {
     var wasReady = ready;
+    var why = typeof what === 'function' ? what : function () { return what; };
     if (worker)
       worker.terminate();
     worker = null;
-    cannotRun(wasReady ? 'd88extract stopped (' + what + '). Reload the page and choose the images again.'
-      : 'd88extract could not start (' + what + '). Reload the page; if it says this again, the browser or a ' +
-        'policy may forbid WebAssembly or workers here: ' + OTHER_BROWSER + '.');
+    cannotRun(function () { return say(wasReady ? 'toolStopped' : 'toolDidNotStart', {why: why()}); });
     Object.keys(pending).forEach(function (id) {
       var answer = pending[id];
       delete pending[id];
-      answer({error: what});
+      answer({error: why()});
     });
   }
 

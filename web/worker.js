@@ -8,7 +8,7 @@
 // blocks, so the tool reads only what it needs and each block is read once per set of files. The
 // tool writes into /out, in memory; what it wrote is posted back to the page and removed.
 //
-// One message from the page, {id, files: [File...]}, does all the work for a set of files: they
+// One message from the page, {id, files: [File...], language}, does all the work for a set of files: they
 // are mounted under /in (in place of the set before), the tool lists them (--list --json), and
 // when the listing recognised a disk, or could not be read, the tool runs once more over all of
 // them to extract. A file that is an archive is read by the tool as its members, each an image of
@@ -17,7 +17,8 @@
 // beside them, in order]}: the files are mounted at their paths, the roots are the tool's
 // arguments, and the tool walks each folder as it does on the command line; while it runs, its
 // progress goes to the page as {id, progress: {run ('list' or 'extract'), filesRead, filesFound,
-// bytesRead, name}}. The answer:
+// bytesRead, name}}. language ('en' or 'ja') is the page's: the tool reads Module.d88Language at the
+// start of each run and says its own lines on standard error in it. The answer:
 //   {id, images: [the files' names under /in, as the tool saw them],
 //    names: [each image's name as the tool prints it, one per part: the listing's images, or the
 //            files when there is no listing],
@@ -493,6 +494,7 @@
   }
 
   var progressId = null;    // the request whose progress the page hears, when it is folders'
+  var language = 'en';      // the language of the request handled, for the tool
 
   // Runs the tool with args, then the files' names under /in. Returns its status, what it
   // printed, and its messages split per image of `names` (one part when there is none). run
@@ -507,6 +509,7 @@
     var captured;
     noting = progressId === null ? null : {id: progressId, run: run, last: null, posted: true, at: -Infinity};
     try {
+      Module.d88Language = language;
       status = Module.callMain(['--encoding=utf-8'].concat(args, images));
     } finally {
       captured = capture;
@@ -612,6 +615,7 @@
     var reply = {id: message.id, names: [], inFolder: [], listing: null, extraction: null, outputs: [], toolRuns: 0,
                  listMs: 0, extractMs: 0};
     progressId = message.paths ? message.id : null;
+    language = message.language === 'ja' ? 'ja' : 'en';
     return mount(message.files, message.paths, message.roots).then(function () {
       try {
         var at = performance.now();
