@@ -102,8 +102,12 @@ TEST(Encoding, EachStreamInTheCharactersOfWhatItReaches)
     if (locales.empty()) {
         std::cout << "[ SKIPPED  ] the EUC-JP row: localedef cannot build ja_JP.EUC-JP here (install locales)\n";
     } else {
-        rows.push_back({"EUC-JP terminal", {"LOCPATH=" + locales, "LC_ALL=ja_JP.EUC-JP"}, true, true,
-                        {"sample.d88", "missing.d88"}, extraction(eucJp()), eucJp().openFailed + verdict});
+        // The language unpinned: the tool's own words are Japanese too, in EUC-JP as the fixed lines.
+        const std::string japaneseVerdict =
+            systemEucJpFromUtf8("d88extract: 11 個のファイルを書き出しました。すべて完全です。1 個のイメージを読み込めませんでした\n")
+                .value_or("");
+        rows.push_back({"EUC-JP terminal", {"LOCPATH=" + locales, "LC_ALL=ja_JP.EUC-JP", "LANGUAGE"}, true, true,
+                        {"sample.d88", "missing.d88"}, extraction(eucJp()), eucJp().openFailed + japaneseVerdict});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -321,6 +321,11 @@ std::optional<std::string> systemEucJp(const std::string&)
     return std::nullopt;
 }
 
+std::optional<std::string> systemEucJpFromUtf8(const std::string&)
+{
+    return std::nullopt;
+}
+
 std::string buildLocale(const std::string&, const std::string&)
 {
     return "";
@@ -697,9 +702,10 @@ uint32_t systemCp932Character(const std::string& bytes)
     return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
 }
 
-std::optional<std::string> systemEucJp(const std::string& bytes)
+namespace {
+
+std::optional<std::string> toEucJp(iconv_t converter, const std::string& bytes)
 {
-    static const iconv_t converter = ::iconv_open("EUC-JP", "SHIFT_JIS");
     if (converter == iconv_t(-1))
         return std::nullopt;
     char* in = const_cast<char*>(bytes.data());
@@ -711,6 +717,20 @@ std::optional<std::string> systemEucJp(const std::string& bytes)
     if (::iconv(converter, &in, &inLeft, &outPointer, &outLeft) == size_t(-1) || inLeft != 0)
         return std::string();
     return std::string(out, sizeof out - outLeft);
+}
+
+}  // namespace
+
+std::optional<std::string> systemEucJp(const std::string& bytes)
+{
+    static const iconv_t converter = ::iconv_open("EUC-JP", "SHIFT_JIS");
+    return toEucJp(converter, bytes);
+}
+
+std::optional<std::string> systemEucJpFromUtf8(const std::string& text)
+{
+    static const iconv_t converter = ::iconv_open("EUC-JP", "UTF-8");
+    return toEucJp(converter, text);
 }
 
 std::string buildLocale(const std::string& dir, const std::string& name)

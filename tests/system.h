@@ -165,6 +165,8 @@ uint32_t systemCp932Character(const std::string& bytes);
 // The EUC-JP bytes that the C library's converter makes of Shift_JIS `bytes` ("" when it cannot),
 // or nullopt where there is no such converter (Windows).
 std::optional<std::string> systemEucJp(const std::string& bytes);
+// The same for UTF-8 text.
+std::optional<std::string> systemEucJpFromUtf8(const std::string& text);
 
 // Builds the locale `name` (such as ja_JP.EUC-JP: language, then character set) with localedef in
 // `dir` and returns that directory, for LOCPATH; "" where it cannot be built (no localedef, no
