@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_reader.h"
 #include "image/d88_image.h"
 #include "job/best_copy.h"
 #include "job/image_name.h"
@@ -106,7 +107,11 @@ constexpr OwnReason kOwnReasons[] = {
     {"goes on in a later volume", Message::ReasonLaterVolume},
     {"encrypted", Message::ReasonEncrypted},
     {"damaged archive", Message::ReasonDamagedArchive},
+    {kNeedsMoreMemory, Message::ReasonNeedsMoreMemory},
 };
+
+// A damaged stretch's reason ends in ": N bytes passed over", after libarchive's words.
+constexpr char kPassedOverEnd[] = " bytes passed over";
 
 const char* problemKindName(Inputs::Kind kind)
 {
@@ -173,6 +178,13 @@ const char* ownReason(const char* reason, Language language)
     for (const OwnReason& own : kOwnReasons) {
         if (std::strcmp(reason, own.english) == 0)
             return words(own.message, language);
+    }
+    const size_t length = std::strlen(reason);
+    const size_t end = sizeof kPassedOverEnd - 1;
+    if (length > end && std::strcmp(reason + length - end, kPassedOverEnd) == 0) {
+        static char said[512];  // one reason at a time: each is written before the next is read
+        std::snprintf(said, sizeof said, "%.*s%s", int(length - end), reason, words(Message::ReasonPassedOver, language));
+        return said;
     }
     return reason;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "report/messages.h"
+#include "report/report.h"
 #include "tests/d88_builder.h"
 #include "tests/process.h"
 #include "text/shift_jis.h"
@@ -107,6 +108,28 @@ TEST(Messages, EveryMessageHasItsJapaneseWithTheSameConversions)
         EXPECT_EQ(shiftJisAsUtf8(japanese).find("\\x??"), std::string::npos) << english;
     }
     EXPECT_EQ(conversions("%s: %ld of %lld, 0x%02X, 100%%"), "%s %ld %lld %02X ");
+}
+
+// The reasons the archive reader gives in the tool's own words are said in the run's language; the
+// JSON listing and anything else keep them as they are.
+TEST(Messages, TheArchiveReadersOwnReasonsInJapanese)
+{
+    struct Row {
+        const char* reason;
+        const char* japanese;  // UTF-8
+    };
+    const Row rows[] = {
+        {"a symbolic link", "シンボリックリンクです"},
+        {"damaged archive", "アーカイブが壊れています"},
+        {"Damaged tar archive: 4096 bytes passed over", "Damaged tar archive: 4096 バイトを飛ばしました"},
+        {"Truncated input file (needed 1024 bytes, only 0 available)",
+         "Truncated input file (needed 1024 bytes, only 0 available)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        EXPECT_EQ(shiftJisAsUtf8(ownReason(row.reason, Language::Japanese)), row.japanese);
+        EXPECT_STREQ(ownReason(row.reason, Language::English), row.reason);
+    }
 }
 
 TEST(Language, TheFirstSettingThatIsSetDecides)
