@@ -50,12 +50,16 @@ its bar full, and is hidden once the run is over. The folder chosen is also show
 
 The page's languages, in both browsers: every check above reads the page in English, the browser
 preferring it; the two tables of words must have the same keys and placeholders (check_words_tables);
-a browser preferring French, Japanese, English opens the page in Japanese; and four sets (the sample
-image, an image with holes, two dumps, a folder) are switched to Japanese from the keyboard and back
-with a click, their headings, tables, maps' headings and summary checked against the native JSON
-listing in each language, no English word left in Japanese, and at a phone's width nothing wider
-than the screen (check_languages). The tool's own lines are not compared in Japanese: the page asks
-the tool for them in its language.
+a browser preferring French, Japanese, English opens the page in Japanese; and six sets (the sample
+image, an image with holes, a disk with a sector of every state, two dumps, an archive with a link
+in it, a folder) are switched to Japanese from the keyboard and back with a click, their headings,
+tables (what each disk is recognised as, and why each marked sector is, in the page's words), maps'
+headings, marked sectors' details and summary (the tool's reasons for not reading an image in the
+page's words) checked against the native JSON listing in each language, no English word left in
+Japanese, and at a phone's width nothing wider than the screen (check_languages). The tool's own
+lines are compared with the native tool's in the same language: its warnings and its closing in
+the language the page runs it in, each file read short said in that language's words, its fixed
+lines as they are in both, each marked with its language.
 
 Prints the sizes of both forms (the one file must stay under 1.4 times the five together) and the
 page's own timings, from choosing the file to the downloads being ready, and the bytes read; the
@@ -205,26 +209,42 @@ def split_images(stdout, headings):
 PAGE_OUT = '/out'
 
 
+def tool_env(lang):
+    """The environment in which the native tool speaks `lang` ('en' or 'ja'), whatever this one's
+    locale says: a locale that is not C, and LANGUAGE."""
+    return dict(os.environ, LC_ALL='C.UTF-8', LANGUAGE=lang)
+
+
 class NativeRun:
     """The native tool over a set of files or folders (in the directory `folder`, named as given),
     in a scratch directory of its own: the JSON listing of the set, one extraction over all of them
     (its standard error parted into the warnings, `said` of each image, and the run's closing), and
     each image alone (an archive's member given as ARCHIVE#MEMBER), its warnings without the alone
-    run's own closing."""
+    run's own closing; and the extraction again in Japanese, what it says on standard error in each of
+    the page's languages (`spoken`: its warnings and its closing, by language), its fixed lines on
+    standard output the same in both."""
 
     def __init__(self, tool, folder, given, work):
-        listing = subprocess.run([tool, '--list', '--json', '--'] + given, cwd=folder, capture_output=True)
+        listing = subprocess.run([tool, '--list', '--json', '--'] + given, cwd=folder, capture_output=True,
+                                 env=tool_env('en'))
         self.json = listing.stdout
         self.listing = json.loads(listing.stdout)
         self.names, headings, self.in_folder = listed_images(self.listing, given)
         self.file_names = {f['name'] for image in self.listing['images'] for disk in image['disks']
                            for f in disk['files']}
         out_dir = tempfile.mkdtemp(prefix='native-', dir=work)
-        run = subprocess.run([tool, '-o', out_dir, '--'] + given, cwd=folder, capture_output=True)
+        run = subprocess.run([tool, '-o', out_dir, '--'] + given, cwd=folder, capture_output=True, env=tool_env('en'))
         self.status = run.returncode
         self.stdout = decode_lines(run.stdout)
         self.warnings, closing = closing_of(decode_lines(run.stderr))
         self.closing = re.sub(f' to {re.escape(out_dir)}(?=[,;]|$)', f' to {PAGE_OUT}', closing)
+        # In Japanese, in UTF-8 as the page's worker asks for it.
+        ja_dir = tempfile.mkdtemp(prefix='native-', dir=work)
+        ja = subprocess.run([tool, '--encoding=utf-8', '-o', ja_dir, '--'] + given, cwd=folder, capture_output=True,
+                            env=tool_env('ja'))
+        check_equal(decode_lines(ja.stdout), self.stdout, f'native: {given}: the fixed lines, the same in Japanese')
+        ja_warnings, ja_closing = closing_of(decode_lines(ja.stderr))
+        self.spoken = {'en': (self.warnings, self.closing), 'ja': (ja_warnings, ja_closing.replace(ja_dir, PAGE_OUT))}
         self.messages = [decode_lines(part) for part in split_images(run.stdout, headings)]
         self.files = {name: open(os.path.join(out_dir, name), 'rb').read() for name in os.listdir(out_dir)}
         self.alone = [closing_of(self.stderr_of(tool, folder, [name], work))[0] for name in self.names]
@@ -242,11 +262,17 @@ class NativeRun:
                 before = upto
             check_equal(before, self.warnings, f'native: the images of {given} one by one say what the set says')
         self.disk_rows, self.file_rows, self.marks = rows_of(self.listing, self.names)
+        marks = [m for image in self.listing['images'] for disk in image['disks'] for f in disk['files']
+                 for m in f['marked']] + [m for f in self.listing.get('files', []) for m in f['marked']]
+        check_equal([mark_words(m['status'], m['deleted'], m['copiesDiffer'], 'en') for m in marks],
+                    [m['what'] for m in marks], f'native: {given}: the page\'s English words for why a sector is '
+                                                 f'marked are the listing\'s')
 
     @staticmethod
     def stderr_of(tool, folder, names, work):
         out = tempfile.mkdtemp(prefix='native-', dir=work)
-        return decode_lines(subprocess.run([tool, '-o', out, '--'] + names, cwd=folder, capture_output=True).stderr)
+        return decode_lines(subprocess.run([tool, '-o', out, '--'] + names, cwd=folder, capture_output=True,
+                                           env=tool_env('en')).stderr)
 
 
 # The eleven files in the catalogue's order, the order of the page's Files table.
@@ -255,13 +281,43 @@ CATALOGUE = ['OP', 'VOICE', 'MUS100P', 'MUS100F', 'MUS101F', 'MUS102F', 'MUS103F
 NUMBER_WORDS = ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven']
 
 
-# What the tables say of a file's state and of a disk that is neither, in each of the page's languages.
+# What the tables say of a file's state and of what a disk is recognised as, in each of the page's
+# languages.
 TABLE_WORDS = {
     'en': {'complete': 'complete', 'missing': lambda n: f'{n} bytes missing',
-           'marked': lambda m: f', {m} sector{"s" if m != 1 else ""} marked', 'neither': 'neither'},
+           'marked': lambda m: f', {m} sector{"s" if m != 1 else ""} marked',
+           'kinds': {'program': 'program', 'data': 'data', None: 'neither'}},
     'ja': {'complete': '完全', 'missing': lambda n: f'{n}\u00a0バイト欠落', 'marked': lambda m: f'、不良セクタ\u00a0{m}\u00a0個',
-           'neither': 'なし'},
+           'kinds': {'program': 'プログラムディスク', 'data': 'データディスク', None: 'なし'}},
 }
+
+# Why a sector is marked, in each of the page's languages: the status byte's kind (its high four
+# bits), the byte itself when it is of none, a deleted-data mark and two copies that differ; how
+# the reasons are joined (`and`), and how a file's marked sectors are named with them (`sector`,
+# the ID and why) and joined (`sectors`). In English they are the JSON listing's own (`what`).
+MARK_WORDS = {
+    'en': {'kinds': {0x10: 'deleted data', 0xA0: 'ID CRC error', 0xB0: 'data CRC error', 0xE0: 'no address mark',
+                     0xF0: 'no data mark'},
+           'byte': 'status 0x{:02X}', 'differ': 'stored twice, copies differ', 'and': ', ', 'sector': '{} ({})',
+           'sectors': '; '},
+    'ja': {'kinds': {0x10: '削除データ', 0xA0: 'ID CRC エラー', 0xB0: 'データ CRC エラー', 0xE0: 'アドレスマークなし',
+                     0xF0: 'データマークなし'},
+           'byte': 'ステータス\u00a00x{:02X}', 'differ': '2\u00a0回格納され、内容が異なる', 'and': '、', 'sector': '{}（{}）',
+           'sectors': '、'},
+}
+
+
+def mark_words(status, deleted, copies_differ, lang):
+    """Why a sector is marked, in the language `lang` (MARK_WORDS). copies_differ is None for a
+    track's record, which does not say it: such a record marked for nothing else is marked for it."""
+    words = MARK_WORDS[lang]
+    why = [words['kinds'][status & 0xF0]] if (status & 0xF0) in words['kinds'] else \
+        [words['byte'].format(status)] if status else []
+    if deleted and (status & 0xF0) != 0x10:
+        why.append(words['kinds'][0x10])
+    if copies_differ or (copies_differ is None and not why):
+        why.append(words['differ'])
+    return words['and'].join(why)
 
 
 def rows_of(listing, names, lang='en'):
@@ -269,7 +325,8 @@ def rows_of(listing, names, lang='en'):
     the marks each file's state cell names. A name that several disks give is shown once, from the
     disk that gave it last. The disk rows are two lists: those of the images that hold the program
     disk or the data disk, then those of the images that hold neither (which the page shows on
-    demand). What the listing says is shown as it says it, in either language."""
+    demand). What the listing names is shown as it names it, in either language; what a disk is
+    recognised as and why a sector is marked, in the page's words (TABLE_WORDS, MARK_WORDS)."""
     words = TABLE_WORDS[lang]
     disks, neither, files = [], [], []
     # The state of a file is that of the file the run writes (from several dumps of one disk, the
@@ -281,13 +338,17 @@ def rows_of(listing, names, lang='en'):
                 bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace')
             media = disk['media'] if disk['media'] is not None else f'0x{disk["mediaByte"]:02X}'
             (disks if image['recognised'] else neither).append(
-                [name, str(disk['index']), disk_name, media, disk['recognisedAs'] or words['neither']])
+                [name, str(disk['index']), disk_name, media, words['kinds'][disk['recognisedAs']]])
             for f in disk['files']:
                 f = written.get(f['name'], f)
                 state = words['complete'] if f['complete'] else words['missing'](f['unreadableBytes'])
                 if f['marked']:
                     state += words['marked'](len(f['marked']))
-                detail = '; '.join(f'C{m["c"]} H{m["h"]} R{m["r"]} ({m["what"]})' for m in f['marked'])
+                marks = MARK_WORDS[lang]
+                detail = marks['sectors'].join(
+                    marks['sector'].format(f'C{m["c"]} H{m["h"]} R{m["r"]}',
+                                           mark_words(m['status'], m['deleted'], m['copiesDiffer'], lang))
+                    for m in f['marked'])
                 files.append(([f['name'], name, str(disk['index']), str(f['length']), state], detail))
     last = {row[0]: k for k, (row, _) in enumerate(files)}
     shown = sorted((entry for k, entry in enumerate(files) if last[entry[0][0]] == k),
@@ -1222,6 +1283,21 @@ PAGE_WORDS = {
 }
 
 
+def tool_reasons():
+    """The reasons the tool gives in its own words why an image was not read, as its English table
+    (report/messages_en.inc) has them, by the key of the page's words for each: MemberTooLargeReason
+    and ReasonSymbolicLink are reasonMemberTooLarge and reasonSymbolicLink, NotRegularFile
+    reasonNotRegularFile."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'report', 'messages_en.inc')
+    messages = re.findall(r'^D88_MESSAGE\((\w+), "([^"\\]*)"\)$', open(table, encoding='utf-8').read(), re.M)
+    return {'reason' + re.sub(r'^Reason|Reason$', '', name): text for name, text in messages
+            if re.search(r'^Reason|Reason$', name) or name == 'NotRegularFile'}
+
+
+TOOL_REASONS = tool_reasons()
+REASON_KEY = re.compile(r'reason[A-Z]')
+
+
 def check_words_tables(page):
     """The page's two tables of words (words.js, as the page holds them): the same keys in both; in
     each string the same placeholders in both languages, every form of a string by count holding
@@ -1252,26 +1328,28 @@ def check_words_tables(page):
     html = open(os.path.join(here, 'index.html'), encoding='utf-8').read()
     asked = set(re.findall(r"\bsay(?:Later)?\('(\w+)'", code)) | set(re.findall(r'data-words(?:-label)?="(\w+)"', html))
     check_equal(sorted(asked - set(tables['en'])), [], 'words: keys the page asks for that the tables lack')
-    check_equal(sorted(key for key in tables['en'] if f"'{key}'" not in code and f'"{key}"' not in html), [],
-                'words: keys nothing asks for')
+    # (The reasons are asked for by their English words: see TOOL_REASONS.)
+    check_equal(sorted(key for key in tables['en'] if f"'{key}'" not in code and f'"{key}"' not in html and
+                       not REASON_KEY.match(key)), [], 'words: keys nothing asks for')
+    check_equal({key: text for key, text in tables['en'].items() if REASON_KEY.match(key)}, TOOL_REASONS,
+                'words: the reasons the tool gives in its own words, each in English as the tool\'s table has it')
 
 
 def names_shown(page, native):
     """What the page shows as the listing or the browser gives it, in either language: the images'
-    names and the folders', the disks' names and media, what each disk is recognised as, the files'
-    names, the marks' and the errors' words, and the names of the downloads."""
-    names = set(native.names) | set(native.file_names) | {'program', 'data'}
+    names and the folders', the disks' names and media, the files' names, the errors' reasons that
+    are not the tool's own words (the system's, the archive library's), and the names of the
+    downloads."""
+    names = set(native.names) | set(native.file_names)
     for image in native.listing['images']:
         names |= {part for part in (image['path'], (image['archive'] or {}).get('path')) if part}
         names |= {part for part in image['path'].split('/') if part}
-        if image['error']:
+        if image['error'] and image['error']['reason'] not in TOOL_REASONS.values():
             names.add(image['error']['reason'])
         for disk in image['disks']:
             names |= {value for value in (disk['name'], disk['media']) if value}
             if disk['name'] is None:
                 names.add(bytes.fromhex(disk['nameBytes']).decode('cp932', errors='replace'))
-            names |= {mark['what'] for f in disk['files'] for mark in f['marked']}
-    names |= {mark['what'] for f in native.listing.get('files', []) for mark in f['marked']}
     names |= set(page.js('return [document.getElementById("zip").download,'
                          '        document.getElementById("listing").download]'))
     return sorted((name for name in names if name), key=len, reverse=True)
@@ -1309,9 +1387,11 @@ def untranslated(page, names):
 def check_in_language(page, native, label, lang):
     """The page in the language `lang` over the set of the native run: its language and the switch;
     its title, its sections' headings and its tables' columns (each cell labelled with its column),
-    shown as the JSON listing says there is something in them; the disk and file tables; the maps'
-    headings; the summary's verdict (check_verdict); the images' messages (the tool's fixed lines
-    marked Japanese, its warnings and its closing in the language it was run in); and, in
+    shown as the JSON listing says there is something in them; the disk and file tables, and the
+    marked sectors their state cells name; the maps'
+    headings; the summary's verdict (check_verdict); the images' messages (the tool's fixed lines as
+    they are, marked Japanese, its warnings and its closing in the language it was run in, marked so:
+    check_tool_lines); why each marked sector is, under its map (check_marked_details); and, in
     Japanese, no English words beyond what the listing and the browser name."""
     words = PAGE_WORDS[lang]
     shown = page.js('''
@@ -1352,7 +1432,7 @@ def check_in_language(page, native, label, lang):
             for f in disk['files']:
                 given.setdefault(f['name'], set()).add(i)
     parts = [k for k, name in enumerate(native.names) if native.messages[k] or native.said[k]]
-    disk_rows, file_rows, _ = rows_of(native.listing, native.names, lang)
+    disk_rows, file_rows, marks = rows_of(native.listing, native.names, lang)
     sections = {'messages-section': bool(parts or native.closing), 'disks-section': bool(disk_rows[0] or disk_rows[1]),
                 'files-section': bool(file_rows),
                 'sources-section': any(len(given.get(f['name'], ())) > 1 and f.get('from')
@@ -1367,19 +1447,70 @@ def check_in_language(page, native, label, lang):
     check_equal(page.rows('disk-rows'), disk_rows[0], f'{label}: disk table')
     check_equal(page.rows('neither-rows'), disk_rows[1], f'{label}: the disks of the images that hold neither disk')
     check_equal([row[:5] for row in page.rows('file-rows')], file_rows, f'{label}: file table')
+    check_equal(page.state_titles(), marks, f'{label}: the marked sectors named in the state cells')
     kinds = {(i, d['index']): d['recognisedAs'] for i, image in enumerate(native.listing['images'])
              for d in image['disks']}
     check_equal(shown['maps'], [words['map'](native.names[i], d, words['kinds'][kinds[(i, d)]]) for i, d, _ in disks] +
                 [words['best'](words['kinds'][kind]) for kind, _, _ in best], f'{label}: the maps\' headings')
-    check_equal([name for name, _, _ in page.images()], [native.names[k] for k in parts],
+    images = page.images()
+    check_equal([name for name, _, _ in images], [native.names[k] for k in parts],
                 f'{label}: one part of the messages per image')
-    check(all(text == words['warnings'] for text in shown['warnings']) and all(l == 'ja' for l in shown['fixed']) and
-          all(l == lang for l in shown['spoken']),
-          f'{label}: each image\'s warnings headed {words["warnings"]!r}, the tool\'s fixed lines marked Japanese, '
-          f'what it says marked {lang}: {shown!r}')
+    warned = sum(1 for k in parts if native.said[k])
+    check_equal((shown['warnings'], shown['fixed'], shown['spoken']),
+                ([words['warnings']] * warned, ['ja'] * len(parts), [lang] * (warned + bool(native.closing))),
+                f'{label}: each image\'s warnings headed {words["warnings"]!r}, the tool\'s fixed lines marked '
+                f'Japanese, its warnings and its closing marked {lang}')
+    check_tool_lines(page, images, native, parts, label, lang)
     check_verdict(page, native, label, lang)
+    check_marked_details(page, native, disks, label, lang)
     if lang == 'ja':
         check_equal(untranslated(page, names_shown(page, native)), [], f'{label}: English words left')
+
+
+# What the tool says on standard error in each of the page's languages: a line of a file read short
+# holds both of `short`, and the run's closing line, over a run that wrote files, `written`.
+TOOL_LINES = {'en': {'short': (' bytes could not be read (', '); written as zeros'), 'written': ' written to '},
+              'ja': {'short': ('を読み取れません', '0 で埋めて書き出しました'), 'written': '個のファイルを書き出しました'}}
+
+
+def check_tool_lines(page, images, native, parts, label, lang):
+    """The tool's lines as the page shows them in the language `lang` (`images`: Page.images, of the
+    images `parts` of the native run): its fixed lines as they are in either language; its warnings
+    and its closing as the native tool says them in `lang`, each file read short said in its words
+    (TOOL_LINES), as many as in English, and the closing the tool's own line, saying what it wrote."""
+    warnings, closing = native.spoken[lang]
+    shown = ''.join(said for _, _, said in images)
+    check_equal([messages for _, messages, _ in images], [native.messages[k] for k in parts],
+                f'{label}: the tool\'s fixed lines, as they are')
+    check_equal(shown, warnings, f'{label}: the tool\'s warnings, in {LANGUAGE_NAMES[lang]}')
+    check_equal(page.closing(), closing, f'{label}: the run\'s closing, in {LANGUAGE_NAMES[lang]}')
+
+    def short_reads(text, lang):
+        return sum(1 for line in text.splitlines() if all(word in line for word in TOOL_LINES[lang]['short']))
+    check_equal(short_reads(shown, lang), short_reads(native.warnings, 'en'),
+                f'{label}: each file read short, said in {LANGUAGE_NAMES[lang]}: {shown!r}')
+    if native.closing and native.files:
+        check(page.closing().startswith('d88extract: ') and TOOL_LINES[lang]['written'] in page.closing(),
+              f'{label}: the closing says what was written, in {LANGUAGE_NAMES[lang]}: {page.closing()!r}')
+
+
+def check_marked_details(page, native, disks, label, lang):
+    """Each marked or deleted sector of the disks' maps (`disks`, from expected_maps), clicked: the
+    details under its map say why it is marked, in the page's words in the language `lang`
+    (mark_words)."""
+    for image, disk, cells in disks:
+        section = f'#maps section.disk-map[data-image="{image}"][data-disk="{disk}"]'
+        tracks = {t['index']: t for d in native.listing['images'][image]['disks'] if d['index'] == disk
+                  for t in d['tracks']}
+        for cell, _ in cells:
+            if cell[3] not in ('marked', 'deleted'):
+                continue
+            page.point(f'{section} rect.cell[data-track="{cell[4]}"][data-record="{cell[5]}"]', 'click')
+            record = tracks[cell[4]]['sectors'][cell[5]]
+            why = mark_words(record['status'], record['deleted'], None, lang)
+            details = map_cell_state(page, section)['details']
+            check(why in details, f'{label}: C{cell[0]} H{cell[1]} R{cell[2]} clicked: the details say why it is '
+                                  f'marked, {why!r}: {details!r}')
 
 
 def check_languages(page, native, row, label):
@@ -1635,7 +1766,11 @@ SETS = {'sample': ['sample.d88'], 'damaged': ['damaged.d88'], 'marked': ['marked
         'holes': ['holes.d88'], 'faults': ['faults.d88'], 'zip': ['game.zip'], 'lzh': ['game.lzh'],
         'rar': ['game.rar'], 'nested': ['nested.zip'], 'raw': ['program.2d'],
         'many': ['many.d88'], 'folder': ['disks'], 'grown': ['damaged.d88', 'sample.d88'],
-        'twins': ['dumps-a', 'dumps-b'], 'reversed': ['data.d88', 'program.d88']}
+        'twins': ['dumps-a', 'dumps-b'], 'reversed': ['data.d88', 'program.d88'], 'linked': ['linked.zip']}
+
+# The ZIP of the set 'linked' (main writes it): the two disks, and a symbolic link to one of them,
+# which the tool does not read, saying why in its own words.
+LINKED_SUMMARY = 'linked.zip#link.d88 could not be read: a symbolic link.'
 
 # The folder of the set 'folder': its files hold every disk once or twice, beside two that hold
 # neither (main writes it).
@@ -1663,12 +1798,14 @@ SINGLE_FILE_ROWS = [
     Row('two files dropped together', 'two', downloads=11, summary='all complete', give='drop'),
     Row('a PNG', 'png', summary='picture.png holds neither the program disk nor the data disk'),
     Row('an image with holes', 'holes', downloads=11, summary=HOLES_SUMMARY, phone=True, languages=True),
-    Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys'),
+    Row('a disk with a sector of every state', 'faults', downloads=11, summary=FAULTS_SUMMARY, map_walk='keys',
+        languages=True),
     Row('two dumps lacking different sectors', 'dumps', downloads=11,
         summary='Eleven files are ready to download, all complete.',
         map_walk='sources', phone=True, languages=True),
     *[Row(name, key, downloads=11, summary='all complete', members=members, zip_name=zip_name)
       for key, name, members, zip_name in ARCHIVES],
+    Row('an archive with a link in it', 'linked', downloads=11, summary=LINKED_SUMMARY, languages=True),
     Row('a raw 2D image', 'raw', downloads=8, summary='all complete'),
     Row('64-disk', 'many', read_part=True),
     *[Row(f'a folder dropped, walked through its {walk}', 'folder', downloads=11, summary=FOLDER_SUMMARY,
@@ -2190,6 +2327,12 @@ def main():
                         image('faults.d88')],
                        check=True)
         write_png(image('picture.png'))
+        with zipfile.ZipFile(image('linked.zip'), 'w') as archive:
+            archive.write(image('program.d88'), 'program.d88')
+            archive.write(image('data.d88'), 'data.d88')
+            link = zipfile.ZipInfo('link.d88')
+            link.create_system, link.external_attr = 3, 0o120777 << 16  # made on Unix, a symbolic link
+            archive.writestr(link, 'program.d88')
         open(image('empty.d88'), 'wb').close()
         # A folder as the tool walks one: images at its top and below it (under a Japanese name), an
         # archive, an empty file and a text in it, and a folder that holds nothing.

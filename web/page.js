@@ -187,9 +187,9 @@
     return disk.media !== null ? disk.media : hexByte(disk.mediaByte);
   }
 
-  // What a disk is recognised as: the listing's word, as it is; the page's word for neither.
+  // What a disk is recognised as, in the page's words ("program", プログラムディスク; "neither").
   function kindLabel(disk) {
-    return disk.recognisedAs || say('kindNeither');
+    return disk.recognisedAs ? say('diskKind', {kind: kindWord(disk.recognisedAs)}) : say('kindNeither');
   }
 
   // A kind of disk in the page's sentences.
@@ -205,11 +205,25 @@
     return state;
   }
 
-  // The marked sectors as the tool's own line names them: C3 H0 R5 (data CRC error); ...
+  // The marked sectors as the tool's own line names them, in the page's words: C3 H0 R5 (data CRC
+  // error); ...
   function markDetail(file) {
     return file.marked.map(function (mark) {
-      return 'C' + mark.c + ' H' + mark.h + ' R' + mark.r + ' (' + mark.what + ')';
-    }).join('; ');
+      var why = markWords(mark.status, mark.deleted, mark.copiesDiffer);
+      return say('markedSector', {id: sectorId(mark.c, mark.h, mark.r), why: why.join(say('whySeparator'))});
+    }).join(say('markedSeparator'));
+  }
+
+  // Why an image was not read: a reason the tool gives in its own words (the listing says them in
+  // English) in the page's, found by its English words among the reason* strings; a reason of the
+  // system's or of the archive library's as it is.
+  function reasonWords(reason) {
+    var keys = Object.keys(d88Words.en);
+    for (var k = 0; k < keys.length; k++) {
+      if (/^reason[A-Z]/.test(keys[k]) && d88Words.en[keys[k]] === reason)
+        return say(keys[k]);
+    }
+    return reason;
   }
 
   // The eleven files, in the catalogue's order, each with the kind of disk that holds it and where
@@ -385,19 +399,29 @@
   var STATE_WORDS = {good: 'stateGood', deleted: 'stateDeleted', marked: 'stateMarked', short: 'stateShort',
                      extra: 'stateExtra'};
 
+  // Why a sector is marked, in words, as the tool says it: its status byte's kind (or the byte), a
+  // deleted-data mark, and two copies that differ. copiesDiffer: as a file's marked sector says
+  // it; undefined for a track's record, which does not, and which is marked for that when it is
+  // marked for nothing else.
+  function markWords(status, deleted, copiesDiffer) {
+    var why = [];
+    var kind = STATUS_WORDS[status & 0xF0];
+    if (kind)
+      why.push(say(kind));
+    else if (status !== 0)
+      why.push(say('statusByte', {status: hexByte(status)}));
+    if (deleted !== 0 && (status & 0xF0) !== 0x10)
+      why.push(say('statusDeleted'));
+    if (copiesDiffer || (copiesDiffer === undefined && why.length === 0))
+      why.push(say('copiesDiffer'));
+    return why;
+  }
+
   // What a record's state is, in words: the state and why.
   function stateWords(record) {
     var why = [];
-    var status = STATUS_WORDS[record.status & 0xF0];
     if (record.state === 'marked' || record.state === 'deleted') {
-      if (status)
-        why.push(say(status));
-      else if (record.status !== 0)
-        why.push(say('statusByte', {status: hexByte(record.status)}));
-      if (record.deleted !== 0 && (record.status & 0xF0) !== 0x10)
-        why.push(say('statusDeleted'));
-      if (why.length === 0)
-        why.push(say('copiesDiffer'));
+      why = markWords(record.status, record.deleted, undefined);
     } else if (record.state === 'short') {
       why.push(record.size < (128 << record.n) ? say('storedShort', {stored: record.size, size: 128 << record.n})
         : say('cutOff'));
@@ -1123,7 +1147,7 @@
   // What an image that gave nothing holds, in a sentence of its own.
   function nothingFrom(name, image) {
     if (image.error !== null)
-      return say('imageUnreadable', {name: name, reason: image.error.reason});
+      return say('imageUnreadable', {name: name, reason: reasonWords(image.error.reason)});
     if (image.disksFound === 0)
       return image.size === 0 ? say('imageEmpty', {name: name}) : say('imageTooShort', {name: name, count: image.size});
     return say('imageHoldsNeither', {name: name, count: image.disksFound});

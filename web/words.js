@@ -5,8 +5,9 @@
 // the count ({count}): a form for an exact number ("1", "2") where the language has one, else
 // "other"; a form for an exact number may leave {count} out. In Japanese a number and its counter
 // ("11\u00a0個", "ディスク\u00a00") are joined by a no-break space, which keeps a line from parting
-// them. Not here: the names of the images and files, what the JSON listing says (its values are
-// shown as they are), and the tool's own lines.
+// them. Not here: the names of the images and files, what else the JSON listing says (its values
+// are shown as they are, but for what a disk is recognised as, why a sector is marked and the
+// reasons the tool gives in its own words, which are said here), and the tool's own lines.
 var d88Words = {
   en: {
     pageTitle: 'd88extract in the browser',
@@ -134,6 +135,7 @@ var d88Words = {
     diskAlone: 'disk {disk}',
     kindProgram: 'program',
     kindData: 'data',
+    diskKind: '{kind}',
     seeWarnings: 'See the warnings with the messages below.',
     quietFiles: {1: '{count:Word} file in the folder holds neither the program disk nor the data disk.',
                  other: '{count:Word} files in the folder hold neither the program disk nor the data disk.'},
@@ -172,6 +174,8 @@ var d88Words = {
     sourceMarked: '(marked)',
     sourceMissing: '(missing)',
     sourceZeros: {1: '{count} byte, written as zeros', other: '{count} bytes, written as zeros'},
+    markedSector: '{id} ({why})',
+    markedSeparator: '; ',
 
     // The maps: their headings, and what a sector holds.
     mapHeading: '{name}, disk {disk}: the {kind} disk',
@@ -209,7 +213,30 @@ var d88Words = {
     copiesDiffer: 'stored twice, copies differ',
     storedShort: '{stored} of {size} bytes stored',
     cutOff: 'cut off by the end of the image',
-    extraId: 'an ID the 2D layout does not have on this track'
+    extraId: 'an ID the 2D layout does not have on this track',
+
+    // The reasons the tool gives in its own words why an image was not read (the listing's
+    // images[].error.reason): in English as the listing says them, the words by which the page
+    // knows each (the browser test checks them against the tool's English table). A reason of the
+    // system's or of the archive library's is shown as it is.
+    reasonMemberTooLarge: 'larger than 256 MiB',
+    reasonArchiveExhausted: 'more than 1 GiB unpacked',
+    reasonTooDeep: 'an archive inside an archive inside an archive',
+    reasonNoSuchMember: 'no such member',
+    reasonFolderLoop: 'a link back to a folder above it',
+    reasonFolderTooLarge: 'too many names in the folders open at once (262,144, or 4 MiB)',
+    reasonFolderSeen: 'the folder already read',
+    reasonFolderTooMany: 'too many folders in one walk (65,536, or 4 MiB of their paths)',
+    reasonPassedOver: 'nothing to extract',
+    reasonNotRegularFile: 'not a regular file',
+    reasonSymbolicLink: 'a symbolic link',
+    reasonHardLink: 'a hard link',
+    reasonDevice: 'a device',
+    reasonFifo: 'a FIFO',
+    reasonEarlierVolume: 'begins in an earlier volume',
+    reasonLaterVolume: 'goes on in a later volume',
+    reasonEncrypted: 'encrypted',
+    reasonDamagedArchive: 'damaged archive'
   },
 
   ja: {
@@ -327,6 +354,7 @@ var d88Words = {
     diskAlone: 'ディスク\u00a0{disk}',
     kindProgram: 'プログラム',
     kindData: 'データ',
+    diskKind: '{kind}ディスク',
     seeWarnings: '下のメッセージにある警告を確認してください。',
     quietFiles: 'フォルダ内のファイル\u00a0{count}\u00a0個には、プログラムディスクもデータディスクも入っていません。',
     quietOtherFiles: 'フォルダ内のほかのファイル\u00a0{count}\u00a0個には、プログラムディスクもデータディスクも入っていません。',
@@ -355,6 +383,8 @@ var d88Words = {
     sourceMarked: '（不良）',
     sourceMissing: '（欠落）',
     sourceZeros: '{count}\u00a0バイト、ゼロで書き込み',
+    markedSector: '{id}（{why}）',
+    markedSeparator: '、',
 
     mapHeading: '{name} のディスク\u00a0{disk}：{kind}ディスク',
     mapLabel: '{where} のセクタ',
@@ -389,9 +419,28 @@ var d88Words = {
     statusNoAddress: 'アドレスマークなし',
     statusNoData: 'データマークなし',
     statusByte: 'ステータス\u00a0{status}',
-    copiesDiffer: '2 回格納され、内容が異なる',
+    copiesDiffer: '2\u00a0回格納され、内容が異なる',
     storedShort: '{size}\u00a0バイト中 {stored}\u00a0バイトのみ格納',
     cutOff: 'イメージの終わりで途切れている',
-    extraId: '2D のレイアウトではこのトラックにない ID'
+    extraId: '2D のレイアウトではこのトラックにない ID',
+
+    reasonMemberTooLarge: '256\u00a0MiB を超えています',
+    reasonArchiveExhausted: '展開すると 1\u00a0GiB を超えます',
+    reasonTooDeep: 'アーカイブの中のアーカイブの中のアーカイブです',
+    reasonNoSuchMember: 'アーカイブにそのメンバーはありません',
+    reasonFolderLoop: '上のフォルダへ戻るリンクです',
+    reasonFolderTooLarge: '同時に開いているフォルダの名前が多すぎます（262,144\u00a0個、または 4\u00a0MiB）',
+    reasonFolderSeen: '読み込み済みのフォルダです',
+    reasonFolderTooMany: '1\u00a0回にたどるフォルダが多すぎます（65,536\u00a0個、またはパスで 4\u00a0MiB）',
+    reasonPassedOver: '取り出すものがありません',
+    reasonNotRegularFile: '通常のファイルではありません',
+    reasonSymbolicLink: 'シンボリックリンクです',
+    reasonHardLink: 'ハードリンクです',
+    reasonDevice: 'デバイスです',
+    reasonFifo: 'FIFO です',
+    reasonEarlierVolume: '前の分割ボリュームから始まっています',
+    reasonLaterVolume: '後の分割ボリュームに続いています',
+    reasonEncrypted: '暗号化されています',
+    reasonDamagedArchive: 'アーカイブが壊れています'
   }
 };
