@@ -165,8 +165,9 @@ lint:
 # file in Firefox ESR (firefox-esr, driven by puppeteer-core under Debian's nodejs: the build runs
 # npm ci into $(BUILD_DIR)/web/firefox); `make web-bench` prints their sizes and times; `make
 # web-screenshot` redraws docs/web-page.png (and docs/web-page-folder.png, a folder chosen,
-# docs/web-page-map.png, the map of a damaged disk, and docs/web-page-phone.png, the page at a
-# phone's width), each also in Japanese (docs/web-page.ja.png, ...), from d88extract.html opened
+# docs/web-page-map.png, the map of a damaged disk, docs/web-page-phone.png, the page at a phone's
+# width, and docs/web-page-dumps.png and docs/web-page-big-folder.png, two dumps and a big folder,
+# each with its -phone twin), each also in Japanese (docs/web-page.ja.png, ...), from d88extract.html opened
 # from disk (also wants fonts-ipafont-gothic, python3-pil).
 WEB_DIR ?= build-web
 WEB_PAGE = $(abspath $(WEB_DIR))/d88extract.html
@@ -209,4 +210,5 @@ web-bench: web-native
 web-screenshot: web-native
 	$(WEB_PYTHON) web/browser_test.py $(WEB_TEST_TOOLS) --rounds 1 --screenshot docs/web-page.png \
 	    --folder-screenshot docs/web-page-folder.png --map-screenshot docs/web-page-map.png \
-	    --phone-screenshot docs/web-page-phone.png
+	    --phone-screenshot docs/web-page-phone.png --dumps-screenshot docs/web-page-dumps.png \
+	    --big-folder-screenshot docs/web-page-big-folder.png

@@ -183,7 +183,7 @@ const char* ownReason(const char* reason, Language language)
     const size_t end = sizeof kPassedOverEnd - 1;
     if (length > end && std::strcmp(reason + length - end, kPassedOverEnd) == 0) {
         static char said[512];  // one reason at a time: each is written before the next is read
-        std::snprintf(said, sizeof said, "%.*s%s", int(length - end), reason, words(Message::ReasonPassedOver, language));
+        std::snprintf(said, sizeof said, "%.*s%s", int(length - end), reason, words(Message::BytesPassedOverEnd, language));
         return said;
     }
     return reason;

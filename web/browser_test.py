@@ -300,9 +300,9 @@ MARK_WORDS = {
                      0xF0: 'no data mark'},
            'byte': 'status 0x{:02X}', 'differ': 'stored twice, copies differ', 'and': ', ', 'sector': '{} ({})',
            'sectors': '; '},
-    'ja': {'kinds': {0x10: '削除データ', 0xA0: 'ID CRC エラー', 0xB0: 'データ CRC エラー', 0xE0: 'アドレスマークなし',
+    'ja': {'kinds': {0x10: '削除データ', 0xA0: 'ID の CRC エラー', 0xB0: 'データの CRC エラー', 0xE0: 'アドレスマークなし',
                      0xF0: 'データマークなし'},
-           'byte': 'ステータス\u00a00x{:02X}', 'differ': '2\u00a0回格納され、内容が異なる', 'and': '、', 'sector': '{}（{}）',
+           'byte': 'ステータス\u00a00x{:02X}', 'differ': '二重に記録され内容が違う', 'and': '、', 'sector': '{}（{}）',
            'sectors': '、'},
 }
 
@@ -1545,6 +1545,13 @@ def japanese_name(path):
     return root + '.ja' + extension
 
 
+def phone_name(path):
+    """Where a screenshot's twin at a phone's width goes: docs/web-page-dumps.png ->
+    docs/web-page-dumps-phone.png."""
+    root, extension = os.path.splitext(path)
+    return root + '-phone' + extension
+
+
 def save_page_screenshots(page, path, phone_path=None):
     """The top of the page as it is, in English at `path` and in Japanese beside it (japanese_name),
     and, with phone_path, the same at a phone's width (PHONE); the page is left in English."""
@@ -2017,6 +2024,8 @@ def check_single_file(args, work, image, sets, native, start_browser):
                 finally:
                     driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
                     page.set_language('en')
+            if chromium and row.key == 'dumps' and args.dumps_screenshot:
+                save_page_screenshots(page, args.dumps_screenshot, phone_name(args.dumps_screenshot))
             if chromium and row.key == 'sample':
                 # Clicking the ZIP's link saves it (Chromium saves downloads where it is told, over
                 # its DevTools protocol), and the screenshot shows the page as it is then.
@@ -2027,6 +2036,8 @@ def check_single_file(args, work, image, sets, native, start_browser):
 
         check_language_at_load(args, work, start_browser)
         check_big_folder(page, image('many files'), 'd88extract.html: a folder of many files that hold neither disk')
+        if chromium and args.big_folder_screenshot:
+            save_page_screenshots(page, args.big_folder_screenshot, phone_name(args.big_folder_screenshot))
         before, checked = len(failures), checks
         check_growing_set(page, native, image, 'd88extract.html: a set that grows')
         print(f'd88extract.html: a set that grows: {checks - checked - (len(failures) - before)} of '
@@ -2296,6 +2307,10 @@ def main():
     parser.add_argument('--rounds', type=int, default=5, help='timed runs of each image')
     parser.add_argument('--screenshot', help='write a PNG of the page after the sample image here')
     parser.add_argument('--folder-screenshot', help='write a PNG of the page after a folder chosen here')
+    parser.add_argument('--dumps-screenshot', help='write PNGs of the page after two dumps lacking different '
+                        'sectors here, at a laptop\'s and a phone\'s width, in English and Japanese')
+    parser.add_argument('--big-folder-screenshot', help='write PNGs of the page after a folder of many files '
+                        'that hold neither disk here, at both widths, in both languages')
     parser.add_argument('--map-screenshot', help='write a PNG of the map of a damaged disk here')
     parser.add_argument('--phone-screenshot', help='write a PNG of the page after the sample image at a phone\'s '
                                                    'width here')

@@ -236,7 +236,8 @@ var d88Words = {
     reasonEarlierVolume: 'begins in an earlier volume',
     reasonLaterVolume: 'goes on in a later volume',
     reasonEncrypted: 'encrypted',
-    reasonDamagedArchive: 'damaged archive'
+    reasonDamagedArchive: 'damaged archive',
+    reasonNeedsMoreMemory: 'needs more memory than a 256 MiB image may'
   },
 
   ja: {
@@ -414,12 +415,12 @@ var d88Words = {
     stateShort: '不足',
     stateExtra: '余分',
     statusDeleted: '削除データ',
-    statusIdCrc: 'ID CRC エラー',
-    statusDataCrc: 'データ CRC エラー',
+    statusIdCrc: 'ID の CRC エラー',
+    statusDataCrc: 'データの CRC エラー',
     statusNoAddress: 'アドレスマークなし',
     statusNoData: 'データマークなし',
     statusByte: 'ステータス\u00a0{status}',
-    copiesDiffer: '2\u00a0回格納され、内容が異なる',
+    copiesDiffer: '二重に記録され内容が違う',
     storedShort: '{size}\u00a0バイト中 {stored}\u00a0バイトのみ格納',
     cutOff: 'イメージの終わりで途切れている',
     extraId: '2D のレイアウトではこのトラックにない ID',
@@ -441,6 +442,7 @@ var d88Words = {
     reasonEarlierVolume: '前の分割ボリュームから始まっています',
     reasonLaterVolume: '後の分割ボリュームに続いています',
     reasonEncrypted: '暗号化されています',
-    reasonDamagedArchive: 'アーカイブが壊れています'
+    reasonDamagedArchive: 'アーカイブが壊れています',
+    reasonNeedsMoreMemory: '256\u00a0MiB のイメージに許されるより多くのメモリが要ります'
   }
 };
