@@ -59,15 +59,21 @@ void writeName(JsonWriter& json, const char* name, bool stored)
     json.field("nameBytes", hex);
 }
 
+// A sector's ID, the first fields of each of its objects.
+void writeSectorId(JsonWriter& json, int32_t c, int32_t h, int32_t r, int32_t n)
+{
+    json.field("c", c);
+    json.field("h", h);
+    json.field("r", r);
+    json.field("n", n);
+}
+
 void writeMark(JsonWriter& json, const SectorMark& mark)
 {
     char what[96];
     describeMark(mark, what, sizeof what, Language::English);
     json.beginObject();
-    json.field("c", mark.c);
-    json.field("h", mark.h);
-    json.field("r", mark.r);
-    json.field("n", mark.n);
+    writeSectorId(json, mark.c, mark.h, mark.r, mark.n);
     json.field("status", mark.status);
     json.field("deleted", mark.deleted);
     json.field("copiesDiffer", mark.copiesDiffer);
@@ -78,10 +84,7 @@ void writeMark(JsonWriter& json, const SectorMark& mark)
 void writeGap(JsonWriter& json, const FileGaps::Gap& gap)
 {
     json.beginObject();
-    json.field("c", gap.mark.c);
-    json.field("h", gap.mark.h);
-    json.field("r", gap.mark.r);
-    json.field("n", gap.mark.n);
+    writeSectorId(json, gap.mark.c, gap.mark.h, gap.mark.r, gap.mark.n);
     json.field("bytes", gap.bytes);
     json.endObject();
 }
@@ -112,10 +115,7 @@ public:
         for (int32_t k = 0; k < track.count; ++k) {
             const TrackRecord& record = track.records[k];
             json.beginObject();
-            json.field("c", record.c);
-            json.field("h", record.h);
-            json.field("r", record.r);
-            json.field("n", record.n);
+            writeSectorId(json, record.c, record.h, record.r, record.n);
             json.field("size", record.dataSize);
             json.field("status", record.status);
             json.field("deleted", record.deleted);
@@ -127,10 +127,7 @@ public:
         json.beginArray();
         for (int32_t k = 0; k < track.missingCount; ++k) {
             json.beginObject();
-            json.field("c", track.index >> 1);
-            json.field("h", track.index & 1);
-            json.field("r", track.missing[k]);
-            json.field("n", kSectorSizeCode);
+            writeSectorId(json, track.index >> 1, track.index & 1, track.missing[k], kSectorSizeCode);
             json.endObject();
         }
         json.endArray();

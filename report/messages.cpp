@@ -11,6 +11,14 @@ constexpr const char* kEnglish[] = {
 #undef D88_MESSAGE
 };
 static_assert(sizeof kEnglish / sizeof *kEnglish == kMessageCount, "one English text for each message");
+// plural() takes the many for the message after the one.
+static_assert(uint16_t(Message::SectorMany) == uint16_t(Message::SectorOne) + 1 &&
+                  uint16_t(Message::FileMany) == uint16_t(Message::FileOne) + 1 &&
+                  uint16_t(Message::ImageMany) == uint16_t(Message::ImageOne) + 1 &&
+                  uint16_t(Message::DiskMany) == uint16_t(Message::DiskOne) + 1 &&
+                  uint16_t(Message::FileHoldsMany) == uint16_t(Message::FileHoldsOne) + 1 &&
+                  uint16_t(Message::FileIsFromMany) == uint16_t(Message::FileIsFromOne) + 1,
+              "each many right after its one");
 
 Language chosen = Language::English;
 

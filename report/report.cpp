@@ -1,11 +1,12 @@
 // The words that extraction and the listing share.
 #include "report/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
-#include "archive/archive_reader.h"
 #include "image/d88_image.h"
 #include "job/best_copy.h"
 #include "job/image_name.h"
@@ -92,26 +93,15 @@ WordsText textOf(ProblemWords problem)
 
 }  // namespace
 
-// The reasons the archive reader gives in its own words (libarchive's are as it gives them).
-struct OwnReason {
-    const char* english;
-    Message message;
+// The reasons the archive reader gives in the tool's own words, which the English table has as it
+// gives them (libarchive's are as it gives them); a damaged stretch's reason ends in ": N" and the
+// bytes passed over.
+constexpr Message kOwnReasons[] = {
+    Message::ReasonSymbolicLink, Message::ReasonHardLink,      Message::ReasonDevice,
+    Message::ReasonFifo,         Message::NotRegularFile,      Message::ReasonEarlierVolume,
+    Message::ReasonLaterVolume,  Message::ReasonEncrypted,     Message::ReasonDamagedArchive,
+    Message::ReasonNeedsMoreMemory,
 };
-constexpr OwnReason kOwnReasons[] = {
-    {"a symbolic link", Message::ReasonSymbolicLink},
-    {"a hard link", Message::ReasonHardLink},
-    {"a device", Message::ReasonDevice},
-    {"a FIFO", Message::ReasonFifo},
-    {"not a regular file", Message::NotRegularFile},
-    {"begins in an earlier volume", Message::ReasonEarlierVolume},
-    {"goes on in a later volume", Message::ReasonLaterVolume},
-    {"encrypted", Message::ReasonEncrypted},
-    {"damaged archive", Message::ReasonDamagedArchive},
-    {kNeedsMoreMemory, Message::ReasonNeedsMoreMemory},
-};
-
-// A damaged stretch's reason ends in ": N bytes passed over", after libarchive's words.
-constexpr char kPassedOverEnd[] = " bytes passed over";
 
 const char* problemKindName(Inputs::Kind kind)
 {
@@ -175,13 +165,15 @@ const char* ownReason(const char* reason, Language language)
 {
     if (reason == nullptr || language == Language::English)
         return reason;
-    for (const OwnReason& own : kOwnReasons) {
-        if (std::strcmp(reason, own.english) == 0)
-            return words(own.message, language);
-    }
+    const Message* own = std::find_if(std::begin(kOwnReasons), std::end(kOwnReasons), [&](Message message) {
+        return std::strcmp(reason, words(message, Language::English)) == 0;
+    });
+    if (own != std::end(kOwnReasons))
+        return words(*own, language);
+    const char* passedOver = words(Message::BytesPassedOverEnd, Language::English);
     const size_t length = std::strlen(reason);
-    const size_t end = sizeof kPassedOverEnd - 1;
-    if (length > end && std::strcmp(reason + length - end, kPassedOverEnd) == 0) {
+    const size_t end = std::strlen(passedOver);
+    if (length > end && std::strcmp(reason + length - end, passedOver) == 0) {
         static char said[512];  // one reason at a time: each is written before the next is read
         std::snprintf(said, sizeof said, "%.*s%s", int(length - end), reason, words(Message::BytesPassedOverEnd, language));
         return said;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_reader.h"
 #include "platform/platform.h"
 #include "report/messages.h"
 #include "report/report.h"
@@ -121,6 +122,7 @@ TEST(Messages, TheArchiveReadersOwnReasonsInJapanese)
     const Row rows[] = {
         {"a symbolic link", "シンボリックリンクです"},
         {"damaged archive", "アーカイブが壊れています"},
+        {kNeedsMoreMemory, "256 MiB のイメージに許されるより多くのメモリが要ります"},
         {"Damaged tar archive: 4096 bytes passed over", "Damaged tar archive: 4096 バイトを飛ばしました"},
         {"Truncated input file (needed 1024 bytes, only 0 available)",
          "Truncated input file (needed 1024 bytes, only 0 available)"},
